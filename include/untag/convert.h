@@ -1,0 +1,66 @@
+// Markup conversion: the character scanner, tags and entities.
+#pragma once
+
+#include <cstddef>
+
+#include "untag/text_stream.h"
+
+// Reads one delivered character.  True when afterwards neither fail nor bad
+// is set.  At the end of the input (or a read failure) it sets eof and fail
+// and stores 0xFF; on a stream with a flag already set it reads nothing.
+inline bool read_char(TextInput& in, unsigned char& ch)
+{
+    if (in.eof || in.fail || in.bad) {
+        in.fail = true;
+        return false;
+    }
+    if (in.next == in.limit && !fill_input(in)) {
+        in.eof = true;
+        in.fail = true;
+        ch = 0xFF;
+        return false;
+    }
+    ch = *in.next++;
+    return true;
+}
+
+// Converts one input stream to the end of its input.
+void convert_stream(TextInput& in);
+// The same conversion one read_char and one emit_char at a time: the
+// reference that the bulk path above must agree with byte for byte.
+void convert_stream_by_char(TextInput& in);
+
+// --- Tags ---------------------------------------------------------------
+
+constexpr size_t kTagBufferSize = 256;
+
+using TagHandler = void (*)();
+
+struct TagEntry {
+    const char* name;
+    TagHandler handler;
+};
+
+// Reads a tag after its '<' into the tag buffer; the text is terminated and
+// lower-cased.  False when the input ended before the tag did.
+bool read_tag(TextInput& in, char tag_text[kTagBufferSize]);
+void dispatch_tag(const char* tag_text);
+void emit_link(const char* tag_text);
+
+void on_anchor();
+void on_literal();
+void on_break();
+void on_table();
+void on_cell();
+void on_row();
+
+// --- Entities -----------------------------------------------------------
+
+constexpr size_t kMaxEntityText = 256;
+
+void read_entity(TextInput& in);
+// The character a ';'-terminated entity text stands for, or NUL.
+unsigned char decode_entity(const char* text);
+
+// The byte classes of the POSIX locale, from their ASCII ranges.
+bool is_entity_terminator(unsigned char ch);

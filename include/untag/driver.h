@@ -1,0 +1,55 @@
+// The run driver: command line, prompt, options, start-time filter, the
+// loop over the matching files, errors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr size_t kPathSize = 80;  // paths and option copies, terminator included
+
+int run_untag(int argc, char** argv);
+
+[[noreturn]] void report_error(const char* message, const char* argument);
+// Ends the process with `status` through the normal exit path: the console
+// is flushed and output_file flushed and closed.
+[[noreturn]] void end_process(int status);
+
+// Tests and the fuzzer replace the process exit with a handler that must
+// not return (it throws).  nullptr restores the real exit.
+using ExitHandler = void (*)(int status);
+void set_exit_handler(ExitHandler handler);
+
+void parse_option(const char* option_text);
+void print_usage();
+// Converts a line-length value: blanks and tabs, a sign, digits; saturates
+// to 16 bits.
+int16_t parse_line_length(const char* value);
+// Cuts a typed line at every '/' or '-', handing each option to
+// parse_option; what is left is the file specification.
+void split_typed_line(char* line);
+
+// The directory part of a specification: up to and including its last '\'
+// or '/', or its drive "X:".  Its length.
+size_t directory_part_length(const char* spec);
+// The output name of an input path: the directory part, the name up to its
+// first '.', then ".txt".
+std::string derive_output_name(const char* input_path);
+
+struct StartTime {
+    int16_t year = 0;
+    int16_t month = 0;
+    int16_t day = 0;
+    int16_t hour = 0;
+    int16_t minute = 0;
+    int16_t second = 0;
+};
+using FileStamp = StartTime;
+
+extern StartTime start_time;
+
+void take_start_time();
+// Parses the 26-byte ctime() layout.
+StartTime parse_ctime_text(const char* text);
+FileStamp decode_dos_stamp(uint16_t date, uint16_t time);
+bool is_after_start(uint16_t date, uint16_t time);

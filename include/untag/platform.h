@@ -1,0 +1,69 @@
+// The DOS services the tool is written against: directory search, console,
+// clock and host paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Directory search -----------------------------------------------------
+
+struct SearchEntry {
+    std::string name;
+    uint16_t date = 0;  // DOS packed date of the last write
+    uint16_t time = 0;  // DOS packed time of the last write
+};
+
+struct SearchRecord {
+    // The current match.
+    std::string name;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    // Search state, owned by the platform layer.
+    std::vector<SearchEntry> matches;
+    size_t position = 0;
+};
+
+// Attribute mask 0 asks for ordinary files only.
+constexpr int kOrdinaryFiles = 0;
+
+// First search: reads the directory of `dos_spec` once and yields its first
+// match.  False when nothing matches or the path cannot be searched.
+bool find_first(const char* dos_spec, int attribute_mask, SearchRecord& record);
+// Next search with the same record.  False after the last match.
+bool find_next(SearchRecord& record);
+
+// Wildcards of the last path component: '*' any run, '?' any one character,
+// ASCII letters without regard to case, and a trailing ".*" also matches a
+// name without a dot (so "*.*" matches every name).
+bool matches_wildcard(const char* pattern, const char* name);
+
+// The host path for a DOS path: '\' becomes '/', a leading drive "X:" is
+// the one host drive ("c:\web" is "/web", "c:web" is "web").
+std::string map_dos_path(const char* dos_path);
+
+// True when both DOS paths name the same existing file on the host.
+bool same_host_file(const char* dos_path_a, const char* dos_path_b);
+
+// DOS packed date and time words of a host time stamp, in local time.
+void pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time);
+
+// --- Console -----------------------------------------------------------------
+
+// Standard output is buffered; it is flushed before standard input is read
+// and before anything goes to the error stream.
+void console_write(const char* text);
+void console_write_char(char ch);
+void console_flush();
+// Reads one line of at most `size` - 1 characters; the newline is not
+// stored and characters past the limit stay unread.  End of input with
+// nothing read gives an empty line.
+void console_read_line(char* line, size_t size);
+void console_error(const char* text);
+
+// --- Clock -------------------------------------------------------------------
+
+// The local date and time in the 26-byte layout of ctime():
+// "Wed Jun 30 21:49:08 1993\n" and its terminator.
+void local_time_text(char text[26]);

@@ -1,0 +1,116 @@
+#include <array>
+#include <cstring>
+
+#include "untag/convert.h"
+#include "untag/driver.h"
+#include "untag/line_writer.h"
+
+namespace {
+
+// Punctuation and white space of the POSIX locale, from their ASCII ranges;
+// bytes from 0x80 up belong to no class.
+constexpr std::array<bool, 256>
+make_terminator_table()
+{
+    std::array<bool, 256> table{};
+    for (int ch = 0x21; ch <= 0x2F; ++ch)
+        table[ch] = true;
+    for (int ch = 0x3A; ch <= 0x40; ++ch)
+        table[ch] = true;
+    for (int ch = 0x5B; ch <= 0x60; ++ch)
+        table[ch] = true;
+    for (int ch = 0x7B; ch <= 0x7E; ++ch)
+        table[ch] = true;
+    for (int ch = 0x09; ch <= 0x0D; ++ch)
+        table[ch] = true;
+    table[' '] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kTerminator = make_terminator_table();
+
+struct EntityEntry {
+    const char* name;
+    unsigned char character;
+};
+
+constexpr EntityEntry kEntityTable[] = {
+    {"amp;", '&'}, {"copy;", 'c'}, {"gt;", '>'}, {"lt;", '<'}, {"quot;", '"'},
+};
+
+inline unsigned char
+fold_ascii(unsigned char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
+}
+
+bool
+equal_folding_case(const char* text, const char* name)
+{
+    for (;; ++text, ++name) {
+        unsigned char a = fold_ascii(static_cast<unsigned char>(*text));
+        if (a != static_cast<unsigned char>(*name))
+            return false;
+        if (a == 0)
+            return true;
+    }
+}
+
+void
+emit_text(const char* text, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        emit_char(static_cast<unsigned char>(text[i]));
+}
+
+}  // namespace
+
+bool
+is_entity_terminator(unsigned char ch)
+{
+    return kTerminator[ch];
+}
+
+unsigned char
+decode_entity(const char* text)
+{
+    // The first character picks the row with its case unchanged, so "&AMP;"
+    // is no entity while "&aMP;" is.
+    for (const EntityEntry& entry : kEntityTable) {
+        if (text[0] == entry.name[0])
+            return equal_folding_case(text, entry.name) ? entry.character : 0;
+    }
+    return 0;
+}
+
+void
+read_entity(TextInput& in)
+{
+    char text[kMaxEntityText + 1];
+    size_t length = 0;
+    unsigned char ch = 0;
+    for (;;) {
+        if (!read_char(in, ch)) {
+            // The input ended before a terminator: the text read so far is
+            // written as it stands.
+            emit_text(text, length);
+            return;
+        }
+        if (ch == 0)
+            continue;  // a NUL adds nothing to the text
+        if (length == kMaxEntityText)
+            report_error("bad ampersand code", nullptr);
+        text[length++] = static_cast<char>(ch);
+        if (kTerminator[ch])
+            break;
+    }
+    text[length] = 0;
+    if (ch == ';') {
+        unsigned char decoded = decode_entity(text);
+        if (decoded != 0) {
+            emit_char(decoded);
+            return;
+        }
+    }
+    emit_text(text, length);
+}

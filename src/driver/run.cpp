@@ -1,0 +1,187 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "untag/convert.h"
+#include "untag/driver.h"
+#include "untag/line_writer.h"
+#include "untag/platform.h"
+#include "untag/records.h"
+
+namespace {
+
+ExitHandler exit_handler = nullptr;
+
+inline bool
+starts_option(char ch)
+{
+    return ch == '/' || ch == '-';
+}
+
+inline bool
+has_drive(const char* path)
+{
+    unsigned char first = static_cast<unsigned char>(path[0]);
+    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && path[1] == ':';
+}
+
+// Copies `text` into a path buffer; refuses a text that does not fit.
+void
+copy_path(char (&path)[kPathSize], const std::string& text)
+{
+    if (text.size() >= kPathSize)
+        report_error("Invalid filespec", text.c_str());
+    std::memcpy(path, text.c_str(), text.size() + 1);
+}
+
+void
+take_spec_from_arguments(int argc, char** argv, char (&spec)[kPathSize])
+{
+    spec[0] = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!starts_option(argv[i][0])) {
+            copy_path(spec, argv[i]);
+            return;
+        }
+    }
+}
+
+void
+take_spec_from_prompt(char (&spec)[kPathSize])
+{
+    console_write("html filename: ");
+    char line[kPathSize];
+    console_read_line(line, sizeof line);
+    if (line[0] == 0)
+        end_process(0);
+    split_typed_line(line);
+    std::memcpy(spec, line, sizeof line);
+}
+
+// Converts one match.
+void
+convert_file(const char* input_path)
+{
+    TextInput input;
+    open_input(input, input_path);
+    if (input.fail || input.bad)
+        report_error("Can't open file", input_path);
+    char output_name[kPathSize];
+    copy_path(output_name, derive_output_name(input_path));
+    // A file must never be its own output: opening it would truncate it
+    // before it is read.
+    if (same_host_file(input_path, output_name)) {
+        close_input(input);
+        return;
+    }
+    open_output(output_file, output_name);
+    if (output_file.fail || output_file.bad)
+        report_error("Can't open output file", output_name);
+
+    console_write("working...");
+    begin_output();
+    convert_stream(input);
+    flush_pending_line();
+    console_write("\n");
+    // Success only once every byte has reached the file, and only for an
+    // input read to its end without a read error.
+    flush_output(output_file);
+    if (!input.eof || input.bad || output_file.bad)
+        report_error("possible error occurred", nullptr);
+    close_output(output_file);
+    console_write("Created ascii file ");
+    console_write(output_name);
+    console_write("\n");
+    close_input(input);
+}
+
+}  // namespace
+
+void
+set_exit_handler(ExitHandler handler)
+{
+    exit_handler = handler;
+}
+
+void
+end_process(int status)
+{
+    console_flush();
+    close_output(output_file);
+    if (exit_handler != nullptr)
+        exit_handler(status);
+    std::exit(status);
+}
+
+void
+report_error(const char* message, const char* argument)
+{
+    std::string line = message;
+    line += ' ';
+    if (argument != nullptr)
+        line += argument;
+    line += '\n';
+    console_error(line.c_str());
+    end_process(1);
+}
+
+void
+split_typed_line(char* line)
+{
+    size_t length = std::strlen(line);
+    for (size_t i = 0; i < length; ++i) {
+        if (starts_option(line[i])) {
+            parse_option(line + i + 1);
+            line[i] = 0;
+        }
+    }
+}
+
+size_t
+directory_part_length(const char* spec)
+{
+    const char* back = std::strrchr(spec, '\\');
+    const char* slash = std::strrchr(spec, '/');
+    const char* last = back > slash ? back : slash;
+    if (last != nullptr)
+        return static_cast<size_t>(last - spec) + 1;
+    return has_drive(spec) ? 2 : 0;
+}
+
+std::string
+derive_output_name(const char* input_path)
+{
+    size_t directory = directory_part_length(input_path);
+    const char* name = input_path + directory;
+    const char* dot = std::strchr(name, '.');
+    size_t stem = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+    return std::string(input_path, directory + stem) + ".txt";
+}
+
+int
+run_untag(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (starts_option(argv[i][0]))
+            parse_option(argv[i] + 1);
+    }
+    char spec[kPathSize];
+    if (argc > 1)
+        take_spec_from_arguments(argc, argv, spec);
+    else
+        take_spec_from_prompt(spec);
+
+    take_start_time();
+    SearchRecord record;
+    if (!find_first(spec, kOrdinaryFiles, record))
+        report_error("Invalid filespec", spec);
+    std::string directory(spec, directory_part_length(spec));
+    do {
+        if (is_after_start(record.date, record.time))
+            continue;
+        char input_path[kPathSize];
+        copy_path(input_path, directory + record.name);
+        convert_file(input_path);
+    } while (find_next(record));
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "untag/line_writer.h"
+
+#include <cstring>
+
+#include "untag/platform.h"
+#include "untag/records.h"
+
+LineWriter line_writer;
+TextOutput output_file;
+
+namespace {
+
+inline bool
+is_blank(unsigned char ch)
+{
+    return ch == ' ' || ch == kLf || ch == kTab;
+}
+
+void
+write_line(const char* text, size_t size)
+{
+    write_output(output_file, reinterpret_cast<const unsigned char*>(text), size);
+    write_output_char(output_file, kLf);
+}
+
+// Breaks a full line before `ch` is appended: at its last space, failing that
+// at its last TAB, failing that anywhere, with the warning.
+void
+break_full_line()
+{
+    LineWriter& w = line_writer;
+    char* line = w.pending_line;
+    size_t length = static_cast<size_t>(w.column);
+    size_t at = length;
+    for (size_t i = length; i-- > 0;) {
+        if (line[i] == ' ') {
+            at = i;
+            break;
+        }
+    }
+    if (at == length) {
+        for (size_t i = length; i-- > 0;) {
+            if (line[i] == kTab) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at == length) {
+        console_write("Exceedingly long line encountered\n");
+        write_line(line, length);
+        w.column = 0;
+        return;
+    }
+    write_line(line, at);
+    // The carried-over text is shorter than the line; it moves within the
+    // pending line, so a break needs no scratch space.
+    size_t carried = length - at - 1;
+    std::memmove(line, line + at + 1, carried);
+    w.column = static_cast<int16_t>(carried);
+}
+
+inline void
+emit_wrapped(unsigned char ch, int16_t max)
+{
+    LineWriter& w = line_writer;
+    if (w.column < max && ch != kLf) {
+        w.pending_line[w.column++] = static_cast<char>(ch);
+        return;
+    }
+    if (is_blank(ch)) {
+        write_line(w.pending_line, static_cast<size_t>(w.column));
+        w.column = 0;
+        return;
+    }
+    break_full_line();
+    w.pending_line[w.column++] = static_cast<char>(ch);
+}
+
+}  // namespace
+
+int16_t
+effective_line_length()
+{
+    int16_t max = run_options.max_line_length;
+    if (max <= 0)
+        return 0;
+    return max > kMaxPendingLine ? kMaxPendingLine : max;
+}
+
+void
+emit_char(unsigned char ch)
+{
+    int16_t max = effective_line_length();
+    if (max == 0) {
+        write_output_char(output_file, ch);
+        return;
+    }
+    emit_wrapped(ch, max);
+}
+
+void
+emit_span(const unsigned char* text, size_t size)
+{
+    int16_t max = effective_line_length();
+    if (max == 0) {
+        write_output(output_file, text, size);
+        return;
+    }
+    LineWriter& w = line_writer;
+    const unsigned char* end = text + size;
+    while (text < end) {
+        // Copy as much as fits in the line and holds no newline in one go.
+        size_t room = static_cast<size_t>(max - w.column);
+        size_t run = static_cast<size_t>(end - text);
+        if (run > room)
+            run = room;
+        if (const void* lf = std::memchr(text, kLf, run))
+            run = static_cast<size_t>(static_cast<const unsigned char*>(lf) - text);
+        std::memcpy(w.pending_line + w.column, text, run);
+        w.column = static_cast<int16_t>(w.column + run);
+        text += run;
+        if (text < end)
+            emit_wrapped(*text++, max);
+    }
+}
+
+void
+begin_output()
+{
+    line_writer.column = 0;
+}
+
+void
+flush_pending_line()
+{
+    LineWriter& w = line_writer;
+    if (w.column > 0)
+        write_output(output_file, reinterpret_cast<const unsigned char*>(w.pending_line),
+                     static_cast<size_t>(w.column));
+    w.column = 0;
+}

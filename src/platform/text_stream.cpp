@@ -1,0 +1,293 @@
+#include "untag/text_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "untag/platform.h"
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+namespace {
+
+// Removes every CR that directly precedes an LF in [begin, end); returns the
+// new end.
+unsigned char*
+drop_cr_before_lf(unsigned char* begin, unsigned char* end)
+{
+    unsigned char* cr = static_cast<unsigned char*>(std::memchr(begin, kCr, end - begin));
+    if (cr == nullptr)
+        return end;
+    unsigned char* out = cr;
+    for (unsigned char* p = cr; p < end; ++p) {
+        if (*p == kCr && p + 1 < end && p[1] == kLf)
+            continue;
+        *out++ = *p;
+    }
+    return out;
+}
+
+// Reads raw bytes into `dest`; 0 at the end of the source, -1 on failure.
+long
+read_raw(TextInput& in, unsigned char* dest, size_t room)
+{
+    if (in.memory != nullptr || in.fd < 0) {
+        size_t n = std::min(room, in.memory_left);
+        if (in.memory_chunk != 0)
+            n = std::min(n, in.memory_chunk);
+        if (n != 0)
+            std::memcpy(dest, in.memory, n);
+        in.memory += n;
+        in.memory_left -= n;
+        return static_cast<long>(n);
+    }
+    for (;;) {
+        ssize_t n = ::read(in.fd, dest, room);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+void
+reset_input(TextInput& in)
+{
+    in.fd = -1;
+    in.memory = nullptr;
+    in.memory_left = 0;
+    in.memory_chunk = 0;
+    in.is_open = false;
+    in.source_done = false;
+    in.holding_cr = false;
+    in.eof = in.fail = in.bad = false;
+    in.next = in.limit = in.buffer;
+}
+
+}  // namespace
+
+TextInput::~TextInput()
+{
+    close_input(*this);
+}
+
+void
+open_input(TextInput& in, const char* dos_path)
+{
+    close_input(in);
+    reset_input(in);
+    std::string host = map_dos_path(dos_path);
+    int fd = ::open(host.c_str(), O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        in.fail = true;
+        return;
+    }
+    in.fd = fd;
+    in.is_open = true;
+}
+
+void
+open_input_memory(TextInput& in, const void* data, size_t size, size_t chunk)
+{
+    close_input(in);
+    reset_input(in);
+    static const unsigned char kNothing = 0;
+    in.memory = size != 0 ? static_cast<const unsigned char*>(data) : &kNothing;
+    in.memory_left = size;
+    in.memory_chunk = chunk;
+    in.is_open = true;
+}
+
+void
+close_input(TextInput& in)
+{
+    if (in.fd >= 0)
+        ::close(in.fd);
+    in.fd = -1;
+    in.is_open = false;
+}
+
+bool
+fill_input(TextInput& in)
+{
+    in.next = in.limit = in.buffer;
+    if (!in.is_open) {
+        in.bad = true;
+        return false;
+    }
+    while (!in.source_done) {
+        unsigned char* start = in.buffer;
+        if (in.holding_cr)
+            *start++ = kCr;
+        long n = read_raw(in, start, TextInput::kBufferSize - (start - in.buffer));
+        if (n < 0) {
+            in.bad = true;
+            in.source_done = true;
+            return false;
+        }
+        unsigned char* end = start + n;
+        if (n == 0) {
+            in.source_done = true;
+        } else if (void* z = std::memchr(start, kCtrlZ, n)) {
+            end = static_cast<unsigned char*>(z);
+            in.source_done = true;
+        }
+        bool cr_at_end = !in.source_done && end > in.buffer && end[-1] == kCr;
+        if (cr_at_end)
+            --end;  // held until the next block shows what follows it
+        in.holding_cr = cr_at_end;
+        in.limit = drop_cr_before_lf(in.buffer, end);
+        if (in.limit != in.buffer)
+            return true;
+    }
+    return false;
+}
+
+// --- Output --------------------------------------------------------------
+
+namespace {
+
+// The memory sink of an output stream opened with open_output_memory.
+std::string& memory_sink()
+{
+    static std::string sink;
+    return sink;
+}
+
+void
+write_raw(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (out.bad)
+        return;
+    if (out.to_memory) {
+        memory_sink().append(reinterpret_cast<const char*>(data), size);
+        return;
+    }
+    while (size != 0) {
+        ssize_t n = ::write(out.fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            out.bad = true;
+            return;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+inline void
+put_bytes(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (size > TextOutput::kBufferSize - out.used) {
+        flush_output(out);
+        if (size > TextOutput::kBufferSize) {
+            write_raw(out, data, size);
+            return;
+        }
+    }
+    std::memcpy(out.buffer + out.used, data, size);
+    out.used += size;
+}
+
+}  // namespace
+
+TextOutput::~TextOutput()
+{
+    close_output(*this);
+}
+
+void
+open_output(TextOutput& out, const char* dos_path)
+{
+    if (out.is_open) {
+        out.fail = true;
+        return;
+    }
+    std::string host = map_dos_path(dos_path);
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+    if (fd < 0) {
+        out.fail = true;
+        return;
+    }
+    out.fd = fd;
+    out.is_open = true;
+    out.to_memory = false;
+    out.used = 0;
+}
+
+void
+open_output_memory(TextOutput& out)
+{
+    if (out.is_open) {
+        out.fail = true;
+        return;
+    }
+    memory_sink().clear();
+    out.fd = -1;
+    out.is_open = true;
+    out.to_memory = true;
+    out.used = 0;
+}
+
+const unsigned char*
+output_memory(const TextOutput&, size_t& size)
+{
+    size = memory_sink().size();
+    return reinterpret_cast<const unsigned char*>(memory_sink().data());
+}
+
+void
+write_output(TextOutput& out, const unsigned char* data, size_t size)
+{
+    static const unsigned char kCrLf[2] = {kCr, kLf};
+    const unsigned char* end = data + size;
+    while (data < end) {
+        const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(data, kLf, end - data));
+        if (lf == nullptr) {
+            put_bytes(out, data, end - data);
+            return;
+        }
+        put_bytes(out, data, lf - data);
+        put_bytes(out, kCrLf, 2);
+        data = lf + 1;
+    }
+}
+
+void
+write_output_char(TextOutput& out, unsigned char ch)
+{
+    if (ch == kLf) {
+        write_output(out, &ch, 1);
+        return;
+    }
+    if (out.used == TextOutput::kBufferSize)
+        flush_output(out);
+    out.buffer[out.used++] = ch;
+}
+
+void
+flush_output(TextOutput& out)
+{
+    if (out.used != 0 && out.is_open)
+        write_raw(out, out.buffer, out.used);
+    out.used = 0;
+}
+
+void
+close_output(TextOutput& out)
+{
+    if (!out.is_open)
+        return;
+    flush_output(out);
+    if (out.fd >= 0 && ::close(out.fd) != 0)
+        out.fail = true;
+    out.fd = -1;
+    out.is_open = false;
+    out.to_memory = false;
+}

@@ -1,0 +1,47 @@
+// Runs the real untag binary in a temporary folder for end-to-end tests.
+//
+// The binary is the one this build made, unless UNTAG_TEST_BINARY names
+// another; UNTAG_TEST_RUNNER (for example "wine") is put in front of it.
+// Every input file a test writes with `write_input` is checked to be byte
+// for byte unchanged when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file in the folder and remembers it as an input.
+    void write_input(const std::string& name, const std::string& bytes);
+    // Writes a file that the run may change or remove.
+    void write_file(const std::string& name, const std::string& bytes);
+    std::string read_file(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Sets a file's modification time, seconds relative to now.
+    void set_age(const std::string& name, long long seconds_from_now);
+    // The names in the folder, sorted.
+    std::vector<std::string> listing() const;
+    // Runs untag in the folder with `args`; `input` goes to its standard
+    // input, which is closed after it.
+    RunResult run(const std::vector<std::string>& args, const std::string& input = "");
+    // Stops checking a file that the test means to change or remove.
+    void forget_input(const std::string& name);
+
+    std::string dir;  // the test's folder, absolute
+
+private:
+    std::string scratch_;  // console captures live here, outside `dir`
+    std::map<std::string, std::string> inputs_;
+};
