@@ -16,7 +16,7 @@ char tag_buffer[kTagBufferSize];
 
 // The longest name in the tag table is 10 characters: a lookup text of 11
 // characters already matches no row by name, only by its first letters.
-constexpr size_t kTagHeadSize = 12;
+constexpr size_t kTagHeadSize = 13;
 
 constexpr std::array<bool, 256>
 make_special_table(bool line_feed)
