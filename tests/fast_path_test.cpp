@@ -123,11 +123,17 @@ random_piece(std::mt19937& rng)
         return std::string(std::uniform_int_distribution<size_t>(1, 400)(rng), 'w');
     if (k < 92) {  // a long tag, around the 256-character bound
         size_t n = std::uniform_int_distribution<size_t>(240, 270)(rng);
-        return "<" + std::string(n, 'x') + ">";
+        std::string tag(n + 2, 'x');
+        tag.front() = '<';
+        tag.back() = '>';
+        return tag;
     }
     if (k < 94) {  // a long entity text, around its bound
         size_t n = std::uniform_int_distribution<size_t>(250, 260)(rng);
-        return "&" + std::string(n, 'e') + ";";
+        std::string entity(n + 2, 'e');
+        entity.front() = '&';
+        entity.back() = ';';
+        return entity;
     }
     if (k < 95)
         return "\x1a";  // ends the input

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "untag/records.h"
 #include "untag/text_stream.h"
 
 constexpr int16_t kMaxPendingLine = 254;
@@ -27,5 +28,30 @@ int16_t effective_line_length();
 void emit_char(unsigned char ch);
 // The same as emit_char for each byte of the span, in bulk.
 void emit_span(const unsigned char* text, size_t size);
+// Places a span that holds no newline into the pending line, a line at a
+// time; for emit_line_text.
+void place_line_text(const unsigned char* text, size_t size);
+
+// emit_span for a span of the input buffer that holds no newline; up to
+// TextInput::kReadSlack bytes after it may be loaded.
+inline void
+emit_line_text(const unsigned char* text, size_t size)
+{
+    if (run_options.max_line_length <= 0)
+        write_output_padded(output_file, text, size);
+    else
+        place_line_text(text, size);
+}
+
+// emit_char of a newline.
+inline void
+emit_newline()
+{
+    if (run_options.max_line_length <= 0)
+        write_output_newline(output_file);
+    else
+        emit_char(kLf);
+}
+
 void begin_output();
 void flush_pending_line();

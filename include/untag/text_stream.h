@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
@@ -19,6 +20,10 @@ constexpr unsigned char kTab = 0x09;
 
 struct TextInput {
     static constexpr size_t kBufferSize = 64 * 1024;
+    // The bytes after the delivered characters, for bulk scans that load 16
+    // bytes at a time: a '<', so that a scan for it always stops by `limit`,
+    // then zeros.  Never delivered.
+    static constexpr size_t kReadSlack = 32;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing
@@ -32,7 +37,8 @@ struct TextInput {
     bool bad = false;
     unsigned char* next = buffer;
     unsigned char* limit = buffer;
-    unsigned char buffer[kBufferSize + 1];
+    // A held CR, then one block as read, made delivered characters in place.
+    unsigned char buffer[kBufferSize + 1 + kReadSlack];
 
     TextInput() = default;
     TextInput(const TextInput&) = delete;
@@ -60,7 +66,8 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    unsigned char buffer[kBufferSize];
+    // The buffered bytes, and room for a 16-byte store that starts in them.
+    unsigned char buffer[kBufferSize + 16];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;
@@ -74,9 +81,65 @@ void open_output(TextOutput& out, const char* dos_path);
 // Collects the written bytes in memory, readable with `output_memory`.
 void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);
+// Writes `size` bytes, each LF as CR LF.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
-void write_output_char(TextOutput& out, unsigned char ch);
 // Writes the buffered bytes out; a failed write sets bad.
 void flush_output(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
+// Writes bytes that do not fit the buffer's room.
+void write_output_through(TextOutput& out, const unsigned char* data, size_t size);
+
+// Writes `size` bytes that hold no LF, so none needs converting.
+inline void
+write_output_bytes(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (size > TextOutput::kBufferSize - out.used) {
+        write_output_through(out, data, size);
+        return;
+    }
+    std::memcpy(out.buffer + out.used, data, size);
+    out.used += size;
+}
+
+// write_output_bytes for bytes of which 15 more after the last can be read
+// (an input buffer's slack): they are copied 16 at a time.
+inline void
+write_output_padded(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (size > TextOutput::kBufferSize - out.used) {
+        write_output_through(out, data, size);
+        return;
+    }
+    unsigned char* dest = out.buffer + out.used;
+    out.used += size;
+    const unsigned char* end = data + size;
+    do {
+        std::memcpy(dest, data, 16);
+        dest += 16;
+        data += 16;
+    } while (data < end);
+}
+
+// A line end: CR LF.
+inline void
+write_output_newline(TextOutput& out)
+{
+    if (TextOutput::kBufferSize - out.used < 2)
+        flush_output(out);
+    out.buffer[out.used] = kCr;
+    out.buffer[out.used + 1] = kLf;
+    out.used += 2;
+}
+
+inline void
+write_output_char(TextOutput& out, unsigned char ch)
+{
+    if (ch == kLf) {
+        write_output_newline(out);
+        return;
+    }
+    if (out.used == TextOutput::kBufferSize)
+        flush_output(out);
+    out.buffer[out.used++] = ch;
+}

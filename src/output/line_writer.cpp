@@ -16,11 +16,12 @@ is_blank(unsigned char ch)
     return ch == ' ' || ch == kLf || ch == kTab;
 }
 
+// The pending line never holds a newline.
 void
 write_line(const char* text, size_t size)
 {
-    write_output(output_file, reinterpret_cast<const unsigned char*>(text), size);
-    write_output_char(output_file, kLf);
+    write_output_bytes(output_file, reinterpret_cast<const unsigned char*>(text), size);
+    write_output_newline(output_file);
 }
 
 // Breaks a full line before `ch` is appended: at its last space, failing that
@@ -102,26 +103,40 @@ emit_char(unsigned char ch)
 void
 emit_span(const unsigned char* text, size_t size)
 {
-    int16_t max = effective_line_length();
-    if (max == 0) {
+    if (effective_line_length() == 0) {
         write_output(output_file, text, size);
         return;
     }
-    LineWriter& w = line_writer;
     const unsigned char* end = text + size;
     while (text < end) {
-        // Copy as much as fits in the line and holds no newline in one go.
+        const void* lf = std::memchr(text, kLf, static_cast<size_t>(end - text));
+        const unsigned char* stop = lf != nullptr ? static_cast<const unsigned char*>(lf) : end;
+        place_line_text(text, static_cast<size_t>(stop - text));
+        if (stop == end)
+            return;
+        emit_wrapped(kLf, effective_line_length());
+        text = stop + 1;
+    }
+}
+
+void
+place_line_text(const unsigned char* text, size_t size)
+{
+    int16_t max = effective_line_length();
+    LineWriter& w = line_writer;
+    for (;;) {
         size_t room = static_cast<size_t>(max - w.column);
-        size_t run = static_cast<size_t>(end - text);
-        if (run > room)
-            run = room;
-        if (const void* lf = std::memchr(text, kLf, run))
-            run = static_cast<size_t>(static_cast<const unsigned char*>(lf) - text);
-        std::memcpy(w.pending_line + w.column, text, run);
-        w.column = static_cast<int16_t>(w.column + run);
-        text += run;
-        if (text < end)
-            emit_wrapped(*text++, max);
+        if (size <= room) {
+            std::memcpy(w.pending_line + w.column, text, size);
+            w.column = static_cast<int16_t>(w.column + size);
+            return;
+        }
+        // Fill the line, then let the next character break it.
+        std::memcpy(w.pending_line + w.column, text, room);
+        w.column = max;
+        emit_wrapped(text[room], max);
+        text += room + 1;
+        size -= room + 1;
     }
 }
 

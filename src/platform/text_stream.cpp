@@ -7,6 +7,10 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "untag/platform.h"
 
 #ifndef O_BINARY
@@ -15,16 +19,39 @@
 
 namespace {
 
-// Removes every CR that directly precedes an LF in [begin, end); returns the
-// new end.
+// Removes in place every CR in [first_cr, end) that directly precedes an
+// LF; `first_cr` is the first CR of the block.  Returns the new end.
 unsigned char*
-drop_cr_before_lf(unsigned char* begin, unsigned char* end)
+drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
 {
-    unsigned char* cr = static_cast<unsigned char*>(std::memchr(begin, kCr, end - begin));
-    if (cr == nullptr)
-        return end;
-    unsigned char* out = cr;
-    for (unsigned char* p = cr; p < end; ++p) {
+    unsigned char* out = first_cr;
+    unsigned char* p = first_cr;
+#if defined(__SSE2__)
+    // A block without a CR is stored whole.  A block with one is stored
+    // whole too once the output lags 16 bytes behind, where the store can
+    // no longer reach unread bytes; before that, only its bytes up to the CR.
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+    while (end - p >= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            p += 16;
+            out += 16;
+            continue;
+        }
+        size_t at = static_cast<size_t>(__builtin_ctz(mask));
+        if (p - out >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        else
+            std::memmove(out, p, at);
+        p += at + 1;
+        out += at;
+        if (p == end || *p != kLf)
+            *out++ = kCr;
+    }
+#endif
+    for (; p < end; ++p) {
         if (*p == kCr && p + 1 < end && p[1] == kLf)
             continue;
         *out++ = *p;
@@ -141,7 +168,11 @@ fill_input(TextInput& in)
         if (cr_at_end)
             --end;  // held until the next block shows what follows it
         in.holding_cr = cr_at_end;
-        in.limit = drop_cr_before_lf(in.buffer, end);
+        if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
+            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
+        in.limit = end;
+        std::memset(end, 0, TextInput::kReadSlack);
+        *end = '<';
         if (in.limit != in.buffer)
             return true;
     }
@@ -179,20 +210,6 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
         data += n;
         size -= static_cast<size_t>(n);
     }
-}
-
-inline void
-put_bytes(TextOutput& out, const unsigned char* data, size_t size)
-{
-    if (size > TextOutput::kBufferSize - out.used) {
-        flush_output(out);
-        if (size > TextOutput::kBufferSize) {
-            write_raw(out, data, size);
-            return;
-        }
-    }
-    std::memcpy(out.buffer + out.used, data, size);
-    out.used += size;
 }
 
 }  // namespace
@@ -243,32 +260,31 @@ output_memory(const TextOutput&, size_t& size)
 }
 
 void
+write_output_through(TextOutput& out, const unsigned char* data, size_t size)
+{
+    flush_output(out);
+    if (size > TextOutput::kBufferSize) {
+        write_raw(out, data, size);
+        return;
+    }
+    std::memcpy(out.buffer, data, size);
+    out.used = size;
+}
+
+void
 write_output(TextOutput& out, const unsigned char* data, size_t size)
 {
-    static const unsigned char kCrLf[2] = {kCr, kLf};
     const unsigned char* end = data + size;
     while (data < end) {
         const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(data, kLf, end - data));
         if (lf == nullptr) {
-            put_bytes(out, data, end - data);
+            write_output_bytes(out, data, end - data);
             return;
         }
-        put_bytes(out, data, lf - data);
-        put_bytes(out, kCrLf, 2);
+        write_output_bytes(out, data, lf - data);
+        write_output_newline(out);
         data = lf + 1;
     }
-}
-
-void
-write_output_char(TextOutput& out, unsigned char ch)
-{
-    if (ch == kLf) {
-        write_output(out, &ch, 1);
-        return;
-    }
-    if (out.used == TextOutput::kBufferSize)
-        flush_output(out);
-    out.buffer[out.used++] = ch;
 }
 
 void
