@@ -20,10 +20,10 @@ constexpr unsigned char kTab = 0x09;
 
 struct TextInput {
     static constexpr size_t kBufferSize = 64 * 1024;
-    // The bytes after the delivered characters, for bulk scans that load 16
+    // The bytes after the delivered characters, for bulk scans that load 64
     // bytes at a time: a '<', so that a scan for it always stops by `limit`,
     // then zeros.  Never delivered.
-    static constexpr size_t kReadSlack = 32;
+    static constexpr size_t kReadSlack = 64;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing

@@ -28,8 +28,9 @@ constexpr size_t kTagHeadSize = 13;
 
 // --- Searching the buffer -------------------------------------------------
 //
-// The loads may reach into the slack after the delivered characters: the
-// '<' there ends every search for a special byte, and it holds no '>'.
+// The loads may reach 64 bytes into the slack after the delivered
+// characters: the '<' there is a special byte that ends every scan, and
+// the slack holds no '>'.
 
 #if defined(__SSE2__)
 inline __m128i
@@ -65,28 +66,55 @@ equal_mask(Block block, char ch)
 }
 #endif
 
-// The first byte from `p` on that needs a decision: '<', '&' or an LF.
-inline const unsigned char*
-find_special(const unsigned char* p)
+// What a window of 64 bytes holds: bit i of `special` is set when byte i
+// needs a decision ('<', '&' or an LF), bit i of `tag_end` when it is a '>'.
+struct Window {
+    uint64_t special;
+    uint64_t tag_end;
+};
+
+#if defined(__SSE2__)
+inline Window
+classify_window(const unsigned char* p)
 {
-    for (;; p += 16) {
-        auto block = load16(p);
-        unsigned mask = equal_mask(block, '<') | equal_mask(block, '&') | equal_mask(block, kLf);
-        if (mask != 0)
-            return p + __builtin_ctz(mask);
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    const __m128i gt = _mm_set1_epi8('>');
+    Window w{0, 0};
+    for (unsigned i = 0; i < 4; ++i) {
+        __m128i block = load16(p + 16 * i);
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, amp)),
+                                       _mm_cmpeq_epi8(block, lf));
+        w.special |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << (16 * i);
+        w.tag_end |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, gt))))
+                     << (16 * i);
     }
+    return w;
 }
+#else
+inline Window
+classify_window(const unsigned char* p)
+{
+    Window w{0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+        w.special |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&' || p[i] == kLf) << i;
+        w.tag_end |= static_cast<uint64_t>(p[i] == '>') << i;
+    }
+    return w;
+}
+#endif
 
 // The characters that a tag step takes from the buffer after the '<' at
-// `text` - 1, when the '>' does not lie in the first 16 of them: up to and
+// `text` - 1, when none of the first `clear` of them is a '>': up to and
 // including the '>', or 256 when there is no '>' among the first 256.  0
 // when the buffer ends before either.
 size_t
-long_tag_length(const unsigned char* text, const unsigned char* limit)
+long_tag_length(const unsigned char* text, size_t clear, const unsigned char* limit)
 {
     size_t available = static_cast<size_t>(limit - text);
     size_t scan = available < kTagBufferSize ? available : kTagBufferSize;
-    for (size_t at = 16; at < scan; at += 16) {
+    for (size_t at = clear; at < scan; at += 16) {
         unsigned mask = equal_mask(load16(text + at), '>');
         if (mask != 0) {
             size_t hit = at + static_cast<size_t>(__builtin_ctz(mask));
@@ -108,39 +136,55 @@ lower_ascii(unsigned char ch)
 
 // For each first letter of a lookup text (either case), the lengths that
 // can make dispatch_tag act: bit n for a text of n characters, bit 16 and
-// up for 16 and more.  Every other tag only sets closing_tag.
+// up for 16 and more.  One table for opening and one for closing tags: td,
+// th and tr act only when closing.  Anchors act only while links are kept
+// (`with_anchors`).  Every other tag only sets closing_tag.
 constexpr std::array<uint32_t, 256>
-make_acting_lengths()
+make_acting_lengths(bool closing, bool with_anchors)
 {
     std::array<uint32_t, 256> table{};
     auto set = [&table](char letter, uint32_t lengths) {
         table[static_cast<unsigned char>(letter)] = lengths;
         table[static_cast<unsigned char>(letter - 'a' + 'A')] = lengths;
     };
-    set('a', ~1u);                         // a*: every non-empty text
-    set('b', (1u << 2) | (1u << 10));      // br, blockquote
-    set('l', 1u << 7);                     // listing
-    set('p', 1u << 9);                     // plaintext
-    set('t', (1u << 2) | ~0x1Fu);          // td, th, tr; table*, five and more
-    set('x', 1u << 3);                     // xmp
+    set('a', with_anchors ? ~1u : 0);               // a*: every non-empty text
+    set('b', (1u << 2) | (1u << 10));               // br, blockquote
+    set('l', 1u << 7);                              // listing
+    set('p', 1u << 9);                              // plaintext
+    set('t', (closing ? 1u << 2 : 0) | ~0x1Fu);     // td, th, tr; table*, five and more
+    set('x', 1u << 3);                              // xmp
     return table;
 }
 
-constexpr std::array<uint32_t, 256> kActingLengths = make_acting_lengths();
+// By [with_anchors][closing].
+constexpr std::array<uint32_t, 256> kActingLengths[2][2] = {
+    {make_acting_lengths(false, false), make_acting_lengths(true, false)},
+    {make_acting_lengths(false, true), make_acting_lengths(true, true)},
+};
+
+inline bool
+starts_with_table(const unsigned char* text)
+{
+    return lower_ascii(text[0]) == 't' && lower_ascii(text[1]) == 'a' && lower_ascii(text[2]) == 'b' &&
+           lower_ascii(text[3]) == 'l' && lower_ascii(text[4]) == 'e';
+}
 
 // A tag whose lookup text (`length` characters, counted to 16) can act:
-// the anchors and the two-letter names directly, every other one through
-// dispatch_tag on the lower-cased head of the tag text.
+// the same as dispatch_tag on the lower-cased text.  The anchors, the
+// names beginning with "table" and the two-letter names are told apart
+// here, the rarer ones through dispatch_tag on the lower-cased head.
 void
 act_on_tag(const unsigned char* text, size_t size, int16_t closing, unsigned length)
 {
     const unsigned char* lookup = text + closing;
     char first = lower_ascii(lookup[0]);
-    if (first == 'a' || length == 2) {
+    if (first == 'a' || first == 't' || length == 2) {
         markup_state.closing_tag = closing;
         char second = length == 2 ? lower_ascii(lookup[1]) : 0;
         if (first == 'a')
             on_anchor();
+        else if (length >= 5 && starts_with_table(lookup))
+            on_table();
         else if (first == 'b' && second == 'r')
             on_break();
         else if (first == 't' && (second == 'd' || second == 'h'))
@@ -169,18 +213,12 @@ link_from_buffer(const unsigned char* text, size_t size)
     emit_link(tag_buffer);
 }
 
-// The tag step after the '<' at `text` - 1, for a tag that lies in the
-// buffer up to its '>' (or up to its 256th character): the same as
-// read_tag, dispatch_tag and emit_link.  Returns the character after the
-// tag, or nullptr when the tag goes on past `limit`.
-inline const unsigned char*
-tag_from_buffer(const unsigned char* text, const unsigned char* limit)
+// The tag step after the '<' at `text` - 1, for a tag whose `taken`
+// characters, up to its '>' (or up to its 256th character), lie in the
+// buffer: the same as read_tag, dispatch_tag and emit_link.
+inline void
+tag_from_buffer(const unsigned char* text, size_t taken)
 {
-    auto head = load16(text);
-    unsigned gt = equal_mask(head, '>');
-    size_t taken = gt != 0 ? static_cast<size_t>(__builtin_ctz(gt)) + 1 : long_tag_length(text, limit);
-    if (taken == 0)
-        return nullptr;
     if (markup_state.literal_mode) {
         emit_char('<');
         emit_span(text, taken);
@@ -190,15 +228,15 @@ tag_from_buffer(const unsigned char* text, const unsigned char* limit)
     // the '>'.
     size_t size = taken - 1;
     int16_t closing = text[0] == '/' ? 1 : 0;
-    unsigned ends = (gt | equal_mask(head, 0) | 0x10000u) >> closing;
-    unsigned length = static_cast<unsigned>(__builtin_ctz(ends));
-    if (((kActingLengths[text[closing]] >> length) & 1) != 0)
+    unsigned ends = equal_mask(load16(text), 0) | (1u << (size < 16 ? size : 16));
+    unsigned length = static_cast<unsigned>(__builtin_ctz(ends >> closing));
+    const auto& acting = kActingLengths[run_options.keep_urls != 0][closing];
+    if (((acting[text[closing]] >> length) & 1) != 0)
         act_on_tag(text, size, closing, length);
     else
         markup_state.closing_tag = closing;
     if (markup_state.in_anchor && run_options.keep_urls)
         link_from_buffer(text, size);
-    return text + taken;
 }
 
 void
@@ -258,36 +296,60 @@ entity_from_buffer(const unsigned char* text, const unsigned char* limit)
 
 // Converts the delivered characters in the buffer of `in`.  Returns when
 // they are used up, or after a tag or an entity that had to read on past
-// them.
+// them.  The buffer is looked at through a window of 64 bytes whose
+// special bytes and '>'s are known; `base` + `pos` is the next character.
 void
 convert_buffer(TextInput& in)
 {
-    const unsigned char* p = in.next;
+    const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
+    Window w = classify_window(base);
+    size_t pos = 0;
     for (;;) {
-        const unsigned char* special = find_special(p);
-        emit_line_text(p, static_cast<size_t>(special - p));
+        uint64_t ahead = w.special & (~uint64_t{0} << pos);
+        if (ahead == 0) {
+            emit_line_text(base + pos, 64 - pos);
+            base += 64;
+            pos = 0;
+            w = classify_window(base);
+            continue;
+        }
+        size_t at = static_cast<size_t>(__builtin_ctzll(ahead));
+        emit_line_text(base + pos, at - pos);
+        const unsigned char* special = base + at;
         if (special == limit)
             break;
-        p = special + 1;
+        const unsigned char* text = special + 1;
+        const unsigned char* after;
         if (*special == '<') {
-            const unsigned char* after = tag_from_buffer(p, limit);
-            if (after == nullptr) {
-                in.next = const_cast<unsigned char*>(p);
+            size_t start = at + 1;
+            uint64_t ends = start < 64 ? w.tag_end >> start : 0;
+            size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
+                                     : long_tag_length(text, 64 - start, limit);
+            if (taken == 0) {
+                in.next = const_cast<unsigned char*>(text);
                 tag_step_by_char(in);
                 return;
             }
-            p = after;
+            tag_from_buffer(text, taken);
+            after = text + taken;
         } else if (*special == '&') {
-            const unsigned char* after = entity_from_buffer(p, limit);
+            after = entity_from_buffer(text, limit);
             if (after == nullptr) {
-                in.next = const_cast<unsigned char*>(p);
+                in.next = const_cast<unsigned char*>(text);
                 read_entity(in);
                 return;
             }
-            p = after;
-        } else if (!markup_state.in_table) {
-            emit_newline();
+        } else {
+            if (!markup_state.in_table)
+                emit_newline();
+            after = text;
+        }
+        pos = static_cast<size_t>(after - base);
+        if (pos >= 64) {
+            base = after;
+            pos = 0;
+            w = classify_window(base);
         }
     }
     in.next = const_cast<unsigned char*>(limit);
