@@ -112,8 +112,9 @@ const std::vector<std::string> kPieces = {
     "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor",
 };
 
+// `errors`: whether a piece may end the run ("bad ampersand code").
 std::string
-random_piece(std::mt19937& rng)
+random_piece(std::mt19937& rng, bool errors)
 {
     std::uniform_int_distribution<int> kind(0, 99);
     int k = kind(rng);
@@ -129,7 +130,7 @@ random_piece(std::mt19937& rng)
         return tag;
     }
     if (k < 94) {  // a long entity text, around its bound
-        size_t n = std::uniform_int_distribution<size_t>(250, 260)(rng);
+        size_t n = std::uniform_int_distribution<size_t>(244, errors ? 260 : 255)(rng);
         std::string entity(n + 2, 'e');
         entity.front() = '&';
         entity.back() = ';';
@@ -143,14 +144,32 @@ random_piece(std::mt19937& rng)
     return bytes;
 }
 
+// Puts a blank into every run of 200 characters that could make an entity
+// text overlong, so that the page cannot end the run.
+void
+break_overlong_entities(std::string& page)
+{
+    size_t run = 0;
+    for (char& ch : page) {
+        unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte == '&' || is_entity_terminator(byte))
+            run = 0;
+        else if (++run == 200)
+            ch = ' ';
+    }
+}
+
 std::string
-random_page(std::mt19937& rng, size_t size)
+random_page(std::mt19937& rng, size_t size, bool errors)
 {
     std::string page;
     while (page.size() < size)
-        page += random_piece(rng);
-    // Most pages go on to their end; a Ctrl-Z stays in one of four.
-    if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) {
+        page += random_piece(rng, errors);
+    if (!errors)
+        break_overlong_entities(page);
+    // Most pages go on to their end; a Ctrl-Z may stay in one of four of
+    // those that may end the run.
+    if (!errors || std::uniform_int_distribution<int>(0, 3)(rng) != 0) {
         for (char& ch : page)
             if (ch == '\x1a')
                 ch = 'z';
@@ -159,7 +178,7 @@ random_page(std::mt19937& rng, size_t size)
 }
 
 Case
-random_case(std::mt19937& rng, size_t largest)
+random_case(std::mt19937& rng, size_t largest, bool errors)
 {
     static const int16_t kLengths[] = {0, 0, 0, 1, 2, 5, 10, 72, 79, 133, 254, 300, -3};
     Case c;
@@ -169,20 +188,21 @@ random_case(std::mt19937& rng, size_t largest)
     size_t files = std::uniform_int_distribution<size_t>(1, 3)(rng);
     for (size_t i = 0; i < files; ++i) {
         size_t size = std::uniform_int_distribution<size_t>(0, largest)(rng);
-        c.files.push_back(random_page(rng, size));
+        c.files.push_back(random_page(rng, size, errors));
         static const size_t kChunks[] = {0, 0, 1, 2, 3, 7, 16, 255, 256, 257, 4096};
         c.chunks.push_back(kChunks[std::uniform_int_distribution<size_t>(0, std::size(kChunks) - 1)(rng)]);
     }
     return c;
 }
 
-void
+// Returns the outcome of the per-character conversion.
+Outcome
 expect_same(const Case& c, uint32_t seed)
 {
     Outcome bulk = convert(c, false);
     Outcome reference = convert(c, true);
     if (bulk == reference)
-        return;
+        return reference;
     ADD_FAILURE() << "seed " << seed << ", line length " << c.max_line_length << ", urls " << c.keep_urls
                   << "; ended " << bulk.ended << " / " << reference.ended << ", column " << bulk.column << " / "
                   << reference.column << ", modes " << bulk.state.closing_tag << bulk.state.in_table
@@ -198,15 +218,16 @@ expect_same(const Case& c, uint32_t seed)
         while (at < a.size() && at < b.size() && a[at] == b[at])
             ++at;
         ADD_FAILURE() << "file " << i << " differs at byte " << at << " of " << a.size() << " / " << b.size();
-        return;
+        break;
     }
+    return reference;
 }
 
 TEST(FastPath, SmallRandomPages)
 {
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
         std::mt19937 rng(seed);
-        expect_same(random_case(rng, 600), seed);
+        expect_same(random_case(rng, 600, true), seed);
         if (HasFailure())
             return;
     }
@@ -216,9 +237,23 @@ TEST(FastPath, PagesLargerThanTheBuffers)
 {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed * 7919);
-        expect_same(random_case(rng, 3 * TextInput::kBufferSize), seed);
+        expect_same(random_case(rng, 3 * TextInput::kBufferSize, false), seed);
         if (HasFailure())
             return;
+    }
+}
+
+TEST(FastPath, OutputLargerThanItsBuffer)
+{
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        std::mt19937 rng(seed * 104729);
+        Case c = random_case(rng, 0, false);
+        c.files = {random_page(rng, 8 * TextOutput::kBufferSize, false)};
+        c.chunks = {0};
+        Outcome reference = expect_same(c, seed);
+        if (HasFailure())
+            return;
+        EXPECT_GT(reference.outputs[0].size(), TextOutput::kBufferSize);
     }
 }
 

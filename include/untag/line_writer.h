@@ -31,26 +31,16 @@ void emit_span(const unsigned char* text, size_t size);
 // Places a span that holds no newline into the pending line, a line at a
 // time; for emit_line_text.
 void place_line_text(const unsigned char* text, size_t size);
+// place_line_text for a span of at most TextOutput::kShortWrite characters
+// read from an input buffer.
+void place_short_line_text(const unsigned char* text, size_t size);
 
-// emit_span for a span of the input buffer that holds no newline; up to
-// TextInput::kReadSlack bytes after it may be loaded.
+// emit_span while wrapping is off, for a span of at most
+// TextOutput::kShortWrite characters read from an input buffer.
 inline void
-emit_line_text(const unsigned char* text, size_t size)
+emit_short_span(const unsigned char* text, size_t size)
 {
-    if (run_options.max_line_length <= 0)
-        write_output_padded(output_file, text, size);
-    else
-        place_line_text(text, size);
-}
-
-// emit_char of a newline.
-inline void
-emit_newline()
-{
-    if (run_options.max_line_length <= 0)
-        write_output_newline(output_file);
-    else
-        emit_char(kLf);
+    write_output_short(output_file, text, size);
 }
 
 void begin_output();

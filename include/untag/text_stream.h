@@ -6,7 +6,9 @@
 // delivered characters.  A CR that ends one raw block is held back until the
 // next block shows whether an LF follows.
 //
-// Output: every LF is written as CR LF, nothing is added at close.
+// Output: every LF is written as CR LF, nothing is added at close.  The
+// buffer holds the text as written; its LFs become CR LF in bulk when it is
+// flushed.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +22,10 @@ constexpr unsigned char kTab = 0x09;
 
 struct TextInput {
     static constexpr size_t kBufferSize = 64 * 1024;
-    // The bytes after the delivered characters, for bulk scans that load 64
-    // bytes at a time: a '<', so that a scan for it always stops by `limit`,
-    // then zeros.  Never delivered.
-    static constexpr size_t kReadSlack = 64;
+    // The bytes after the delivered characters, for bulk scans and copies
+    // that load up to 128 bytes past them: a '<', so that a scan for it
+    // always stops by `limit`, then zeros.  Never delivered.
+    static constexpr size_t kReadSlack = 128;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing
@@ -58,7 +60,10 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    // Fewer and larger writes cost the file system markedly less per byte.
+    static constexpr size_t kBufferSize = 256 * 1024;
+    // The most that write_output_short takes.
+    static constexpr size_t kShortWrite = 64;
 
     int fd = -1;
     bool is_open = false;
@@ -66,8 +71,10 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    // The buffered bytes, and room for a 16-byte store that starts in them.
-    unsigned char buffer[kBufferSize + 16];
+    // The bytes written, each line end still a single LF.
+    unsigned char buffer[kBufferSize];
+    // The same bytes on their way to the file, each LF written as CR LF.
+    unsigned char expanded[2 * kBufferSize + 16];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;
@@ -81,65 +88,29 @@ void open_output(TextOutput& out, const char* dos_path);
 // Collects the written bytes in memory, readable with `output_memory`.
 void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);
-// Writes `size` bytes, each LF as CR LF.
+// Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
-// Writes the buffered bytes out; a failed write sets bad.
+// Writes the buffered bytes out, each LF as CR LF; a failed write sets bad.
 void flush_output(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
-// Writes bytes that do not fit the buffer's room.
-void write_output_through(TextOutput& out, const unsigned char* data, size_t size);
-
-// Writes `size` bytes that hold no LF, so none needs converting.
-inline void
-write_output_bytes(TextOutput& out, const unsigned char* data, size_t size)
-{
-    if (size > TextOutput::kBufferSize - out.used) {
-        write_output_through(out, data, size);
-        return;
-    }
-    std::memcpy(out.buffer + out.used, data, size);
-    out.used += size;
-}
-
-// write_output_bytes for bytes of which 15 more after the last can be read
-// (an input buffer's slack): they are copied 16 at a time.
-inline void
-write_output_padded(TextOutput& out, const unsigned char* data, size_t size)
-{
-    if (size > TextOutput::kBufferSize - out.used) {
-        write_output_through(out, data, size);
-        return;
-    }
-    unsigned char* dest = out.buffer + out.used;
-    out.used += size;
-    const unsigned char* end = data + size;
-    do {
-        std::memcpy(dest, data, 16);
-        dest += 16;
-        data += 16;
-    } while (data < end);
-}
-
-// A line end: CR LF.
-inline void
-write_output_newline(TextOutput& out)
-{
-    if (TextOutput::kBufferSize - out.used < 2)
-        flush_output(out);
-    out.buffer[out.used] = kCr;
-    out.buffer[out.used + 1] = kLf;
-    out.used += 2;
-}
 
 inline void
 write_output_char(TextOutput& out, unsigned char ch)
 {
-    if (ch == kLf) {
-        write_output_newline(out);
-        return;
-    }
     if (out.used == TextOutput::kBufferSize)
         flush_output(out);
     out.buffer[out.used++] = ch;
+}
+
+// Writes `size` bytes, at most kShortWrite, in one fixed-size copy: all
+// kShortWrite bytes from `data` on must be readable (an input buffer with
+// its slack).
+inline void
+write_output_short(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (out.used > TextOutput::kBufferSize - TextOutput::kShortWrite)
+        flush_output(out);
+    std::memcpy(out.buffer + out.used, data, TextOutput::kShortWrite);
+    out.used += size;
 }

@@ -66,11 +66,13 @@ equal_mask(Block block, char ch)
 }
 #endif
 
-// What a window of 64 bytes holds: bit i of `special` is set when byte i
-// needs a decision ('<', '&' or an LF), bit i of `tag_end` when it is a '>'.
+// What a window of 64 bytes holds: bit i of `markup` is set when byte i
+// is a '<' or a '&', of `line_ends` when it is an LF, of `tag_ends` when it
+// is a '>'.
 struct Window {
-    uint64_t special;
-    uint64_t tag_end;
+    uint64_t markup;
+    uint64_t line_ends;
+    uint64_t tag_ends;
 };
 
 #if defined(__SSE2__)
@@ -81,14 +83,16 @@ classify_window(const unsigned char* p)
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
     const __m128i gt = _mm_set1_epi8('>');
-    Window w{0, 0};
+    Window w{0, 0, 0};
     for (unsigned i = 0; i < 4; ++i) {
         __m128i block = load16(p + 16 * i);
-        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, amp)),
-                                       _mm_cmpeq_epi8(block, lf));
-        w.special |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << (16 * i);
-        w.tag_end |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, gt))))
-                     << (16 * i);
+        __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, amp));
+        auto bits = [i](__m128i hits) {
+            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+        };
+        w.markup |= bits(markup);
+        w.line_ends |= bits(_mm_cmpeq_epi8(block, lf));
+        w.tag_ends |= bits(_mm_cmpeq_epi8(block, gt));
     }
     return w;
 }
@@ -96,10 +100,11 @@ classify_window(const unsigned char* p)
 inline Window
 classify_window(const unsigned char* p)
 {
-    Window w{0, 0};
+    Window w{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
-        w.special |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&' || p[i] == kLf) << i;
-        w.tag_end |= static_cast<uint64_t>(p[i] == '>') << i;
+        w.markup |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&') << i;
+        w.line_ends |= static_cast<uint64_t>(p[i] == kLf) << i;
+        w.tag_ends |= static_cast<uint64_t>(p[i] == '>') << i;
     }
     return w;
 }
@@ -296,26 +301,37 @@ entity_from_buffer(const unsigned char* text, const unsigned char* limit)
 
 // Converts the delivered characters in the buffer of `in`.  Returns when
 // they are used up, or after a tag or an entity that had to read on past
-// them.  The buffer is looked at through a window of 64 bytes whose
-// special bytes and '>'s are known; `base` + `pos` is the next character.
+// them.
+//
+// The buffer is looked at through a window of 64 bytes whose special bytes
+// and '>'s are known; `base` + `pos` is the next character.  The text
+// between two special bytes goes to the line writer in one piece.  An LF
+// needs a decision only while wrapping (it ends the pending line) or inside
+// a table (it is dropped); otherwise it is text, which the output stream
+// writes as CR LF.
+template <bool kWrapping>
 void
 convert_buffer(TextInput& in)
 {
     const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
+    auto line_end_mask = [] { return kWrapping || markup_state.in_table ? ~uint64_t{0} : 0; };
+    uint64_t deciding_line_ends = line_end_mask();
     Window w = classify_window(base);
     size_t pos = 0;
     for (;;) {
-        uint64_t ahead = w.special & (~uint64_t{0} << pos);
+        uint64_t ahead = (w.markup | (w.line_ends & deciding_line_ends)) & (~uint64_t{0} << pos);
+        size_t at = ahead != 0 ? static_cast<size_t>(__builtin_ctzll(ahead)) : 64;
+        if constexpr (kWrapping)
+            place_short_line_text(base + pos, at - pos);
+        else
+            emit_short_span(base + pos, at - pos);
         if (ahead == 0) {
-            emit_line_text(base + pos, 64 - pos);
             base += 64;
             pos = 0;
             w = classify_window(base);
             continue;
         }
-        size_t at = static_cast<size_t>(__builtin_ctzll(ahead));
-        emit_line_text(base + pos, at - pos);
         const unsigned char* special = base + at;
         if (special == limit)
             break;
@@ -323,7 +339,7 @@ convert_buffer(TextInput& in)
         const unsigned char* after;
         if (*special == '<') {
             size_t start = at + 1;
-            uint64_t ends = start < 64 ? w.tag_end >> start : 0;
+            uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
             size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
                                      : long_tag_length(text, 64 - start, limit);
             if (taken == 0) {
@@ -332,6 +348,7 @@ convert_buffer(TextInput& in)
                 return;
             }
             tag_from_buffer(text, taken);
+            deciding_line_ends = line_end_mask();
             after = text + taken;
         } else if (*special == '&') {
             after = entity_from_buffer(text, limit);
@@ -342,7 +359,7 @@ convert_buffer(TextInput& in)
             }
         } else {
             if (!markup_state.in_table)
-                emit_newline();
+                emit_char(kLf);
             after = text;
         }
         pos = static_cast<size_t>(after - base);
@@ -399,6 +416,9 @@ convert_stream(TextInput& in)
             in.fail = true;
             return;
         }
-        convert_buffer(in);
+        if (run_options.max_line_length > 0)
+            convert_buffer<true>(in);
+        else
+            convert_buffer<false>(in);
     }
 }

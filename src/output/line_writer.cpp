@@ -20,8 +20,8 @@ is_blank(unsigned char ch)
 void
 write_line(const char* text, size_t size)
 {
-    write_output_bytes(output_file, reinterpret_cast<const unsigned char*>(text), size);
-    write_output_newline(output_file);
+    write_output(output_file, reinterpret_cast<const unsigned char*>(text), size);
+    write_output_char(output_file, kLf);
 }
 
 // Breaks a full line before `ch` is appended: at its last space, failing that
@@ -117,6 +117,21 @@ emit_span(const unsigned char* text, size_t size)
         emit_wrapped(kLf, effective_line_length());
         text = stop + 1;
     }
+}
+
+void
+place_short_line_text(const unsigned char* text, size_t size)
+{
+    LineWriter& w = line_writer;
+    int16_t max = effective_line_length();
+    // The whole span fits, and so does a copy of the fixed size.
+    if (size <= static_cast<size_t>(max - w.column) &&
+        w.column + TextOutput::kShortWrite <= sizeof w.pending_line) {
+        std::memcpy(w.pending_line + w.column, text, TextOutput::kShortWrite);
+        w.column = static_cast<int16_t>(w.column + size);
+        return;
+    }
+    place_line_text(text, size);
 }
 
 void

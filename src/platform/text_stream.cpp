@@ -212,6 +212,42 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
     }
 }
 
+// Copies `size` bytes to `dest` with every LF written as CR LF; returns the
+// size of the copy.  `dest` has room for twice `size` bytes and 16 more.
+size_t
+expand_line_ends(const unsigned char* data, size_t size, unsigned char* dest)
+{
+    const unsigned char* p = data;
+    const unsigned char* end = data + size;
+    unsigned char* out = dest;
+#if defined(__SSE2__)
+    // Each block of 16 is stored whole; the output advances past the bytes
+    // before its first LF, then CR LF, and the next block starts after it.
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    while (end - p >= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        if (mask == 0) {
+            p += 16;
+            out += 16;
+            continue;
+        }
+        size_t at = static_cast<size_t>(__builtin_ctz(mask));
+        out += at;
+        *out++ = kCr;
+        *out++ = kLf;
+        p += at + 1;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == kLf)
+            *out++ = kCr;
+        *out++ = *p;
+    }
+    return static_cast<size_t>(out - dest);
+}
+
 }  // namespace
 
 TextOutput::~TextOutput()
@@ -260,38 +296,27 @@ output_memory(const TextOutput&, size_t& size)
 }
 
 void
-write_output_through(TextOutput& out, const unsigned char* data, size_t size)
-{
-    flush_output(out);
-    if (size > TextOutput::kBufferSize) {
-        write_raw(out, data, size);
-        return;
-    }
-    std::memcpy(out.buffer, data, size);
-    out.used = size;
-}
-
-void
 write_output(TextOutput& out, const unsigned char* data, size_t size)
 {
-    const unsigned char* end = data + size;
-    while (data < end) {
-        const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(data, kLf, end - data));
-        if (lf == nullptr) {
-            write_output_bytes(out, data, end - data);
-            return;
-        }
-        write_output_bytes(out, data, lf - data);
-        write_output_newline(out);
-        data = lf + 1;
+    while (size != 0) {
+        size_t room = TextOutput::kBufferSize - out.used;
+        size_t n = size < room ? size : room;
+        std::memcpy(out.buffer + out.used, data, n);
+        out.used += n;
+        data += n;
+        size -= n;
+        if (out.used == TextOutput::kBufferSize)
+            flush_output(out);
     }
 }
 
 void
 flush_output(TextOutput& out)
 {
-    if (out.used != 0 && out.is_open)
-        write_raw(out, out.buffer, out.used);
+    if (out.used != 0 && out.is_open) {
+        size_t size = expand_line_ends(out.buffer, out.used, out.expanded);
+        write_raw(out, out.expanded, size);
+    }
     out.used = 0;
 }
 
