@@ -2,8 +2,9 @@
 """Writes realistic documentation-like HTML, the same bytes for the same seed.
 
     gen_html.py stream SIZE [--seed N] > FILE
-        SIZE bytes of whole pages, one after another (the last page is cut at
-        SIZE).  Written as it is made, so any size needs only a little memory.
+        Whole pages, one after another, until at least SIZE bytes are written
+        (a smaller SIZE gives a prefix of the same pages).  Written as it is
+        made, so any size needs only a little memory.
     gen_html.py pages COUNT DIR [--seed N] [--min BYTES] [--max BYTES]
         COUNT pages DIR/P0000.HTM ..., each between --min and --max bytes
         (sizes uniformly distributed).
@@ -326,15 +327,13 @@ class Writer:
 def write_stream(size, seed):
     writer = Writer(seed)
     out = sys.stdout.buffer
-    left = size
-    while left > 0:
+    written = 0
+    while written < size:
         # Pages of 2 to 120 KiB, small ones more often, as in real manuals.
         target = int(2048 * (60 ** writer.rng.random()))
         data = writer.page(target)
-        if len(data) > left:
-            data = data[:left]
         out.write(data)
-        left -= len(data)
+        written += len(data)
     out.flush()
 
 

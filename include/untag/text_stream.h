@@ -60,8 +60,9 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    // Fewer and larger writes cost the file system markedly less per byte.
-    static constexpr size_t kBufferSize = 256 * 1024;
+    // The text held before a flush.  Larger writes cost the file system
+    // markedly less per byte.
+    static constexpr size_t kBufferSize = 128 * 1024;
     // The most that write_output_short takes.
     static constexpr size_t kShortWrite = 64;
 
@@ -71,10 +72,9 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    // The bytes written, each line end still a single LF.
-    unsigned char buffer[kBufferSize];
-    // The same bytes on their way to the file, each LF written as CR LF.
-    unsigned char expanded[2 * kBufferSize + 16];
+    // The text as written, each line end a single LF, and the room for
+    // every LF to become CR LF in place when the text is flushed.
+    unsigned char buffer[2 * kBufferSize];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;

@@ -212,40 +212,70 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
     }
 }
 
-// Copies `size` bytes to `dest` with every LF written as CR LF; returns the
-// size of the copy.  `dest` has room for twice `size` bytes and 16 more.
 size_t
-expand_line_ends(const unsigned char* data, size_t size, unsigned char* dest)
+count_line_ends(const unsigned char* data, size_t size)
 {
-    const unsigned char* p = data;
-    const unsigned char* end = data + size;
-    unsigned char* out = dest;
+    size_t count = 0;
+    size_t at = 0;
 #if defined(__SSE2__)
-    // Each block of 16 is stored whole; the output advances past the bytes
-    // before its first LF, then CR LF, and the next block starts after it.
+    // Byte counters, each of which takes at most 255 hits before they are
+    // summed.
     const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-    while (end - p >= 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        if (mask == 0) {
-            p += 16;
-            out += 16;
-            continue;
+    while (size - at >= 16) {
+        size_t blocks = (size - at) / 16 < 255 ? (size - at) / 16 : 255;
+        __m128i counters = _mm_setzero_si128();
+        for (size_t i = 0; i < blocks; ++i, at += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, lf));
         }
-        size_t at = static_cast<size_t>(__builtin_ctz(mask));
-        out += at;
-        *out++ = kCr;
-        *out++ = kLf;
-        p += at + 1;
+        __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
-    for (; p < end; ++p) {
-        if (*p == kLf)
-            *out++ = kCr;
-        *out++ = *p;
+    for (; at < size; ++at)
+        count += data[at] == kLf;
+    return count;
+}
+
+// Writes every LF of the `size` bytes at `text` as CR LF, in place; the
+// room after them takes the CRs.  Returns the new size.
+size_t
+expand_line_ends(unsigned char* text, size_t size)
+{
+    size_t added = count_line_ends(text, size);
+    // From the end: each byte moves up by the number of LFs before it.
+    const unsigned char* p = text + size;  // the bytes before p are still to move
+    unsigned char* out = text + size + added;
+#if defined(__SSE2__)
+    // A block of 16 is stored whole, then the output steps back past the
+    // bytes after its last LF, which are placed; before it go LF and CR.
+    // The store cannot reach unmoved bytes while 16 or more CRs are still
+    // to come.
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    while (p - text >= 16 && out - p >= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 16), block);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        if (mask == 0) {
+            p -= 16;
+            out -= 16;
+            continue;
+        }
+        size_t after = static_cast<size_t>(__builtin_clz(mask)) - 16;  // bytes after the last LF
+        p -= after + 1;
+        out -= after;
+        *--out = kLf;
+        *--out = kCr;
     }
-    return static_cast<size_t>(out - dest);
+#endif
+    while (p > text) {
+        unsigned char ch = *--p;
+        *--out = ch;
+        if (ch == kLf)
+            *--out = kCr;
+    }
+    return size + added;
 }
 
 }  // namespace
@@ -314,8 +344,8 @@ void
 flush_output(TextOutput& out)
 {
     if (out.used != 0 && out.is_open) {
-        size_t size = expand_line_ends(out.buffer, out.used, out.expanded);
-        write_raw(out, out.expanded, size);
+        size_t size = expand_line_ends(out.buffer, out.used);
+        write_raw(out, out.buffer, size);
     }
     out.used = 0;
 }
