@@ -80,15 +80,6 @@ emit_wrapped(unsigned char ch, int16_t max)
 
 }  // namespace
 
-int16_t
-effective_line_length()
-{
-    int16_t max = run_options.max_line_length;
-    if (max <= 0)
-        return 0;
-    return max > kMaxPendingLine ? kMaxPendingLine : max;
-}
-
 void
 emit_char(unsigned char ch)
 {
@@ -117,21 +108,6 @@ emit_span(const unsigned char* text, size_t size)
         emit_wrapped(kLf, effective_line_length());
         text = stop + 1;
     }
-}
-
-void
-place_short_line_text(const unsigned char* text, size_t size)
-{
-    LineWriter& w = line_writer;
-    int16_t max = effective_line_length();
-    // The whole span fits, and so does a copy of the fixed size.
-    if (size <= static_cast<size_t>(max - w.column) &&
-        w.column + TextOutput::kShortWrite <= sizeof w.pending_line) {
-        std::memcpy(w.pending_line + w.column, text, TextOutput::kShortWrite);
-        w.column = static_cast<int16_t>(w.column + size);
-        return;
-    }
-    place_line_text(text, size);
 }
 
 void
