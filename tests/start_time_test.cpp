@@ -175,12 +175,14 @@ TEST_F(InTimeZone, PacksHostTimesIntoDosStamps)
         {315532799, first},                                   // 1979-12-31 23:59:59
         {0, first},
         {-1, first},
+        {LLONG_MIN, first},
         {831720615, fields(1996, 5, 10, 9, 30, 14)},          // 09:30:15
         {951825600, fields(2000, 2, 29, 12, 0, 0)},
         {1709622539, fields(2024, 3, 5, 7, 8, 58)},           // 07:08:59
         {4354819199, last},                                   // 2107-12-31 23:59:59
         {4354819200, last},                                   // 2108-01-01 00:00:00
         {4354819200LL * 100, last},
+        {LLONG_MAX, last},  // too far for the host's local time
     };
     for (const PackCase& c : cases)
         EXPECT_EQ(show(packed(c.seconds)), show(c.expected)) << c.seconds << " s";
