@@ -103,6 +103,11 @@ TEST(Tags, MoreEdges)
         {"<xmp>a<xmp>b</listing>c</xmp>d", kDefaults, "a<xmp>b</listing>cd"},
         {"<listing>a<plaintext>b</blockquote>c</xmp>d", kDefaults, "a<plaintext>b</blockquote>cd"},
         {"<blockquote>a</BLOCKQUOTE>b<i>", kDefaults, "a</BLOCKQUOTE>b"},
+        // A closing tag that is one of the four names followed by more
+        // text ends nothing.
+        {"<xmp>a</blockquote class=x>b</plaintext >c</xmp>", kDefaults,
+         "a</blockquote class=x>b</plaintext >c</xmp>"},
+        {"<xmp>a</blockquotes>b</blockquote\n>c", kDefaults, "a</blockquotes>b</blockquote\r\n>c"},
         // A NUL ends the tag text; the rest up to the '>' is still read.
         {"a<br\0junk>b"s, kDefaults, "a\r\nb"},
         {"a<b\0r>b"s, kDefaults, "ab"},
