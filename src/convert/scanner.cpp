@@ -14,9 +14,10 @@ namespace {
 // The one tag buffer of the run.
 char tag_buffer[kTagBufferSize];
 
-// The longest name in the tag table is 10 characters: a lookup text of 11
-// characters already matches no row by name, only by its first letters.
-constexpr size_t kTagHeadSize = 12;
+// The longest name in the tag table is 10 characters.  A head of a leading
+// '/', those 10 and one character more tells every longer text from every
+// name; past that a text can match a row only by its first letters.
+constexpr size_t kTagHeadSize = 13;
 
 constexpr std::array<bool, 256>
 make_special_table(bool line_feed)
