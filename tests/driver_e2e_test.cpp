@@ -433,6 +433,25 @@ TEST_F(EndToEnd, FileWrittenJustBeforeTheRunIsConverted)
     EXPECT_EQ(read_file("a.txt"), "fresh");
 }
 
+// DOS stamps run from 1980 to 2107: an older file counts as stamped in
+// 1980, a file beyond 2107 as stamped at its end, still after the start.
+TEST_F(EndToEnd, StampsOutsideTheDosYearsKeepTheirSide)
+{
+    constexpr long long kAYear = 365 * kADay;
+    write_input("a.htm", "<p>before 1980</p>");
+    write_input("b.htm", "<p>after 2107</p>");
+    set_age("a.htm", -50 * kAYear);
+    // Past 2107, where the seven year bits of a DOS date would wrap round
+    // to a year before the start.
+    set_age("b.htm", 90 * kAYear);
+    RunResult r = run({"*.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "before 1980");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
 TEST_F(EndToEnd, EveryMatchSkippedEndsNormallyWithoutAWord)
 {
     write_input("a.htm", "<p>future a</p>");
