@@ -251,7 +251,8 @@ TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
     // procfs stamps a file with the moment it is first looked up, which may
     // fall a second after the start of the run: the match is then skipped
     // as newer, and the run is simply made again.
-    const bool from_procfs = c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
+    const bool from_procfs =
+        c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
     for (int again = 0; again < 3 && r.status == 0 && from_procfs; ++again) {
         ::unlink((dir + "/a.txt").c_str());
         ::unlink((dir + "/c.txt").c_str());

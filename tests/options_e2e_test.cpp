@@ -31,10 +31,16 @@ const std::string kPage =
     "<a href=\"http://example.org/\">site</a>\n"
     "<table><tr><td>a</td><td>b</td></tr></table>end";
 
-const std::string kPlain =
-    "one two three four five six seven eight nine ten\r\nsite\r\na;b;\r\nend";
-const std::string kLinked =
-    "one two three four five six seven eight nine ten\r\nhref=\"http://example.org/\"site\r\na;b;\r\nend";
+// The page unwrapped, with the table row as given.
+std::string
+unwrapped(const std::string& row)
+{
+    return "one two three four five six seven eight nine ten\r\nsite\r\n" + row + "\r\nend";
+}
+
+const std::string kPlain = unwrapped("a;b;");
+const std::string kLinked = "one two three four five six seven eight nine ten\r\n"
+                            "href=\"http://example.org/\"site\r\na;b;\r\nend";
 const std::string kWrapped20 =
     "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na;b;\r\nend";
 const std::string kWrapped5 =
@@ -82,8 +88,8 @@ effect_cases()
         {"Len5NoWarning", {"/len=5", "a.htm"}, "", "", kWrapped5},
         // "three", "seven" and "eight" do not fit: each is cut, with the warning.
         {"Len4Warns", {"/len=4", "a.htm"}, "", warning("4"),
-         "one\r\ntwo\r\nthre\r\ne\r\nfour\r\nfive\r\nsix\r\nseve\r\nn\r\neigh\r\nt\r\nnine\r\nten\r\n"
-         "site\r\na;b;\r\nend",
+         "one\r\ntwo\r\nthre\r\ne\r\nfour\r\nfive\r\nsix\r\nseve\r\nn\r\neigh\r\nt\r\n"
+         "nine\r\nten\r\nsite\r\na;b;\r\nend",
          "Exceedingly long line encountered\n"
          "Exceedingly long line encountered\n"
          "Exceedingly long line encountered\n"},
@@ -93,25 +99,19 @@ effect_cases()
         {"LenNegativeWrapsNot", {"/len=-10", "a.htm"}, "", warning("-10"), kPlain},
         {"LastLenWins", {"/len=4", "/len=200", "/len=20", "a.htm"}, "",
          warning("4") + warning("200"), kWrapped20},
-        {"DelComma", {"/del=,", "a.htm"}, "", "", "one two three four five six seven eight nine ten\r\nsite\r\na,b,\r\nend"},
-        {"DelUpperCaseLetterIsLowered", {"/Del=X", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\naxbx\r\nend"},
-        {"DelTab", {"-del=TAB", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\na\tb\t\r\nend"},
-        {"DelTabular", {"/del=tabular", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\na\tb\t\r\nend"},
-        {"DelTa", {"/del=ta", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\natbt\r\nend"},
-        {"DelEmptyGivesNul", {"/del=", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\na\0b\0\r\nend"s},
-        {"DelHighByte", {"/del=\xE9", "a.htm"}, "", "",
-         "one two three four five six seven eight nine ten\r\nsite\r\na\xE9" "b\xE9\r\nend"},
+        {"DelComma", {"/del=,", "a.htm"}, "", "", unwrapped("a,b,")},
+        {"DelUpperCaseLetterIsLowered", {"/Del=X", "a.htm"}, "", "", unwrapped("axbx")},
+        {"DelTab", {"-del=TAB", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"DelTabular", {"/del=tabular", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"DelTa", {"/del=ta", "a.htm"}, "", "", unwrapped("atbt")},
+        {"DelEmptyGivesNul", {"/del=", "a.htm"}, "", "", unwrapped("a\0b\0"s)},
+        {"DelHighByte", {"/del=\xE9", "a.htm"}, "", "", unwrapped("a\xE9" "b\xE9")},
         {"IgnoredOptions", {"/x", "/", "-5", "/web/a.htm", "a.htm"}, "", "", kPlain},
         {"TypedUrlAndLen", {}, "a.htm /len=40 /url\n", "",
-         "one two three four five six seven eight\r\nnine ten\r\nhref=\"http://example.org/\"site\r\n"
-         "a;b;\r\nend"},
+         "one two three four five six seven eight\r\nnine ten\r\n"
+         "href=\"http://example.org/\"site\r\na;b;\r\nend"},
         {"TypedLenSwallowsTheLaterOption", {}, "a.htm /len=40 /del=,\n", warning("0"),
-         "one two three four five six seven eight nine ten\r\nsite\r\na,b,\r\nend"},
+         unwrapped("a,b,")},
         {"TypedDelTakesTheLaterValue", {}, "a.htm /del=; /len=20\n", "",
          "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na2b2\r\nend"},
         {"TypedLenSkipsBlanksAfterTheEquals", {}, "a.htm /len= 20\n", "", kWrapped20},
@@ -130,7 +130,8 @@ TEST_P(EndToEndOptions, ReachTheOutput)
 
     const std::string prompt = c.args.empty() ? kPrompt : "";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, prompt + c.warnings + "working..." + c.during + "\nCreated ascii file a.txt\n");
+    EXPECT_EQ(r.out,
+              prompt + c.warnings + "working..." + c.during + "\nCreated ascii file a.txt\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("a.txt"), c.text);
 }
@@ -190,7 +191,8 @@ stop_cases()
         {"WarningThenError", {"/len=2", "/d", "a.htm"}, "", warning("2"),
          "Missing delimiter character \n"},
         {"TypedMissingLength", {}, "a.htm /len\n", kPrompt, "Missing length value \n"},
-        {"TypedMissingDelimiter", {}, "a.htm /url /del\n", kPrompt, "Missing delimiter character \n"},
+        {"TypedMissingDelimiter", {}, "a.htm /url /del\n", kPrompt,
+         "Missing delimiter character \n"},
     };
 }
 
