@@ -277,6 +277,19 @@ TEST_F(EndToEnd, TypedSpecificationConverts)
     EXPECT_EQ(read_file("a.txt"), "typed");
 }
 
+TEST_F(EndToEnd, TypedLineEndedByCrLfLosesItsCr)
+{
+    write_input("a.htm", "<p>typed</p>");
+    RunResult r = run({}, "a.htm\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    // A CR elsewhere in the line is kept.
+    r = run({}, "a\r.htm\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Invalid filespec a\r.htm\n");
+}
+
 TEST_F(EndToEnd, TypedLineCarriesOptionsAndKeepsTheBlank)
 {
     write_input("a.htm",

@@ -177,9 +177,13 @@ console_read_line(char* line, size_t size)
         line[0] = 0;
         return;
     }
+    // The line end is LF, or CR LF as a DOS console or file sends it.
     size_t length = std::strlen(line);
-    if (length != 0 && line[length - 1] == '\n')
-        line[length - 1] = 0;
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    }
 }
 
 void
