@@ -2,6 +2,7 @@
 // typed line of the prompt: their effect on the output file, the warnings,
 // the two missing-value errors and the usage text.
 #include "e2e_harness.h"
+#include "usage_text.h"
 
 #include <ostream>
 #include <string>
@@ -10,18 +11,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kUsage =
-    "\n"
-    "untag 1.3a  Free software from the untag developers; no warranty.\n"
-    "\n"
-    "Writes an ascii text file from an html file, stripping tags.\n"
-    "\n"
-    "Usage: untag [filespec] [options]\n"
-    "\n"
-    "option:\t/url\tleave remote URL references (HREF=\"http:...)\n"
-    "       \t/len=\tmaximum line length for output file\n"
-    "       \t/del=\ttable delimiter character (default is ';')\n";
 
 const std::string kPrompt = "html filename: ";
 

@@ -11,6 +11,7 @@
 #include "untag/driver.h"
 #include "untag/platform.h"
 #include "untag/records.h"
+#include "usage_text.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ throw_process_ended(int status)
 {
     throw ProcessEnded{status};
 }
-
-const std::string kUsage =
-    "\n"
-    "untag 1.3a  Free software from the untag developers; no warranty.\n"
-    "\n"
-    "Writes an ascii text file from an html file, stripping tags.\n"
-    "\n"
-    "Usage: untag [filespec] [options]\n"
-    "\n"
-    "option:\t/url\tleave remote URL references (HREF=\"http:...)\n"
-    "       \t/len=\tmaximum line length for output file\n"
-    "       \t/del=\ttable delimiter character (default is ';')\n";
 
 std::string
 warning(int length)
