@@ -1,0 +1,114 @@
+// Replays each fuzz target over its seed corpus (fuzz/corpus/<target>/) and
+// over every input that once made it fail (tests/fuzz_regressions/<target>/),
+// with the same property checks as under libFuzzer.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+
+namespace {
+
+struct FuzzTarget {
+    const char* name;
+    int (*input)(const uint8_t* data, size_t size);
+};
+
+const FuzzTarget kTargets[] = {
+    {"fuzz_convert", fuzz_convert_input},
+    {"fuzz_options", fuzz_options_input},
+    {"fuzz_paths", fuzz_paths_input},
+    {"fuzz_stamps", fuzz_stamps_input},
+};
+
+std::vector<std::string>
+files_in(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (struct dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                paths.push_back(folder + "/" + entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string
+slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Standard output goes to /dev/null while it lives: the targets write the
+// tool's warnings and usage text there.
+struct QuietOutput {
+    int saved = -1;
+    QuietOutput()
+    {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    }
+    ~QuietOutput()
+    {
+        std::fflush(stdout);
+        if (saved >= 0) {
+            ::dup2(saved, 1);
+            ::close(saved);
+        }
+    }
+};
+
+void
+replay(const FuzzTarget& target, const std::string& path)
+{
+    std::string bytes = slurp(path);
+    std::string failure;
+    {
+        QuietOutput quiet;
+        try {
+            target.input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        } catch (const PropertyFailed& failed) {
+            failure = failed.what();
+        }
+    }
+    EXPECT_EQ(failure, "") << path;
+}
+
+class FuzzReplay : public ::testing::TestWithParam<FuzzTarget> {};
+
+TEST_P(FuzzReplay, SeedsAndFormerFailuresKeepEveryProperty)
+{
+    const FuzzTarget& target = GetParam();
+    std::vector<std::string> seeds = files_in(std::string(UNTAG_SOURCE_DIR) + "/fuzz/corpus/" + target.name);
+    ASSERT_FALSE(seeds.empty()) << "no seed corpus for " << target.name;
+    for (const std::string& path : seeds)
+        replay(target, path);
+    for (const std::string& path : files_in(std::string(UNTAG_SOURCE_DIR) + "/tests/fuzz_regressions/" + target.name))
+        replay(target, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
+
+}  // namespace
