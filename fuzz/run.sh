@@ -42,7 +42,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s"
   status=0
   "$build/fuzz/$target" "$corpus" "fuzz/corpus/$target" -max_total_time="$seconds" \
-    -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1 || status=$?
+    -max_len=8192 -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")

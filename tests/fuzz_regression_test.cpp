@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +14,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "quiet_output.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
@@ -63,30 +62,6 @@ slurp(const std::string& path)
     bytes << in.rdbuf();
     return bytes.str();
 }
-
-// Standard output goes to /dev/null while it lives: the targets write the
-// tool's warnings and usage text there.
-struct QuietOutput {
-    int saved = -1;
-    QuietOutput()
-    {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    ~QuietOutput()
-    {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            ::dup2(saved, 1);
-            ::close(saved);
-        }
-    }
-};
 
 void
 replay(const FuzzTarget& target, const std::string& path)

@@ -2,11 +2,13 @@
 // tags, entities, specifications, typed lines and option texts, and a
 // folder of many files.
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "e2e_harness.h"
+#include "quiet_output.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
@@ -33,6 +35,7 @@ expect_same_bytes(const std::string& actual, const std::string& expected)
 std::string
 converted_in_memory(const std::string& bytes, int16_t max_line_length = 0, int16_t keep_urls = 0)
 {
+    QuietOutput quiet;  // the line writer's warnings
     reset_run_state();
     run_options.max_line_length = max_line_length;
     run_options.keep_urls = keep_urls;
