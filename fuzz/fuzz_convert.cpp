@@ -7,7 +7,8 @@
 //   byte 0   bit 0: keep_urls
 //   byte 1-2 the line length, mapped to -5..300
 //   byte 3   the table delimiter
-//   byte 4   the block size of the memory input (0: as many as fit)
+//   byte 4   the block size of the memory input: 0 as many as fit, 1-127
+//            as it stands, 128-255 in steps of 64 bytes (64 to 8192)
 //
 // Checked for every run: an LF in an output file always follows a CR; with
 // wrapping on no output line is longer than the line length (254 at most);
@@ -15,6 +16,9 @@
 // one-character-at-a-time reference give the same bytes and leave the same
 // modes; each input is a heap block of exactly its size, so AddressSanitizer
 // sees any read past its end.
+//
+// The fuzz build has stream buffers of 1 KB (UNTAG_STREAM_BUFFER_SIZE), so
+// inputs of a few kilobytes meet the end of a full buffer again and again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +71,7 @@ decode_input(const uint8_t* data, size_t size)
     run.options.keep_urls = header[0] & 1;
     run.options.max_line_length = static_cast<int16_t>(((header[1] << 8) | header[2]) % 306 - 5);
     run.options.table_delimiter = header[3];
-    run.chunk = header[4];
+    run.chunk = header[4] < 128 ? header[4] : (header[4] - 127u) * 64u;
 
     const uint8_t* p = data + header_size;
     const uint8_t* end = data + size;

@@ -17,8 +17,14 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kTab = 0x09;
 
+// The size of the stream buffers.  The fuzz build makes them small, so that
+// short inputs meet many buffer ends; nothing else depends on the size.
+#ifndef UNTAG_STREAM_BUFFER_SIZE
+#define UNTAG_STREAM_BUFFER_SIZE (64 * 1024)
+#endif
+
 struct TextInput {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing
@@ -52,7 +58,7 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
 
     int fd = -1;
     bool is_open = false;
