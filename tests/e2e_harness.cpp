@@ -143,9 +143,23 @@ EndToEnd::forget_input(const std::string& name)
     inputs_.erase(name);
 }
 
+void
+EndToEnd::make_symlink(const std::string& name, const std::string& target)
+{
+    ASSERT_EQ(::symlink(target.c_str(), (dir + "/" + name).c_str()), 0) << name;
+}
+
 RunResult
 EndToEnd::run(const std::vector<std::string>& args, const std::string& input)
 {
+    return run_in("", args, input);
+}
+
+RunResult
+EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args,
+                 const std::string& input)
+{
+    std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
     std::string out_path = scratch_ + "/stdout";
     std::string err_path = scratch_ + "/stderr";
@@ -165,7 +179,7 @@ EndToEnd::run(const std::vector<std::string>& args, const std::string& input)
         int in = ::open(in_path.c_str(), O_RDONLY);
         int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
+        if (in < 0 || out < 0 || err < 0 || ::chdir(work.c_str()) != 0)
             ::_exit(127);
         ::dup2(in, 0);
         ::dup2(out, 1);

@@ -36,6 +36,11 @@ protected:
     // Runs untag in the folder with `args`; `input` goes to its standard
     // input, which is closed after it.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "");
+    // The same, run from `folder`, a folder inside the test's folder.
+    RunResult run_in(const std::string& folder, const std::vector<std::string>& args,
+                     const std::string& input = "");
+    // Makes `name` a symbolic link to `target` (a host-only feature).
+    void make_symlink(const std::string& name, const std::string& target);
     // Stops checking a file that the test means to change or remove.
     void forget_input(const std::string& name);
 

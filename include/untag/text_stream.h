@@ -20,8 +20,14 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kTab = 0x09;
 
+// The size of the stream buffers.  The fuzz build makes them small, so that
+// short inputs meet many buffer ends; nothing else depends on the size.
+#ifndef UNTAG_STREAM_BUFFER_SIZE
+#define UNTAG_STREAM_BUFFER_SIZE (64 * 1024)
+#endif
+
 struct TextInput {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
     // The bytes after the delivered characters, for bulk scans and copies
     // that load up to 128 bytes past them: a '<', so that a scan for it
     // always stops by `limit`, then zeros.  Never delivered.
@@ -60,9 +66,9 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    // The text held before a flush.  Larger writes cost the file system
-    // markedly less per byte.
-    static constexpr size_t kBufferSize = 128 * 1024;
+    // The text held before a flush, twice the input's: larger writes cost
+    // the file system markedly less per byte.
+    static constexpr size_t kBufferSize = 2 * UNTAG_STREAM_BUFFER_SIZE;
     // The most that write_output_short takes.
     static constexpr size_t kShortWrite = 64;
 

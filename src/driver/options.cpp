@@ -124,7 +124,7 @@ void
 print_usage()
 {
     console_write("\n"
-                  "untag 1.3a  Free software from the untag developers; no warranty.\n"
+                  "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n"
                   "\n"
                   "Writes an ascii text file from an html file, stripping tags.\n"
                   "\n"

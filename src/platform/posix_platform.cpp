@@ -84,12 +84,14 @@ pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time)
 {
     std::time_t t = static_cast<std::time_t>(seconds_since_epoch);
     std::tm local{};
-    if (::localtime_r(&t, &local) == nullptr || local.tm_year + 1900 < 1980) {
+    // A time too far off for localtime_r is before 1980 or after 2107 by its sign.
+    bool converted = ::localtime_r(&t, &local) != nullptr;
+    if (converted ? local.tm_year + 1900 < 1980 : seconds_since_epoch < 0) {
         date = (1 << 5) | 1;  // 1980-01-01
         time = 0;
         return;
     }
-    if (local.tm_year + 1900 > 2107) {
+    if (!converted || local.tm_year + 1900 > 2107) {
         date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
         time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
         return;
@@ -175,9 +177,13 @@ console_read_line(char* line, size_t size)
         line[0] = 0;
         return;
     }
+    // The line end is LF, or CR LF as a DOS console or file sends it.
     size_t length = std::strlen(line);
-    if (length != 0 && line[length - 1] == '\n')
-        line[length - 1] = 0;
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    }
 }
 
 void

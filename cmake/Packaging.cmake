@@ -1,0 +1,30 @@
+# The Debian package: `cpack -G DEB` in the build folder.
+set(CPACK_PACKAGE_NAME untag)
+set(CPACK_PACKAGE_VERSION ${UNTAG_VERSION_TEXT})
+set(CPACK_PACKAGE_VENDOR "untag developers")
+set(CPACK_PACKAGE_CONTACT "untag developers <untag@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write plain ASCII text files from HTML files by stripping the markup")
+set(CPACK_PACKAGE_DESCRIPTION [[
+untag converts every HTML file that a DOS file specification matches
+into a DOS text file named after it. Tags are removed; line breaks,
+table rows and cells, literal blocks and, on request, remote link
+targets act on the text; five character entities are decoded; lines
+can be wrapped at a chosen length.]])
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(UNTAG_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(UNTAG_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+# Debian ships manual pages compressed.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-manpages.cmake)
+
+include(CPack)

@@ -1,0 +1,179 @@
+// Runs whole inputs through the converter in memory, the way the driver runs
+// one file after another, and records everything the run leaves behind: the
+// bytes of each output file, the console output, the end state of the modes
+// and of the input streams, and an error that ended the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "untag/convert.h"
+#include "untag/driver.h"
+#include "untag/line_writer.h"
+#include "untag/records.h"
+#include "untag/text_stream.h"
+
+enum class Scanner { fast, by_char };
+
+inline const char*
+scanner_name(Scanner scanner)
+{
+    return scanner == Scanner::fast ? "fast" : "by_char";
+}
+
+struct ConvertOptions {
+    int16_t keep_urls = 0;
+    int16_t max_line_length = 0;
+    unsigned char table_delimiter = ';';
+};
+
+struct StreamFlags {
+    bool eof = false;
+    bool fail = false;
+    bool bad = false;
+    bool operator==(const StreamFlags&) const = default;
+};
+
+struct Conversion {
+    // One entry per file that was started; after an error the last one holds
+    // what reached the file before the run ended.
+    std::vector<std::string> outputs;
+    std::vector<StreamFlags> input_flags;  // of each file read to its end
+    bool ended_by_error = false;
+    int exit_status = 0;
+    std::string console_out;
+    std::string console_err;
+    MarkupState state;
+    int16_t column = 0;
+};
+
+inline bool
+operator==(const MarkupState& a, const MarkupState& b)
+{
+    return a.closing_tag == b.closing_tag && a.in_table == b.in_table &&
+           a.in_anchor == b.in_anchor && a.literal_mode == b.literal_mode;
+}
+
+inline std::ostream&
+operator<<(std::ostream& os, const MarkupState& s)
+{
+    return os << "{closing_tag " << s.closing_tag << ", in_table " << s.in_table << ", in_anchor "
+              << s.in_anchor << ", literal_mode " << s.literal_mode << "}";
+}
+
+inline std::ostream&
+operator<<(std::ostream& os, const StreamFlags& f)
+{
+    return os << "{eof " << f.eof << ", fail " << f.fail << ", bad " << f.bad << "}";
+}
+
+// What the exit handler throws in place of ending the process.
+struct ProcessEnded {
+    int status;
+};
+
+[[noreturn]] inline void
+throw_process_ended(int status)
+{
+    throw ProcessEnded{status};
+}
+
+inline std::string
+memory_output()
+{
+    size_t size = 0;
+    const unsigned char* data = output_memory(output_file, size);
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Converts `inputs` one after the other in one run, starting from the
+// default records with `options` and `start` as the modes.  Input file k is
+// handed out `chunks[k % chunks.size()]` bytes per buffer fill (0: whole).
+inline Conversion
+convert_files(const std::vector<std::string>& inputs, const ConvertOptions& options,
+              Scanner scanner, const std::vector<size_t>& chunks = {0},
+              const MarkupState& start = {})
+{
+    reset_run_state();
+    run_options.keep_urls = options.keep_urls;
+    run_options.max_line_length = options.max_line_length;
+    run_options.table_delimiter = options.table_delimiter;
+    markup_state = start;
+    close_output(output_file);
+    set_exit_handler(throw_process_ended);
+
+    Conversion result;
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto input = std::make_unique<TextInput>();
+    try {
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            const std::string& text = inputs[k];
+            open_input_memory(*input, text.data(), text.size(), chunks[k % chunks.size()]);
+            open_output_memory(output_file);
+            result.outputs.emplace_back();
+            begin_output();
+            if (scanner == Scanner::fast)
+                convert_stream(*input);
+            else
+                convert_stream_by_char(*input);
+            flush_pending_line();
+            flush_output(output_file);
+            result.outputs.back() = memory_output();
+            result.input_flags.push_back({input->eof, input->fail, input->bad});
+            close_output(output_file);
+            close_input(*input);
+        }
+    } catch (const ProcessEnded& ended) {
+        result.ended_by_error = true;
+        result.exit_status = ended.status;
+        result.outputs.back() = memory_output();
+    }
+    result.console_out = testing::internal::GetCapturedStdout();
+    result.console_err = testing::internal::GetCapturedStderr();
+    set_exit_handler(nullptr);
+    close_output(output_file);
+    result.state = markup_state;
+    result.column = line_writer.column;
+    return result;
+}
+
+// The output of one input converted on its own.
+inline std::string
+convert_text(const std::string& input, const ConvertOptions& options, Scanner scanner,
+             size_t chunk = 0)
+{
+    Conversion c = convert_files({input}, options, scanner, {chunk});
+    EXPECT_FALSE(c.ended_by_error) << "the run ended with: " << c.console_err;
+    return c.outputs.empty() ? std::string() : c.outputs.front();
+}
+
+// Bytes shown with escapes, so that a failure names CR, NUL and the rest.
+inline std::string
+visible(const std::string& bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (unsigned char ch : bytes) {
+        if (ch == '\n') {
+            shown += "\\n";
+        } else if (ch == '\r') {
+            shown += "\\r";
+        } else if (ch == '\\') {
+            shown += "\\\\";
+        } else if (ch >= 0x20 && ch < 0x7F) {
+            shown += static_cast<char>(ch);
+        } else {
+            shown += "\\x";
+            shown += kHex[ch >> 4];
+            shown += kHex[ch & 15];
+        }
+    }
+    return shown;
+}

@@ -1,0 +1,332 @@
+// The bulk scanner (convert_stream) against the per-character reference
+// (convert_stream_by_char): the same output bytes, the same console output,
+// the same end modes and stream flags, on random inputs biased towards the
+// characters that matter, and on real pages found at run time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunPlan {
+    std::vector<std::string> inputs;
+    ConvertOptions options;
+    std::vector<size_t> chunks;
+    MarkupState start;
+};
+
+std::string
+describe(const RunPlan& run)
+{
+    std::string text = "keep_urls " + std::to_string(run.options.keep_urls) + ", max_line_length " +
+                       std::to_string(run.options.max_line_length) + ", delimiter " +
+                       std::to_string(run.options.table_delimiter);
+    for (size_t k = 0; k < run.inputs.size(); ++k) {
+        text += "\nfile " + std::to_string(k) + ", chunk " +
+                std::to_string(run.chunks[k % run.chunks.size()]) + ": \"";
+        text += run.inputs[k].size() <= 2000 ? visible(run.inputs[k])
+                                             : std::to_string(run.inputs[k].size()) + " bytes";
+        text += "\"";
+    }
+    return text;
+}
+
+// Both scanners on the same run; true when they agree in everything.
+bool
+scanners_agree(const RunPlan& run)
+{
+    Conversion fast =
+        convert_files(run.inputs, run.options, Scanner::fast, run.chunks, run.start);
+    Conversion reference =
+        convert_files(run.inputs, run.options, Scanner::by_char, run.chunks, run.start);
+    bool same_outputs = fast.outputs.size() == reference.outputs.size();
+    for (size_t k = 0; same_outputs && k < fast.outputs.size(); ++k) {
+        if (fast.outputs[k] != reference.outputs[k]) {
+            same_outputs = false;
+            ADD_FAILURE() << "output " << k << " differs\nfast:      \""
+                          << visible(fast.outputs[k]) << "\"\nreference: \""
+                          << visible(reference.outputs[k]) << "\"";
+        }
+    }
+    EXPECT_EQ(fast.outputs.size(), reference.outputs.size());
+    EXPECT_EQ(fast.input_flags, reference.input_flags);
+    EXPECT_EQ(fast.ended_by_error, reference.ended_by_error);
+    EXPECT_EQ(fast.exit_status, reference.exit_status);
+    EXPECT_EQ(fast.console_out, reference.console_out);
+    EXPECT_EQ(fast.console_err, reference.console_err);
+    EXPECT_EQ(fast.state, reference.state);
+    EXPECT_EQ(fast.column, reference.column);
+    return same_outputs && fast.input_flags == reference.input_flags &&
+           fast.ended_by_error == reference.ended_by_error &&
+           fast.exit_status == reference.exit_status &&
+           fast.console_out == reference.console_out &&
+           fast.console_err == reference.console_err && fast.state == reference.state &&
+           fast.column == reference.column;
+}
+
+// Random markup, heavy in the bytes and words the converter decides on.
+class MarkupGenerator {
+public:
+    explicit MarkupGenerator(unsigned seed) : rng_(seed) {}
+
+    unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    std::string input()
+    {
+        unsigned pieces = below(8) == 0 ? below(1500) : below(120);
+        std::string text;
+        for (unsigned i = 0; i < pieces; ++i)
+            add_piece(text);
+        return text;
+    }
+
+    RunPlan run()
+    {
+        RunPlan r;
+        size_t files = 1 + below(3);
+        for (size_t k = 0; k < files; ++k) {
+            r.inputs.push_back(input());
+            r.chunks.push_back(chunk());
+        }
+        r.options.keep_urls = static_cast<int16_t>(below(2));
+        r.options.max_line_length = line_length();
+        r.options.table_delimiter =
+            below(2) == 0 ? ';' : static_cast<unsigned char>(below(256));
+        if (below(4) == 0) {
+            r.start.closing_tag = static_cast<int16_t>(below(2));
+            r.start.in_table = static_cast<int16_t>(below(2));
+            r.start.in_anchor = static_cast<int16_t>(r.options.keep_urls ? below(2) : 0);
+            r.start.literal_mode = static_cast<int16_t>(below(2));
+        }
+        return r;
+    }
+
+private:
+    int16_t line_length()
+    {
+        switch (below(6)) {
+        case 0:
+        case 1:
+            return 0;
+        case 2:
+            return static_cast<int16_t>(between(1, 12));
+        case 3:
+            return static_cast<int16_t>(between(-5, 300));
+        case 4:
+            return static_cast<int16_t>(between(250, 300));
+        default:
+            return static_cast<int16_t>(between(13, 80));
+        }
+    }
+
+    size_t chunk()
+    {
+        static const size_t kChunks[] = {0, 0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 64, 255, 256, 257};
+        if (below(4) == 0)
+            return static_cast<size_t>(between(1, 600));
+        return kChunks[below(sizeof kChunks / sizeof kChunks[0])];
+    }
+
+    void add_piece(std::string& text)
+    {
+        static const char kSingles[] = "<<<<>>>>&&&&;;//  \t\r\r\n\n\n\"'=!-#";
+        static const char kLetters[] = "abdhilmnpqrstxyzcegkouABDHLMPRTX";
+        static const char* const kWords[] = {
+            "table",     "TABLE",       "a href=http:", "A HREF=HTTP:", "br",         "BR",
+            "td",        "th",          "tr",           "xmp",          "listing",    "plaintext",
+            "blockquote", "BlockQuote", "/a",           "/td",          "/tr",        "/table",
+            "/xmp",      "/listing",    "/plaintext",   "/blockquote",  "amp;",       "lt;",
+            "gt;",       "quot;",       "copy;",        "AMP;",         "aMp;",       "href",
+            "http:",     "http://x/y",  "address",      "img src=",     " title=",    "<!--",
+            "-->",       "nbsp;",       "#169;",        "\r\n",         "<br>",       "</td>",
+            "</tr>",     "<table>",     "</table>",     "<xmp>",        "</xmp>",     "<a href=",
+            "</a>",      "&amp;",       "&lt;",
+        };
+        switch (below(20)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            text += kSingles[below(sizeof kSingles - 1)];
+            break;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            text += kLetters[below(sizeof kLetters - 1)];
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            text += kWords[below(sizeof kWords / sizeof kWords[0])];
+            break;
+        case 15:
+            text += static_cast<char>(below(3) == 0 ? 0 : 0xFF);
+            break;
+        case 16:
+            // A Ctrl-Z ends the input: rare, or little else would be read.
+            text += below(40) == 0 ? '\x1A' : static_cast<char>(below(256));
+            break;
+        case 17:
+            // Runs of letters near the bounds of the tag and entity texts.
+            if (below(6) == 0)
+                text += std::string(static_cast<size_t>(between(245, 262)), kLetters[below(8)]);
+            else
+                text += std::string(below(20), kLetters[below(8)]);
+            break;
+        case 18:
+            text += std::string(below(12), below(2) == 0 ? ' ' : '\t');
+            break;
+        default:
+            // A whole tag, mostly short, sometimes near the 256-character bound.
+            text += '<';
+            text += kWords[below(sizeof kWords / sizeof kWords[0])];
+            if (below(5) == 0)
+                text += std::string(static_cast<size_t>(between(230, 260)), 'v');
+            if (below(2) == 0)
+                text += '>';
+            break;
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(Differential, RandomInputs)
+{
+    MarkupGenerator generator(20240611u);
+    int failures = 0;
+    for (int i = 0; i < 3000 && failures < 3; ++i) {
+        RunPlan run = generator.run();
+        SCOPED_TRACE("case " + std::to_string(i) + "\n" + describe(run));
+        if (!scanners_agree(run))
+            ++failures;
+    }
+}
+
+// Every input read through the two scanners a byte per fill and whole: the
+// buffer refills must never change what comes out.
+TEST(Differential, RandomInputsAcrossChunkSizes)
+{
+    MarkupGenerator generator(7u);
+    int failures = 0;
+    for (int i = 0; i < 300 && failures < 3; ++i) {
+        RunPlan run = generator.run();
+        run.chunks = {1};
+        Conversion one_byte = convert_files(run.inputs, run.options, Scanner::fast, run.chunks,
+                                            run.start);
+        run.chunks = {0};
+        Conversion whole = convert_files(run.inputs, run.options, Scanner::fast, run.chunks,
+                                         run.start);
+        SCOPED_TRACE("case " + std::to_string(i) + "\n" + describe(run));
+        if (one_byte.outputs != whole.outputs || !(one_byte.state == whole.state)) {
+            ADD_FAILURE() << "a byte per fill and whole differ";
+            ++failures;
+        }
+    }
+}
+
+bool
+has_html_name(const fs::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return ext == ".htm" || ext == ".html";
+}
+
+// The first `limit` bytes of a file.
+std::string
+read_prefix(const fs::path& path, size_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(limit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// HTML files below `root`, sorted; at most `limit`, spread over the list.
+std::vector<fs::path>
+find_pages(const fs::path& root, size_t limit)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return found;
+    auto options = fs::directory_options::skip_permission_denied;
+    for (fs::recursive_directory_iterator it(root, options, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && has_html_name(it->path()))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    if (found.size() <= limit)
+        return found;
+    std::vector<fs::path> spread;
+    for (size_t i = 0; i < limit; ++i)
+        spread.push_back(found[i * found.size() / limit]);
+    return spread;
+}
+
+void
+compare_on_pages(const std::vector<fs::path>& pages)
+{
+    constexpr size_t kMaxBytes = 64 * 1024;
+    std::vector<std::string> texts;
+    for (const fs::path& page : pages)
+        texts.push_back(read_prefix(page, kMaxBytes));
+    const ConvertOptions configurations[] = {
+        {},
+        {.keep_urls = 1, .max_line_length = 72},
+        {.keep_urls = 1, .max_line_length = 9, .table_delimiter = '\t'},
+    };
+    const std::vector<size_t> chunkings[] = {{0}, {4099}, {1, 0}};
+    int failures = 0;
+    for (size_t i = 0; i < texts.size() && failures < 3; ++i) {
+        for (size_t c = 0; c < std::size(configurations); ++c) {
+            // Each page after the one before it, so that modes carry over.
+            RunPlan run;
+            if (i > 0)
+                run.inputs.push_back(texts[i - 1]);
+            run.inputs.push_back(texts[i]);
+            run.options = configurations[c];
+            run.chunks = chunkings[c];
+            SCOPED_TRACE(pages[i].string() + ", configuration " + std::to_string(c));
+            if (!scanners_agree(run))
+                ++failures;
+        }
+    }
+}
+
+TEST(Differential, ExamplePages)
+{
+    std::vector<fs::path> pages = find_pages(fs::path(UNTAG_SOURCE_DIR) / "examples", 1000);
+    if (pages.empty())
+        GTEST_SKIP() << "no pages in examples/";
+    compare_on_pages(pages);
+}
+
+TEST(Differential, InstalledDocumentation)
+{
+    std::vector<fs::path> pages = find_pages("/usr/share/doc", 50);
+    if (pages.empty())
+        GTEST_SKIP() << "no HTML files under /usr/share/doc";
+    compare_on_pages(pages);
+}
+
+}  // namespace

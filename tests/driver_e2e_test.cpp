@@ -1,0 +1,490 @@
+// The run driver through the real binary: file specifications and the names
+// they give, the prompt, the order of matches, what never matches, every
+// refusal, and the start-time filter.
+#include "e2e_harness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Host features (absolute host paths, symlinks) are not there when the
+// binary runs under another host's runner.
+bool
+under_runner()
+{
+    const char* runner = std::getenv("UNTAG_TEST_RUNNER");
+    return runner != nullptr && *runner != 0;
+}
+
+// Every file and folder below `top`, relative to it, with '/' between
+// folders; folders end in '/'.  Links are listed, never followed.
+std::set<std::string>
+tree(const std::string& top)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+        std::string name = fs::relative(entry.path(), top).generic_string();
+        if (entry.is_directory() && !entry.is_symlink())
+            name += '/';
+        names.insert(name);
+    }
+    return names;
+}
+
+// A host path written as a DOS path: every '/' becomes '\'.
+std::string
+dos_form(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string
+replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string
+created(const std::string& name)
+{
+    return "working...\nCreated ascii file " + name + "\n";
+}
+
+// A folder name that brings a path in it close to the 79-character limit.
+const std::string kLongFolder(69, 'd');
+
+// --- File specifications and the names they give ----------------------------
+
+struct NameCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // host path, bytes
+    std::string run_from;  // folder the run starts in ("" for the top)
+    std::string filespec;  // "<top>" stands for the top folder as a DOS path
+    std::string shown;     // the output name in "Created ascii file "
+    std::string written;   // host path of the output file
+    std::string text;      // the bytes it must hold
+    bool host_absolute = false;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<NameCase>
+name_cases()
+{
+    const std::string in_sub = "<b>in sub</b>";
+    const std::string decoy = "<i>the file in the current folder</i>";
+    const std::string stars75(75, '*');
+    return {
+        {"BackslashFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
+         "sub\\*.htm", "sub\\A.txt", "sub/A.txt", "in sub"},
+        {"SlashFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
+         "sub/*.htm", "sub/A.txt", "sub/A.txt", "in sub"},
+        {"MixedSeparators", {{"sub/deep/A.HTM", in_sub}}, "",
+         "sub/deep\\*.htm", "sub/deep\\A.txt", "sub/deep/A.txt", "in sub"},
+        {"CurrentFolder", {{"INDEX.HTM", "<p>index</p>"}}, "",
+         "*.htm", "INDEX.txt", "INDEX.txt", "index"},
+        {"DottedFolder", {{"web.old/A.HTM", in_sub}}, "",
+         "web.old\\*.htm", "web.old\\A.txt", "web.old/A.txt", "in sub"},
+        {"ParentFolder", {{"web/A.HTM", in_sub}, {"other/A.HTM", decoy}}, "other",
+         "..\\web\\*.htm", "..\\web\\A.txt", "web/A.txt", "in sub"},
+        {"NameWithoutDot", {{"pages/README", "read <u>me</u>"}}, "",
+         "pages\\*.*", "pages\\README.txt", "pages/README.txt", "read me"},
+        {"FirstDotOfTheName", {{"a.b.htm", "two dots"}}, "",
+         "*.htm", "a.txt", "a.txt", "two dots"},
+        {"DriveRelative", {{"A.HTM", in_sub}}, "",
+         "c:*.htm", "c:A.txt", "A.txt", "in sub"},
+        {"DriveRelativeFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
+         "C:sub\\*.htm", "C:sub\\A.txt", "sub/A.txt", "in sub"},
+        {"DriveAbsolute", {{"web/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
+         "c:<top>\\web\\*.htm", "c:<top>\\web\\A.txt", "web/A.txt", "in sub", true},
+        {"RootAbsolute", {{"web/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
+         "<top>\\web\\*.htm", "<top>\\web\\A.txt", "web/A.txt", "in sub", true},
+        {"CaseOfLetters", {{"a.htm", "small"}}, "",
+         "*.HTM", "a.txt", "a.txt", "small"},
+        {"QuestionMark", {{"a1.htm", "one"}, {"a22.htm", "two"}}, "",
+         "a?.htm", "a1.txt", "a1.txt", "one"},
+        {"TrailingBlanks", {{"a.htm", "blank"}}, "",
+         "a.htm   ", "a.txt", "a.txt", "blank"},
+        {"SpecOf79Characters", {{"a.htm", "long pattern"}}, "",
+         stars75 + ".htm", "a.txt", "a.txt", "long pattern"},
+        {"PathsOf79Characters", {{kLongFolder + "/ABCDE.htm", "full path"}}, "",
+         kLongFolder + "\\*.htm", kLongFolder + "\\ABCDE.txt", kLongFolder + "/ABCDE.txt",
+         "full path"},
+        {"OutputNameOf79Characters", {{kLongFolder + "/READM", "no dot"}}, "",
+         kLongFolder + "\\*", kLongFolder + "\\READM.txt", kLongFolder + "/READM.txt", "no dot"},
+    };
+}
+
+class EndToEndNames : public EndToEnd, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(EndToEndNames, ConvertsTheMatchIntoItsOwnFolder)
+{
+    const NameCase& c = GetParam();
+    if (c.host_absolute && under_runner())
+        GTEST_SKIP() << "absolute host paths differ under a runner";
+    for (const auto& [name, bytes] : c.files)
+        write_input(name, bytes);
+    if (!c.run_from.empty())
+        fs::create_directories(dir + "/" + c.run_from);
+    std::set<std::string> before = tree(dir);
+
+    const std::string top = dos_form(dir);
+    RunResult r = run_in(c.run_from, {replace_all(c.filespec, "<top>", top)});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, created(replace_all(c.shown, "<top>", top)));
+    EXPECT_EQ(read_file(c.written), c.text);
+    // The one new file is the output, in the folder of its input.
+    std::set<std::string> expected = before;
+    expected.insert(c.written);
+    EXPECT_EQ(tree(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specifications, EndToEndNames, ::testing::ValuesIn(name_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The example of the tool's documentation, as an absolute DOS path.
+TEST_F(EndToEnd, RoadOfOneFile)
+{
+    if (under_runner())
+        GTEST_SKIP() << "absolute host paths differ under a runner";
+    write_input("web/A.HTM", "<p>Hello &amp; welcome<br>world</p>");
+    const std::string web = "c:" + dos_form(dir) + "\\web\\";
+
+    RunResult r = run({web + "*.htm"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created(web + "A.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("web/A.txt"), "Hello & welcome\r\nworld");
+}
+
+// --- Refusals: an error line, status 1, nothing written --------------------
+
+struct RefusalCase {
+    const char* label;
+    std::vector<std::string> files;    // written with a small page
+    std::vector<std::string> folders;  // made empty
+    std::vector<std::string> args;
+    std::string typed;  // standard input
+    std::string out;
+    std::string err;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<RefusalCase>
+refusal_cases()
+{
+    const std::string spec80 = std::string(76, '*') + ".htm";
+    const std::string spec4000 = std::string(3996, '*') + ".htm";
+    const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
+    const std::string long_output = kLongFolder + "\\README12.txt";
+    return {
+        {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n"},
+        {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n"},
+        {"OnlyAFolderMatches", {}, {"page.htm"}, {"*.htm"}, "", "", "Invalid filespec *.htm\n"},
+        {"OnlyOptions", {"a.htm"}, {}, {"/url"}, "", "", "Invalid filespec \n"},
+        {"SlashPathIsAnOption", {"a.htm", "web/a.htm"}, {}, {"/web/a.htm"}, "", "",
+         "Invalid filespec \n"},
+        {"EmptyArgument", {"a.htm"}, {}, {""}, "", "", "Invalid filespec \n"},
+        {"FolderPartOnly", {"sub/a.htm"}, {}, {"sub\\"}, "", "", "Invalid filespec sub\\\n"},
+        {"OutputIsAFolder", {"a.htm"}, {"a.txt"}, {"*.htm"}, "", "",
+         "Can't open output file a.txt\n"},
+        {"SpecOf80Characters", {"a.htm"}, {}, {spec80}, "", "",
+         "Invalid filespec " + spec80 + "\n"},
+        {"SpecOf4000Characters", {"a.htm"}, {}, {spec4000}, "", "",
+         "Invalid filespec " + spec4000 + "\n"},
+        {"InputPathOver79", {kLongFolder + "/ABCDEFGHIJ.htm"}, {}, {kLongFolder + "\\*.htm"}, "",
+         "", "Invalid filespec " + long_input + "\n"},
+        {"OutputNameOver79", {kLongFolder + "/README12"}, {}, {kLongFolder + "\\*"}, "", "",
+         "Invalid filespec " + long_output + "\n"},
+        {"TypedNoMatchKeepsItsBlank", {"a.htm"}, {}, {}, "*.zzz /url\n", "html filename: ",
+         "Invalid filespec *.zzz \n"},
+        {"TypedOnlyOptions", {"a.htm"}, {}, {}, "/url\n", "html filename: ", "Invalid filespec \n"},
+        {"TypedSpecIsCutAtADash", {"a-b.htm"}, {}, {}, "a-b.htm\n", "html filename: ",
+         "Invalid filespec a\n"},
+    };
+}
+
+class EndToEndRefusals : public EndToEnd, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(EndToEndRefusals, ReportsAndWritesNothing)
+{
+    const RefusalCase& c = GetParam();
+    for (const std::string& name : c.files)
+        write_input(name, "<p>page</p>");
+    for (const std::string& folder : c.folders)
+        fs::create_directories(dir + "/" + folder);
+    std::set<std::string> before = tree(dir);
+
+    RunResult r = run(c.args, c.typed);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(tree(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, EndToEndRefusals, ::testing::ValuesIn(refusal_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- The prompt ---------------------------------------------------------------
+
+TEST_F(EndToEnd, EmptyAnswerOrEndOfInputEndsTheRunQuietly)
+{
+    write_input("a.htm", "<p>page</p>");
+    for (const std::string typed : {"\n", ""}) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        RunResult r = run({}, typed);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "html filename: ");
+        EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
+    }
+}
+
+TEST_F(EndToEnd, TypedSpecificationConverts)
+{
+    write_input("a.htm", "<p>typed</p>");
+    RunResult r = run({}, "a.htm\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "typed");
+}
+
+TEST_F(EndToEnd, TypedLineEndedByCrLfLosesItsCr)
+{
+    write_input("a.htm", "<p>typed</p>");
+    RunResult r = run({}, "a.htm\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    // A CR elsewhere in the line is kept.
+    r = run({}, "a\r.htm\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Invalid filespec a\r.htm\n");
+}
+
+TEST_F(EndToEnd, TypedLineCarriesOptionsAndKeepsTheBlank)
+{
+    write_input("a.htm",
+                "<a href=\"http://example.org/\">site</a> one two three four five six seven "
+                "eight nine ten eleven twelve thirteen fourteen");
+    RunResult r = run({}, "*.htm /len=60 /url\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    // The link shows that /url took effect, the break that /len=60 did.
+    EXPECT_EQ(read_file("a.txt"),
+              "href=\"http://example.org/\"site one two three four five six\r\n"
+              "seven eight nine ten eleven twelve thirteen fourteen");
+}
+
+TEST_F(EndToEnd, DashInTypedNameStartsAnOption)
+{
+    write_input("my", "<p>the file my</p>");
+    write_input("my-page.htm", "<p>the page</p>");
+    RunResult r = run({}, "my-page.htm\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("my.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("my.txt"), "the file my");
+    EXPECT_FALSE(exists("my-page.txt"));
+}
+
+TEST_F(EndToEnd, TypedLineOver79CharactersUsesTheFirst79)
+{
+    write_input("a.htm", "<p>page</p>");
+    // The 80th character would make the pattern match nothing.
+    const std::string first79 = std::string(75, '*') + ".htm";
+    RunResult r = run({}, first79 + "x /len=3\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "page");
+}
+
+// --- Several matches ----------------------------------------------------------
+
+TEST_F(EndToEnd, MatchesAreConvertedInByteOrderOfTheirNames)
+{
+    write_input("c.htm", "<p>small c</p>");
+    write_input("B.htm", "<p>capital B</p>");
+    write_input("a.htm", "<p>small a</p>");
+    write_input("C.htm", "<p>capital C</p>");
+    RunResult r = run({"*.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("B.txt") + created("C.txt") + created("a.txt") + created("c.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("B.txt"), "capital B");
+    EXPECT_EQ(read_file("C.txt"), "capital C");
+    EXPECT_EQ(read_file("a.txt"), "small a");
+    EXPECT_EQ(read_file("c.txt"), "small c");
+}
+
+TEST_F(EndToEnd, SecondNameOnTheCommandLineIsIgnored)
+{
+    write_input("a.htm", "<p>first</p>");
+    write_input("b.htm", "<p>second</p>");
+    RunResult r = run({"a.htm", "b.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "first");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+TEST_F(EndToEnd, StarDotStarSkipsAnInputThatIsItsOwnOutput)
+{
+    write_input("NOTES.txt", "plain notes, <b>not</b> to be touched");
+    write_input("a.htm", "<p>page</p>");
+    RunResult r = run({"*.*"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "page");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"NOTES.txt", "a.htm", "a.txt"}));
+}
+
+// The output name differs from the input path but names the same file.
+TEST_F(EndToEnd, OutputNameLinkedToTheInputIsSkipped)
+{
+    if (under_runner())
+        GTEST_SKIP() << "links are a host feature";
+    write_input("a.htm", "<p>reached through a symlink</p>");
+    make_symlink("a.txt", "a.htm");
+    write_input("b.htm", "<p>reached through a hard link</p>");
+    ASSERT_EQ(::link((dir + "/b.htm").c_str(), (dir + "/b.txt").c_str()), 0);
+    write_input("c.htm", "<p>plain</p>");
+
+    RunResult r = run({"*.htm"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("c.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("c.txt"), "plain");
+}
+
+TEST_F(EndToEnd, OnlyOrdinaryVisibleFilesMatch)
+{
+    if (under_runner())
+        GTEST_SKIP() << "symlinks and host names are host features";
+    write_input("a.htm", "<p>plain file</p>");
+    write_input("target.dat", "<p>through the link</p>");
+    make_symlink("link.htm", "target.dat");
+    make_symlink("dead.htm", "missing.dat");
+    write_input(".hidden.htm", "<p>hidden</p>");
+    write_input("folder.htm/inner.htm", "<p>inside</p>");
+    make_symlink("folderlink.htm", "folder.htm");
+    write_input("back\\slash.htm", "<p>backslash in the name</p>");
+    write_input("c:drive.htm", "<p>looks like a drive</p>");
+    std::set<std::string> before = tree(dir);
+
+    RunResult r = run({"*.htm"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt") + created("link.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "plain file");
+    EXPECT_EQ(read_file("link.txt"), "through the link");
+    std::set<std::string> expected = before;
+    expected.insert({"a.txt", "link.txt"});
+    EXPECT_EQ(tree(dir), expected);
+}
+
+// --- Start-time filter --------------------------------------------------------
+
+constexpr long long kADay = 24 * 3600;
+
+TEST_F(EndToEnd, FileStampedAfterTheStartIsSkippedSilently)
+{
+    write_input("a.htm", "<p>old a</p>");
+    write_input("b.htm", "<p>future b</p>");
+    write_input("c.htm", "<p>old c</p>");
+    set_age("a.htm", -3600);
+    set_age("b.htm", kADay);
+    set_age("c.htm", -3600);
+    RunResult r = run({"*.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt") + created("c.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "old a");
+    EXPECT_EQ(read_file("c.txt"), "old c");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+TEST_F(EndToEnd, FileWrittenJustBeforeTheRunIsConverted)
+{
+    write_input("a.htm", "<p>fresh</p>");
+    set_age("a.htm", 0);
+    RunResult r = run({"a.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(read_file("a.txt"), "fresh");
+}
+
+// DOS stamps run from 1980 to 2107: an older file counts as stamped in
+// 1980, a file beyond 2107 as stamped at its end, still after the start.
+TEST_F(EndToEnd, StampsOutsideTheDosYearsKeepTheirSide)
+{
+    constexpr long long kAYear = 365 * kADay;
+    write_input("a.htm", "<p>before 1980</p>");
+    write_input("b.htm", "<p>after 2107</p>");
+    set_age("a.htm", -50 * kAYear);
+    // Past 2107, where the seven year bits of a DOS date would wrap round
+    // to a year before the start.
+    set_age("b.htm", 90 * kAYear);
+    RunResult r = run({"*.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "before 1980");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+TEST_F(EndToEnd, EveryMatchSkippedEndsNormallyWithoutAWord)
+{
+    write_input("a.htm", "<p>future a</p>");
+    write_input("b.htm", "<p>future b</p>");
+    set_age("a.htm", kADay);
+    set_age("b.htm", 2 * kADay);
+
+    RunResult given = run({"*.htm"});
+    EXPECT_EQ(given.status, 0);
+    EXPECT_EQ(given.out, "");
+    EXPECT_EQ(given.err, "");
+
+    RunResult typed = run({}, "*.htm\n");
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.out, "html filename: ");
+    EXPECT_EQ(typed.err, "");
+
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.htm", "b.htm"}));
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Faults through the real binary: a full disk, an output name that is a
+// folder, an input that cannot be opened or read, an error in the middle of
+// a run.  Files converted before the fault stay complete, the file being
+// written stays as far as it was written, later matches are not touched, and
+// no input changes (the fixture checks every input after each test).
+//
+// The tests run as root in CI, where permissions block nothing; the faults
+// come from /dev/full and procfs instead, reached through symbolic links.
+#include "e2e_harness.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWriteOnlySysctl = "/proc/sys/vm/compact_memory";
+const std::string kOwnMemory = "/proc/self/mem";
+
+bool
+under_runner()
+{
+    const char* runner = std::getenv("UNTAG_TEST_RUNNER");
+    return runner != nullptr && *runner != 0;
+}
+
+std::string
+created(const std::string& name)
+{
+    return "working...\nCreated ascii file " + name + "\n";
+}
+
+bool
+is_regular(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A file that stat()s as an ordinary file but that even root cannot open
+// for reading: a sysctl without its read bit.
+bool
+write_only_sysctl_behaves()
+{
+    if (!is_regular(kWriteOnlySysctl))
+        return false;
+    int fd = ::open(kWriteOnlySysctl.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES;
+}
+
+// A file that stat()s as an ordinary file and opens, but whose first read
+// fails: a process's own memory at address 0.
+bool
+own_memory_behaves()
+{
+    if (!is_regular(kOwnMemory))
+        return false;
+    int fd = ::open(kOwnMemory.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char byte = 0;
+    ssize_t n = ::pread(fd, &byte, 1, 0);
+    int error = errno;
+    ::close(fd);
+    return n < 0 && error == EIO;
+}
+
+// --- A full disk ----------------------------------------------------------------
+
+struct DiskFullCase {
+    const char* label;
+    std::vector<std::string> options;
+    std::string page;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const DiskFullCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<DiskFullCase>
+disk_full_cases()
+{
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "<p>a line of text that fills more than one output buffer</p>\n";
+    return {
+        {"SmallPage", {}, "<p>Hello &amp; welcome<br>world</p>"},
+        {"PageLargerThanTheBuffer", {}, big},
+        {"WrappedPage", {"/len=20"}, "one two three four five six seven eight nine ten"},
+        {"OnlyAPendingLine", {"/len=60"}, "short"},
+    };
+}
+
+class EndToEndDiskFull : public EndToEnd, public ::testing::WithParamInterface<DiskFullCase> {};
+
+TEST_P(EndToEndDiskFull, IsNoSuccess)
+{
+    if (under_runner())
+        GTEST_SKIP() << "/dev/full is a host feature";
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/full";
+    const DiskFullCase& c = GetParam();
+    write_input("a.htm", c.page);
+    make_symlink("a.txt", "/dev/full");
+
+    std::vector<std::string> args = {"a.htm"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = run(args);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "working...\n");
+    EXPECT_EQ(r.err, "possible error occurred \n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EndToEndDiskFull, ::testing::ValuesIn(disk_full_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- A fault at the second of three matches -----------------------------------
+
+enum class Fault {
+    EntityTooLong,
+    EntityTooLongWhileWrapping,
+    OutputIsAFolder,
+    DiskFull,
+    InputCannotBeOpened,
+    InputCannotBeRead,
+};
+
+struct MidRunCase {
+    const char* label;
+    Fault fault;
+    std::vector<std::string> options;
+    std::string out_after_a;  // console text after a.htm's lines
+    std::string err;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const MidRunCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<MidRunCase>
+mid_run_cases()
+{
+    return {
+        {"EntityTooLong", Fault::EntityTooLong, {}, "working...", "bad ampersand code \n"},
+        {"EntityTooLongWhileWrapping", Fault::EntityTooLongWhileWrapping, {"/len=20"}, "working...",
+         "bad ampersand code \n"},
+        {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "", "Can't open output file b.txt\n"},
+        {"DiskFull", Fault::DiskFull, {}, "working...\n", "possible error occurred \n"},
+        {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "", "Can't open file b.htm\n"},
+        {"InputCannotBeRead", Fault::InputCannotBeRead, {}, "working...\n",
+         "possible error occurred \n"},
+    };
+}
+
+class EndToEndMidRun : public EndToEnd, public ::testing::WithParamInterface<MidRunCase> {
+protected:
+    // Makes b.htm or b.txt the fault; false when the host cannot.
+    bool
+    arrange(Fault fault)
+    {
+        const std::string letters257(257, 'x');
+        switch (fault) {
+        case Fault::EntityTooLong:
+            write_input("b.htm", "<p>kept before</p>\n&" + letters257 + ";<p>never written</p>");
+            return true;
+        case Fault::EntityTooLongWhileWrapping:
+            write_input("b.htm", "one two three four five six &" + letters257 + ";");
+            return true;
+        case Fault::OutputIsAFolder:
+            write_input("b.htm", "<p>b</p>");
+            return ::mkdir((dir + "/b.txt").c_str(), 0755) == 0;
+        case Fault::DiskFull:
+            if (::access("/dev/full", W_OK) != 0)
+                return false;
+            write_input("b.htm", "<p>b</p>");
+            make_symlink("b.txt", "/dev/full");
+            return true;
+        case Fault::InputCannotBeOpened:
+            if (!write_only_sysctl_behaves())
+                return false;
+            make_symlink("b.htm", kWriteOnlySysctl);
+            return true;
+        case Fault::InputCannotBeRead:
+            if (!own_memory_behaves())
+                return false;
+            make_symlink("b.htm", kOwnMemory);
+            return true;
+        }
+        return false;
+    }
+
+    // What b.txt holds afterwards: what was written before the fault.
+    void
+    check_b(Fault fault)
+    {
+        switch (fault) {
+        case Fault::EntityTooLong:
+            EXPECT_EQ(read_file("b.txt"), "kept before\r\n");
+            break;
+        case Fault::EntityTooLongWhileWrapping:
+            // Whole lines reach the file; the pending line is lost.
+            EXPECT_EQ(read_file("b.txt"), "one two three four\r\n");
+            break;
+        case Fault::OutputIsAFolder:
+            EXPECT_TRUE(fs::is_directory(dir + "/b.txt") && fs::is_empty(dir + "/b.txt"));
+            break;
+        case Fault::DiskFull:
+            break;  // reading /dev/full never ends
+        case Fault::InputCannotBeOpened:
+            EXPECT_FALSE(exists("b.txt"));
+            break;
+        case Fault::InputCannotBeRead:
+            EXPECT_EQ(read_file("b.txt"), "");
+            break;
+        }
+    }
+};
+
+TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
+{
+    if (under_runner())
+        GTEST_SKIP() << "the faults come from host features";
+    const MidRunCase& c = GetParam();
+    write_input("a.htm", "<p>first</p>");
+    write_input("c.htm", "<p>third</p>");
+    if (!arrange(c.fault))
+        GTEST_SKIP() << "this host cannot make the fault";
+
+    std::vector<std::string> args = {"*.htm"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = run(args);
+    // procfs stamps a file with the moment it is first looked up, which may
+    // fall a second after the start of the run: the match is then skipped
+    // as newer, and the run is simply made again.
+    const bool from_procfs =
+        c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
+    for (int again = 0; again < 3 && r.status == 0 && from_procfs; ++again) {
+        ::unlink((dir + "/a.txt").c_str());
+        ::unlink((dir + "/c.txt").c_str());
+        r = run(args);
+    }
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, created("a.txt") + c.out_after_a);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file("a.txt"), "first");
+    check_b(c.fault);
+    EXPECT_FALSE(exists("c.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EndToEndMidRun, ::testing::ValuesIn(mid_run_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Options through the real binary, from the command line and from the
+// typed line of the prompt: their effect on the output file, the warnings,
+// the two missing-value errors and the usage text.
+#include "e2e_harness.h"
+#include "usage_text.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kPrompt = "html filename: ";
+
+// A page on which every option shows: a long line, a remote link, a table.
+const std::string kPage =
+    "<p>one two three four five six seven eight nine ten</p>\n"
+    "<a href=\"http://example.org/\">site</a>\n"
+    "<table><tr><td>a</td><td>b</td></tr></table>end";
+
+// The page unwrapped, with the table row as given.
+std::string
+unwrapped(const std::string& row)
+{
+    return "one two three four five six seven eight nine ten\r\nsite\r\n" + row + "\r\nend";
+}
+
+const std::string kPlain = unwrapped("a;b;");
+const std::string kLinked = "one two three four five six seven eight nine ten\r\n"
+                            "href=\"http://example.org/\"site\r\na;b;\r\nend";
+const std::string kWrapped20 =
+    "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na;b;\r\nend";
+const std::string kWrapped5 =
+    "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\nten\r\n"
+    "site\r\na;b;\r\nend";
+
+std::string
+warning(const std::string& number)
+{
+    return "Suspicious line length specified: " + number + "\n";
+}
+
+// --- Options that reach the output -------------------------------------------
+
+struct EffectCase {
+    const char* label;
+    std::vector<std::string> args;  // empty: the line below is typed
+    std::string typed;
+    std::string warnings;  // console text before "working..."
+    std::string text;      // the output file
+    std::string during = {};  // console text between "working..." and its line end
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const EffectCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<EffectCase>
+effect_cases()
+{
+    return {
+        {"NoOption", {"a.htm"}, "", "", kPlain},
+        {"Url", {"a.htm", "/url"}, "", "", kLinked},
+        {"UrlBeforeTheSpec", {"/url", "a.htm"}, "", "", kLinked},
+        {"UrlUpperCase", {"/URL", "a.htm"}, "", "", kLinked},
+        {"UrlWithDash", {"-url", "a.htm"}, "", "", kLinked},
+        {"UrlFirstLetterOnly", {"/u", "a.htm"}, "", "", kLinked},
+        {"Len20", {"a.htm", "/len=20"}, "", "", kWrapped20},
+        {"LenUpperCase", {"/LEN=20", "a.htm"}, "", "", kWrapped20},
+        {"LenWithDash", {"-len=20", "a.htm"}, "", "", kWrapped20},
+        {"LengthSpelledOut", {"/length=20", "a.htm"}, "", "", kWrapped20},
+        {"Len5NoWarning", {"/len=5", "a.htm"}, "", "", kWrapped5},
+        // "three", "seven" and "eight" do not fit: each is cut, with the warning.
+        {"Len4Warns", {"/len=4", "a.htm"}, "", warning("4"),
+         "one\r\ntwo\r\nthre\r\ne\r\nfour\r\nfive\r\nsix\r\nseve\r\nn\r\neigh\r\nt\r\n"
+         "nine\r\nten\r\nsite\r\na;b;\r\nend",
+         "Exceedingly long line encountered\n"
+         "Exceedingly long line encountered\n"
+         "Exceedingly long line encountered\n"},
+        {"Len133NoWarning", {"/len=133", "a.htm"}, "", "", kPlain},
+        {"Len134Warns", {"/len=134", "a.htm"}, "", warning("134"), kPlain},
+        {"LenEmptyWarnsAndWrapsNot", {"/len=", "a.htm"}, "", warning("0"), kPlain},
+        {"LenNegativeWrapsNot", {"/len=-10", "a.htm"}, "", warning("-10"), kPlain},
+        {"LastLenWins", {"/len=4", "/len=200", "/len=20", "a.htm"}, "",
+         warning("4") + warning("200"), kWrapped20},
+        {"DelComma", {"/del=,", "a.htm"}, "", "", unwrapped("a,b,")},
+        {"DelUpperCaseLetterIsLowered", {"/Del=X", "a.htm"}, "", "", unwrapped("axbx")},
+        {"DelTab", {"-del=TAB", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"DelTabular", {"/del=tabular", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"DelTa", {"/del=ta", "a.htm"}, "", "", unwrapped("atbt")},
+        {"DelEmptyGivesNul", {"/del=", "a.htm"}, "", "", unwrapped("a\0b\0"s)},
+        {"DelHighByte", {"/del=\xE9", "a.htm"}, "", "", unwrapped("a\xE9" "b\xE9")},
+        {"IgnoredOptions", {"/x", "/", "-5", "/web/a.htm", "a.htm"}, "", "", kPlain},
+        {"TypedUrlAndLen", {}, "a.htm /len=40 /url\n", "",
+         "one two three four five six seven eight\r\nnine ten\r\n"
+         "href=\"http://example.org/\"site\r\na;b;\r\nend"},
+        {"TypedLenSwallowsTheLaterOption", {}, "a.htm /len=40 /del=,\n", warning("0"),
+         unwrapped("a,b,")},
+        {"TypedDelTakesTheLaterValue", {}, "a.htm /del=; /len=20\n", "",
+         "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na2b2\r\nend"},
+        {"TypedLenSkipsBlanksAfterTheEquals", {}, "a.htm /len= 20\n", "", kWrapped20},
+        {"TypedDashForm", {}, "a.htm -url\n", "", kLinked},
+    };
+}
+
+class EndToEndOptions : public EndToEnd, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(EndToEndOptions, ReachTheOutput)
+{
+    const EffectCase& c = GetParam();
+    write_input("a.htm", kPage);
+
+    RunResult r = run(c.args, c.typed);
+
+    const std::string prompt = c.args.empty() ? kPrompt : "";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              prompt + c.warnings + "working..." + c.during + "\nCreated ascii file a.txt\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EndToEndOptions, ::testing::ValuesIn(effect_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Options are applied before the search, so a warning comes before a refusal.
+TEST_F(EndToEnd, BlankAfterLenOnTheCommandLineMakesTheValueTheSpec)
+{
+    write_input("a.htm", kPage);
+    RunResult r = run({"/len=", "60"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, warning("0"));
+    EXPECT_EQ(r.err, "Invalid filespec 60\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
+}
+
+// --- Runs that end before the search ------------------------------------------
+
+struct StopCase {
+    const char* label;
+    std::vector<std::string> args;  // empty: the line below is typed
+    std::string typed;
+    std::string out;
+    std::string err;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<StopCase>
+stop_cases()
+{
+    return {
+        {"Help", {"/h"}, "", kUsage, ""},
+        {"HelpUpperCase", {"/H"}, "", kUsage, ""},
+        {"HelpWord", {"/help"}, "", kUsage, ""},
+        {"QuestionMark", {"/?"}, "", kUsage, ""},
+        {"DashQuestionMark", {"-?"}, "", kUsage, ""},
+        {"DashHelp", {"-h"}, "", kUsage, ""},
+        {"HelpAfterTheSpec", {"a.htm", "/h"}, "", kUsage, ""},
+        {"HelpAfterWarnings", {"/len=3", "/del=,", "/len=500", "/h", "a.htm"}, "",
+         warning("3") + warning("500") + kUsage, ""},
+        {"HelpBeforeAnError", {"/h", "/len"}, "", kUsage, ""},
+        {"TypedHelp", {}, "a.htm /h\n", kPrompt + kUsage, ""},
+        {"TypedWarningThenHelp", {}, "a.htm /len=2 /?\n", kPrompt + warning("2") + kUsage, ""},
+        {"MissingLength", {"a.htm", "/len"}, "", "", "Missing length value \n"},
+        {"MissingLengthLongForm", {"/LENGTH", "a.htm"}, "", "", "Missing length value \n"},
+        {"MissingDelimiter", {"a.htm", "/del"}, "", "", "Missing delimiter character \n"},
+        {"MissingDelimiterDash", {"-d", "a.htm"}, "", "", "Missing delimiter character \n"},
+        {"ErrorBeforeHelp", {"/len", "/h", "a.htm"}, "", "", "Missing length value \n"},
+        {"WarningThenError", {"/len=2", "/d", "a.htm"}, "", warning("2"),
+         "Missing delimiter character \n"},
+        {"TypedMissingLength", {}, "a.htm /len\n", kPrompt, "Missing length value \n"},
+        {"TypedMissingDelimiter", {}, "a.htm /url /del\n", kPrompt,
+         "Missing delimiter character \n"},
+    };
+}
+
+class EndToEndStops : public EndToEnd, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(EndToEndStops, EndWithStatusOneAndNoSearch)
+{
+    const StopCase& c = GetParam();
+    write_input("a.htm", kPage);
+
+    RunResult r = run(c.args, c.typed);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
+}
+
+INSTANTIATE_TEST_SUITE_P(UsageAndErrors, EndToEndStops, ::testing::ValuesIn(stop_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

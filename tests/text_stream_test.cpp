@@ -1,0 +1,377 @@
+// DOS text-mode streams: what the reads deliver from the bytes of a file,
+// wherever the buffer boundaries fall, and how the output writes line ends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "untag/convert.h"
+#include "untag/text_stream.h"
+
+namespace {
+
+using Bytes = std::string;
+
+// Every character that read_char delivers until a read fails.
+Bytes
+read_all(TextInput& in)
+{
+    Bytes delivered;
+    unsigned char ch = 0;
+    while (read_char(in, ch))
+        delivered.push_back(static_cast<char>(ch));
+    return delivered;
+}
+
+// The text-mode rules, one byte at a time, for comparison with the bulk reader.
+Bytes
+reference_delivery(const Bytes& raw)
+{
+    Bytes delivered;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(raw[i]);
+        if (ch == kCtrlZ)
+            break;
+        if (ch == kCr && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        delivered.push_back(raw[i]);
+    }
+    return delivered;
+}
+
+std::string
+printable(const Bytes& bytes)
+{
+    std::string text;
+    char hex[8];
+    for (unsigned char ch : bytes) {
+        std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+        text += hex;
+    }
+    return text;
+}
+
+struct InputCase {
+    const char* what;
+    Bytes raw;
+    Bytes delivered;
+};
+
+const InputCase kInputCases[] = {
+    {"empty input", Bytes(), Bytes()},
+    {"plain text", Bytes("abc"), Bytes("abc")},
+    {"CR LF gives LF", Bytes("a\r\nb"), Bytes("a\nb")},
+    {"lone CR kept", Bytes("a\rb"), Bytes("a\rb")},
+    {"CR CR LF gives CR LF", Bytes("a\r\r\nb"), Bytes("a\r\nb")},
+    {"CR as last byte kept", Bytes("ab\r"), Bytes("ab\r")},
+    {"only a CR", Bytes("\r"), Bytes("\r")},
+    {"LF alone kept", Bytes("a\nb\n"), Bytes("a\nb\n")},
+    {"LF CR is not a pair", Bytes("a\n\rb"), Bytes("a\n\rb")},
+    {"runs of CR LF", Bytes("\r\n\r\n\r\r\r\n"), Bytes("\n\n\r\r\n")},
+    {"Ctrl-Z ends the input", Bytes("ab\x1a" "cd"), Bytes("ab")},
+    {"only the first Ctrl-Z counts", Bytes("ab\x1a" "c\x1a" "d"), Bytes("ab")},
+    {"first byte Ctrl-Z", Bytes("\x1a" "abc"), Bytes()},
+    {"CR before Ctrl-Z kept", Bytes("a\r\x1a\n"), Bytes("a\r")},
+    {"CR LF before Ctrl-Z", Bytes("a\r\n\x1a"), Bytes("a\n")},
+    {"NUL delivered", Bytes("a\0b\0", 4), Bytes("a\0b\0", 4)},
+    {"0xFF delivered, reading goes on", Bytes("a\xff" "b\xff"), Bytes("a\xff" "b\xff")},
+    {"high bytes unchanged", Bytes("\x80\x8d\x0d\x0a\xfe"), Bytes("\x80\x8d\x0a\xfe")},
+};
+
+// Chunk 0 hands the whole input over in one block; the others place block
+// boundaries inside every CR LF and in front of every Ctrl-Z.
+const size_t kChunkSizes[] = {0, 1, 2, 3, 4, 5};
+
+TEST(TextInput, DeliveredCharactersForEveryBlockSize)
+{
+    for (const InputCase& c : kInputCases) {
+        for (size_t chunk : kChunkSizes) {
+            SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
+            auto in = std::make_unique<TextInput>();
+            open_input_memory(*in, c.raw.data(), c.raw.size(), chunk);
+            EXPECT_FALSE(in->eof || in->fail || in->bad);
+            Bytes delivered = read_all(*in);
+            EXPECT_EQ(printable(delivered), printable(c.delivered));
+            EXPECT_EQ(printable(c.delivered), printable(reference_delivery(c.raw)));
+            EXPECT_TRUE(in->eof);
+            EXPECT_TRUE(in->fail);
+            EXPECT_FALSE(in->bad);
+        }
+    }
+}
+
+TEST(TextInput, FailedReadStoresFFAndLaterReadsLeaveTheVariable)
+{
+    for (size_t chunk : kChunkSizes) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk));
+        const Bytes raw("x\r");
+        auto in = std::make_unique<TextInput>();
+        open_input_memory(*in, raw.data(), raw.size(), chunk);
+        unsigned char ch = 0;
+        ASSERT_TRUE(read_char(*in, ch));
+        EXPECT_EQ(ch, 'x');
+        ASSERT_TRUE(read_char(*in, ch));
+        EXPECT_EQ(ch, '\r');
+
+        ch = 'q';
+        EXPECT_FALSE(read_char(*in, ch));
+        EXPECT_EQ(ch, 0xFF);
+        EXPECT_TRUE(in->eof && in->fail);
+        EXPECT_FALSE(in->bad);
+
+        ch = 'q';
+        EXPECT_FALSE(read_char(*in, ch));
+        EXPECT_EQ(ch, 'q');
+        EXPECT_TRUE(in->eof && in->fail);
+        EXPECT_FALSE(in->bad);
+    }
+}
+
+TEST(TextInput, AnyFlagAlreadySetStopsTheRead)
+{
+    const Bytes raw("abc");
+    for (int flag = 0; flag < 3; ++flag) {
+        SCOPED_TRACE("flag " + std::to_string(flag));
+        auto in = std::make_unique<TextInput>();
+        open_input_memory(*in, raw.data(), raw.size());
+        (flag == 0 ? in->eof : flag == 1 ? in->fail : in->bad) = true;
+        unsigned char ch = 'q';
+        EXPECT_FALSE(read_char(*in, ch));
+        EXPECT_EQ(ch, 'q');
+        EXPECT_TRUE(in->fail);
+    }
+}
+
+TEST(TextInput, ByteFFIsTextNotTheEnd)
+{
+    const Bytes raw("\xff\xff" "a");
+    auto in = std::make_unique<TextInput>();
+    open_input_memory(*in, raw.data(), raw.size());
+    unsigned char ch = 0;
+    ASSERT_TRUE(read_char(*in, ch));
+    EXPECT_EQ(ch, 0xFF);
+    EXPECT_FALSE(in->eof || in->fail || in->bad);
+    EXPECT_EQ(read_all(*in), "\xff" "a");
+}
+
+// A text of several buffers, CR LF pairs at and around every multiple of the
+// 64 KiB buffer (and of one byte less, where a held-back CR shifts the next
+// block), plus a Ctrl-Z near the end.
+Bytes
+large_input()
+{
+    const size_t kSize = 4 * TextInput::kBufferSize + 100;
+    std::mt19937 random(7);
+    const char kAlphabet[] = "abc <>&;\t\r\n\r\n\r\x00\xff";
+    Bytes raw(kSize, 'x');
+    for (char& ch : raw)
+        ch = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    for (size_t k = 1; k <= 4; ++k) {
+        for (size_t boundary : {k * TextInput::kBufferSize, k * (TextInput::kBufferSize - 1)}) {
+            for (size_t at = boundary - 3; at <= boundary + 2; at += 2) {
+                raw[at] = '\r';
+                raw[at + 1] = '\n';
+            }
+        }
+    }
+    raw[kSize - 40] = '\x1a';
+    return raw;
+}
+
+TEST(TextInput, LargeInputOverSeveralBuffers)
+{
+    const Bytes raw = large_input();
+    const Bytes expected = reference_delivery(raw);
+    ASSERT_LT(expected.size(), raw.size());
+    for (size_t chunk : {size_t{0}, TextInput::kBufferSize - 1, TextInput::kBufferSize, size_t{4099}}) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk));
+        auto in = std::make_unique<TextInput>();
+        open_input_memory(*in, raw.data(), raw.size(), chunk);
+        Bytes delivered = read_all(*in);
+        ASSERT_EQ(delivered.size(), expected.size());
+        EXPECT_TRUE(delivered == expected);
+        EXPECT_TRUE(in->eof && in->fail);
+        EXPECT_FALSE(in->bad);
+    }
+}
+
+// A scratch folder for the tests that go through the host file system.
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "untag_text_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        folder_ = name.data();
+    }
+    void TearDown() override
+    {
+        for (const std::string& file : files_)
+            std::remove(file.c_str());
+        ::rmdir(folder_.c_str());
+    }
+    std::string path(const char* name)
+    {
+        files_.push_back(folder_ + "/" + name);
+        return files_.back();
+    }
+    static Bytes read_file(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string folder_;
+    std::vector<std::string> files_;
+};
+
+TEST_F(TextFileTest, LargeFileReadThroughTheHost)
+{
+    const Bytes raw = large_input();
+    const std::string file = path("large.htm");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(raw.data(), static_cast<std::streamsize>(raw.size()));
+    }
+    auto in = std::make_unique<TextInput>();
+    open_input(*in, file.c_str());
+    ASSERT_FALSE(in->fail || in->bad);
+    Bytes delivered = read_all(*in);
+    EXPECT_TRUE(delivered == reference_delivery(raw));
+    EXPECT_TRUE(in->eof && in->fail);
+    EXPECT_FALSE(in->bad);
+    close_input(*in);
+}
+
+TEST_F(TextFileTest, OpeningAMissingFileSetsFail)
+{
+    auto in = std::make_unique<TextInput>();
+    open_input(*in, path("missing.htm").c_str());
+    EXPECT_TRUE(in->fail);
+    unsigned char ch = 'q';
+    EXPECT_FALSE(read_char(*in, ch));
+    EXPECT_EQ(ch, 'q');
+}
+
+TEST_F(TextFileTest, OutputWritesCrLfAndAddsNothingAtClose)
+{
+    const std::string file = path("out.txt");
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, file.c_str());
+    ASSERT_FALSE(out->fail || out->bad);
+    write_output(*out, reinterpret_cast<const unsigned char*>("a\nb\r\n"), 5);
+    write_output_char(*out, '\n');
+    write_output_char(*out, 'c');
+    write_output_char(*out, 0);
+    write_output_char(*out, kCtrlZ);
+    close_output(*out);
+    EXPECT_FALSE(out->fail || out->bad);
+    EXPECT_EQ(printable(read_file(file)), printable(Bytes("a\r\nb\r\r\n\r\nc\0\x1a", 12)));
+}
+
+TEST_F(TextFileTest, OutputTruncatesAnExistingFile)
+{
+    const std::string file = path("old.txt");
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "a much longer text than the new one";
+    }
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, file.c_str());
+    write_output_char(*out, 'x');
+    close_output(*out);
+    EXPECT_EQ(read_file(file), "x");
+}
+
+TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
+{
+    if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
+        GTEST_SKIP() << "needs /dev/full";
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, "/dev/full");
+    ASSERT_FALSE(out->fail || out->bad);
+    write_output_char(*out, 'x');
+    EXPECT_FALSE(out->bad);  // still in the buffer
+    flush_output(*out);
+    EXPECT_TRUE(out->bad);
+    close_output(*out);
+    open_output(*out, path("after.txt").c_str());
+    EXPECT_TRUE(out->bad);
+    close_output(*out);
+}
+
+Bytes
+memory_output(const TextOutput& out)
+{
+    size_t size = 0;
+    const unsigned char* data = output_memory(out, size);
+    return Bytes(reinterpret_cast<const char*>(data), size);
+}
+
+TEST(TextOutput, EveryLfBecomesCrLf)
+{
+    Bytes all;
+    for (int ch = 0; ch < 256; ++ch)
+        all.push_back(static_cast<char>(ch));
+    Bytes expected;
+    for (char ch : all) {
+        if (ch == '\n')
+            expected += '\r';
+        expected += ch;
+    }
+    // Also more than one buffer, in one write and one character at a time.
+    Bytes large;
+    for (int i = 0; i < 600; ++i)
+        large += all;
+    Bytes expected_large;
+    for (int i = 0; i < 600; ++i)
+        expected_large += expected;
+
+    auto out = std::make_unique<TextOutput>();
+    open_output_memory(*out);
+    write_output(*out, reinterpret_cast<const unsigned char*>(all.data()), all.size());
+    close_output(*out);
+    EXPECT_EQ(printable(memory_output(*out)), printable(expected));
+
+    open_output_memory(*out);
+    write_output(*out, reinterpret_cast<const unsigned char*>(large.data()), large.size());
+    close_output(*out);
+    EXPECT_TRUE(memory_output(*out) == expected_large);
+
+    open_output_memory(*out);
+    for (char ch : large)
+        write_output_char(*out, static_cast<unsigned char>(ch));
+    close_output(*out);
+    EXPECT_TRUE(memory_output(*out) == expected_large);
+    EXPECT_FALSE(out->fail || out->bad);
+}
+
+TEST(TextOutput, OpeningWhileOpenFailsAndTheFlagStays)
+{
+    auto out = std::make_unique<TextOutput>();
+    open_output_memory(*out);
+    write_output_char(*out, 'a');
+    open_output_memory(*out);
+    EXPECT_TRUE(out->fail);
+    EXPECT_FALSE(out->bad);
+    // The stream that was open goes on as before.
+    write_output_char(*out, 'b');
+    close_output(*out);
+    EXPECT_EQ(memory_output(*out), "ab");
+    EXPECT_TRUE(out->fail);
+
+    // Opening again does not clear the earlier failure.
+    open_output_memory(*out);
+    EXPECT_TRUE(out->fail);
+    close_output(*out);
+}
+
+}  // namespace
