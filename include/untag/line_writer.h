@@ -34,6 +34,9 @@ effective_line_length()
 }
 
 void emit_char(unsigned char ch);
+// emit_char of a newline while wrapping is on: the pending line is written
+// with its line end.
+void end_line();
 // The same as emit_char for each byte of the span, in bulk.
 void emit_span(const unsigned char* text, size_t size);
 // Places a span that holds no newline into the pending line, a line at a

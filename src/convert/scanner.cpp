@@ -358,8 +358,13 @@ convert_buffer(TextInput& in)
                 return;
             }
         } else {
-            if (!markup_state.in_table)
-                emit_char(kLf);
+            // An LF that needs a decision: while wrapping, or in a table.
+            if (!markup_state.in_table) {
+                if constexpr (kWrapping)
+                    end_line();
+                else
+                    emit_char(kLf);
+            }
             after = text;
         }
         pos = static_cast<size_t>(after - base);

@@ -16,12 +16,18 @@ is_blank(unsigned char ch)
     return ch == ' ' || ch == kLf || ch == kTab;
 }
 
-// The pending line never holds a newline.
+static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit the output buffer");
+
+// Writes a line and its newline; the pending line never holds a newline.
 void
 write_line(const char* text, size_t size)
 {
-    write_output(output_file, reinterpret_cast<const unsigned char*>(text), size);
-    write_output_char(output_file, kLf);
+    TextOutput& out = output_file;
+    if (TextOutput::kBufferSize - out.used <= size)
+        flush_output(out);
+    std::memcpy(out.buffer + out.used, text, size);
+    out.buffer[out.used + size] = kLf;
+    out.used += size + 1;
 }
 
 // Breaks a full line before `ch` is appended: at its last space, failing that
@@ -129,6 +135,13 @@ place_line_text(const unsigned char* text, size_t size)
         text += room + 1;
         size -= room + 1;
     }
+}
+
+void
+end_line()
+{
+    write_line(line_writer.pending_line, static_cast<size_t>(line_writer.column));
+    line_writer.column = 0;
 }
 
 void
