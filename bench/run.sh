@@ -151,8 +151,8 @@ add_row sed-crlf large "\`sed 's/\$/\\r/'\` (LF to CR LF only)" "env LC_ALL=C se
 have perl && add_row perl large "\`perl -0777 -pe 's/<[^>]*>//gs'\`" "perl -0777 -pe 's/<[^>]*>//gs' pages.htm > out.perl"
 add_row sed large "\`sed -e 's/<[^>]*>//g'\`, C locale" "env LC_ALL=C sed -e 's/<[^>]*>//g' pages.htm > out.sed"
 [ -n "$utf8_locale" ] && add_row sed-utf8 large "the same sed, $utf8_locale locale" "env LC_ALL=$utf8_locale sed -e 's/<[^>]*>//g' pages.htm > out.sed-utf8"
-have html2text && add_row html2text large '`html2text` (Debian'"'"'s)' 'html2text pages.htm > out.html2text'
 add_row cat-slow slow "\`cat FILE > OUT\` (${slow_mb} MB)" 'cat pages.htm > out.cat'
+have html2text && add_row html2text slow "\`html2text\` (Debian's, ${slow_mb} MB)" 'html2text pages.htm > out.html2text'
 have w3m && add_row w3m slow "\`w3m -dump\` (${slow_mb} MB)" 'w3m -dump pages.htm > out.w3m'
 have lynx && add_row lynx slow "\`lynx -dump\` (${slow_mb} MB)" 'lynx -dump pages.htm > out.lynx'
 add_row untag large '`untag`, wrapping off' "'$untag' pages.htm > /dev/null"
