@@ -7,7 +7,8 @@
 #                [--big] [--work DIR] [--keep]
 #
 #   --runs N       timed runs of each command (default 7; the slow peers 3);
-#                  the table gives the median
+#                  the table gives the median, and the time per byte against
+#                  that of cat on the large file of the same corpus
 #   --size MB      size of the two large corpora (default 100)
 #   --slow-size MB size for the text-mode browsers (default 10)
 #   --pages N      number of small pages (default 2000)
@@ -151,7 +152,6 @@ add_row sed-crlf large "\`sed 's/\$/\\r/'\` (LF to CR LF only)" "env LC_ALL=C se
 have perl && add_row perl large "\`perl -0777 -pe 's/<[^>]*>//gs'\`" "perl -0777 -pe 's/<[^>]*>//gs' pages.htm > out.perl"
 add_row sed large "\`sed -e 's/<[^>]*>//g'\`, C locale" "env LC_ALL=C sed -e 's/<[^>]*>//g' pages.htm > out.sed"
 [ -n "$utf8_locale" ] && add_row sed-utf8 large "the same sed, $utf8_locale locale" "env LC_ALL=$utf8_locale sed -e 's/<[^>]*>//g' pages.htm > out.sed-utf8"
-add_row cat-slow slow "\`cat FILE > OUT\` (${slow_mb} MB)" 'cat pages.htm > out.cat'
 have html2text && add_row html2text slow "\`html2text\` (Debian's, ${slow_mb} MB)" 'html2text pages.htm > out.html2text'
 have w3m && add_row w3m slow "\`w3m -dump\` (${slow_mb} MB)" 'w3m -dump pages.htm > out.w3m'
 have lynx && add_row lynx slow "\`lynx -dump\` (${slow_mb} MB)" 'lynx -dump pages.htm > out.lynx'
@@ -236,12 +236,16 @@ done
 
 # --- Peak memory against the input size ----------------------------------------
 
+# The resident set varies by a hundred kilobytes or so from run to run, as
+# the shared libraries' pages come and go: the median of five runs.
 peak_of() {  # folder; runs untag there on pages.htm
-    if [ -x /usr/bin/time ]; then
-        (cd "$1" && /usr/bin/time -f '%M' -o "$work/peak.txt" "$untag" pages.htm >/dev/null) && tail -n1 "$work/peak.txt"
-    else
-        echo "n/a"
-    fi
+    [ -x /usr/bin/time ] || { echo "n/a"; return; }
+    local i all=""
+    for i in 1 2 3 4 5; do
+        (cd "$1" && /usr/bin/time -f '%M' -o "$work/peak.txt" "$untag" pages.htm >/dev/null)
+        all+="$(tail -n1 "$work/peak.txt") "
+    done
+    median "$all"
 }
 mkdir -p "$work/tiny"
 generated 1000 | head -c 1024 >"$work/tiny/pages.htm" || true
@@ -303,11 +307,15 @@ cell() {  # key, corpus, kind: "time|MB/s|ratio"
     fi
     t=$(median "${samples[$key/$corpus]:-}")
     case "$kind" in
-    large) base=cat; file=$work/$corpus/pages.htm ;;
-    slow) base=cat-slow; file=$work/$corpus-slow/pages.htm ;;
+    large) file=$work/$corpus/pages.htm ;;
+    slow) file=$work/$corpus-slow/pages.htm ;;
     esac
     bytes=$(size_of "$file")
-    echo "$(seconds "$t")|$(rate "$t" "$bytes")|$(ratio "$t" "$(median "${samples[$base/$corpus]}")")"
+    # Time per byte against cat's on the large file of the same corpus.
+    local cat_t cat_bytes
+    cat_t=$(median "${samples[cat/$corpus]}")
+    cat_bytes=$(size_of "$work/$corpus/pages.htm")
+    echo "$(seconds "$t")|$(rate "$t" "$bytes")|$(awk -v t="$t" -v b="$bytes" -v ct="$cat_t" -v cb="$cat_bytes" 'BEGIN {printf "%.2f", (t / b) / (ct / cb)}')"
 }
 
 # One table row: label, three cells for each corpus, peak memory.

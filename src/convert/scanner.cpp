@@ -224,7 +224,7 @@ link_from_buffer(const unsigned char* text, size_t size)
 inline void
 tag_from_buffer(const unsigned char* text, size_t taken)
 {
-    if (markup_state.literal_mode) {
+    if (markup_state.literal_mode) [[unlikely]] {
         emit_char('<');
         emit_span(text, taken);
     }
@@ -240,7 +240,7 @@ tag_from_buffer(const unsigned char* text, size_t taken)
         act_on_tag(text, size, closing, length);
     else
         markup_state.closing_tag = closing;
-    if (markup_state.in_anchor && run_options.keep_urls)
+    if (markup_state.in_anchor && run_options.keep_urls) [[unlikely]]
         link_from_buffer(text, size);
 }
 
@@ -333,7 +333,7 @@ convert_buffer(TextInput& in)
             continue;
         }
         const unsigned char* special = base + at;
-        if (special == limit)
+        if (special == limit) [[unlikely]]
             break;
         const unsigned char* text = special + 1;
         const unsigned char* after;
@@ -342,7 +342,7 @@ convert_buffer(TextInput& in)
             uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
             size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
                                      : long_tag_length(text, 64 - start, limit);
-            if (taken == 0) {
+            if (taken == 0) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
                 tag_step_by_char(in);
                 return;
@@ -352,7 +352,7 @@ convert_buffer(TextInput& in)
             after = text + taken;
         } else if (*special == '&') {
             after = entity_from_buffer(text, limit);
-            if (after == nullptr) {
+            if (after == nullptr) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
                 read_entity(in);
                 return;
