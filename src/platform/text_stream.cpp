@@ -248,25 +248,35 @@ expand_line_ends(unsigned char* text, size_t size)
     const unsigned char* p = text + size;  // the bytes before p are still to move
     unsigned char* out = text + size + added;
 #if defined(__SSE2__)
-    // A block of 16 is stored whole, then the output steps back past the
-    // bytes after its last LF, which are placed; before it go LF and CR.
-    // The store cannot reach unmoved bytes while 16 or more CRs are still
-    // to come.
+    // A block of 16 with at most one LF takes the same steps whatever it
+    // holds: stored whole, it puts every byte from its LF on in place; then
+    // the 16 bytes that end before the LF go one further down, over the
+    // block's wrong ones, and a CR between them.  Without an LF the two
+    // extra stores fall below the block, where the blocks that follow store
+    // over them.  A block with more LFs goes a
+    // byte at a time.  No store reaches bytes still to move while the
+    // output is 32 or more bytes ahead of them.
     const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-    while (p - text >= 16 && out - p >= 16) {
+    while (p - text >= 32 && out - p >= 32) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 16), block);
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        if (mask == 0) {
-            p -= 16;
-            out -= 16;
+        if ((mask & (mask - 1)) != 0) [[unlikely]] {
+            for (int i = 0; i < 16; ++i) {
+                unsigned char ch = *--p;
+                *--out = ch;
+                if (ch == kLf)
+                    *--out = kCr;
+            }
             continue;
         }
-        size_t after = static_cast<size_t>(__builtin_clz(mask)) - 16;  // bytes after the last LF
-        p -= after + 1;
-        out -= after;
-        *--out = kLf;
-        *--out = kCr;
+        size_t found = mask != 0;
+        size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000)) & 15;  // the LF, or 0
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 32 + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 16), block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 33 + at), before);
+        out[-17 + static_cast<ptrdiff_t>(at)] = kCr;
+        p -= 16;
+        out -= 16 + found;
     }
 #endif
     while (p > text) {
