@@ -27,13 +27,29 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
     unsigned char* out = first_cr;
     unsigned char* p = first_cr;
 #if defined(__SSE2__)
-    // A block without a CR is stored whole.  A block with one is stored
-    // whole too once the output lags 16 bytes behind, where the store can
-    // no longer reach unread bytes; before that, only its bytes up to the CR.
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-    while (end - p >= 16) {
+    while (end - p > 32) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        if (p - out >= 32 && (mask & (mask - 1)) == 0) [[likely]] {
+            // With at most one CR, the same steps whatever the block holds:
+            // stored whole, it puts every byte before the CR in place; the
+            // 16 bytes after the CR go one place down over it when it is
+            // dropped, onto themselves otherwise.  The stores end below the
+            // unread bytes.
+            size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000));  // 16 without a CR
+            size_t dropped = (mask != 0) & (p[at + 1] == kLf);
+            __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1 - dropped), after);
+            p += 16;
+            out += 16 - dropped;
+            continue;
+        }
+        // Until the output lags 32 bytes behind, and for a block with more
+        // CRs: up to the first CR.  A block is stored whole only when the
+        // output lags 16 behind, where the store can no longer reach unread
+        // bytes.
         if (mask == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
             p += 16;
@@ -47,7 +63,7 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
             std::memmove(out, p, at);
         p += at + 1;
         out += at;
-        if (p == end || *p != kLf)
+        if (*p != kLf)
             *out++ = kCr;
     }
 #endif
