@@ -290,6 +290,7 @@ seconds() { awk -v us="$1" 'BEGIN {printf "%.3f s", us / 1e6}'; }
 rate() { awk -v us="$1" -v b="$2" 'BEGIN {printf "%.0f", b / us}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 kib_to_mib() { case "$1" in '' | n/a | not*) echo "${1:-n/a}" ;; *) awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}' ;; esac; }
+kib() { case "$1" in '' | n/a | not*) echo "${1:-n/a}" ;; *) echo "$1 KiB" ;; esac; }
 
 corpus_title() {
     case "$1" in
@@ -367,12 +368,12 @@ for row in "${rows[@]}"; do
             "${other_corpora_blank[@]}" "$(kib_to_mib "${peak[$key/pages]:-n/a}")"
     fi
 done
-emit_row '`untag` peak memory, 1 KB input' "" "" "" "${other_corpora_blank[@]}" "$(kib_to_mib "$peak_tiny")"
+emit_row '`untag` peak memory, 1 KB input' "" "" "" "${other_corpora_blank[@]}" "$(kib "$peak_tiny")"
 emit_row "\`untag\` peak memory, $(awk -v b="$(size_of "$work/gen/pages.htm")" 'BEGIN {printf "%.0f MB", b / 1e6}') input" \
-    "" "" "" "${other_corpora_blank[@]}" "$(kib_to_mib "$peak_large")"
+    "" "" "" "${other_corpora_blank[@]}" "$(kib "$peak_large")"
 if [ "$big" -eq 1 ]; then
     emit_row "\`untag\` peak memory, $(awk -v b="$big_bytes" 'BEGIN {printf "%.2f GB", b / 1e9}') input" \
-        "" "" "" "${other_corpora_blank[@]}" "$(kib_to_mib "$peak_big")"
+        "" "" "" "${other_corpora_blank[@]}" "$(kib "$peak_big")"
 else
     emit_row '`untag` peak memory, 1 GB input' "" "" "" "${other_corpora_blank[@]}" "$peak_big"
 fi
@@ -384,3 +385,9 @@ for mode in off len72; do
     emit_row "$label" "${cells[@]}" ""
 done
 [ -x /usr/bin/time ] || echo "(peak memory needs /usr/bin/time, which is not installed)"
+echo
+echo "× cat: the time per byte against that of \`cat FILE > OUT\` on the large file of the same corpus;" \
+    "× cp: against one \`cp -R\` of the same pages. Peak memory: the maximum resident set size" \
+    "(/usr/bin/time) of the warm-up run on the generated corpus; for untag's own rows the median" \
+    "of 5 runs. Instructions per input byte: everything callgrind counts in one run over the first" \
+    "20 MB of the corpus, start-up included, divided by its size."
