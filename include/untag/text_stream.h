@@ -29,9 +29,9 @@ constexpr unsigned char kTab = 0x09;
 struct TextInput {
     static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
     // The bytes after the delivered characters, for bulk scans and copies
-    // that load up to 128 bytes past them: a '<', so that a scan for it
+    // that load up to 64 bytes past them: a '<', so that a scan for it
     // always stops by `limit`, then zeros.  Never delivered.
-    static constexpr size_t kReadSlack = 128;
+    static constexpr size_t kReadSlack = 64;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing

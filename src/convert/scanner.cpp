@@ -1,9 +1,9 @@
 // The character scanner.  `convert_stream_by_char` is the conversion one
 // read_char and one emit_char at a time; `convert_stream` gives the same
-// bytes working on the input buffer directly: it finds the next byte that
-// needs a decision 16 bytes at a time, hands the text before it to the line
-// writer in one piece, and reads tags and entities that lie whole in the
-// buffer without going through read_char.
+// bytes working on the input buffer directly: it finds the bytes that need
+// a decision through bit masks of 64 bytes at a time, hands the text
+// between them to the line writer in one piece, and reads tags and entities
+// that lie whole in the buffer without going through read_char.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,9 +28,9 @@ constexpr size_t kTagHeadSize = 13;
 
 // --- Searching the buffer -------------------------------------------------
 //
-// The loads may reach 64 bytes into the slack after the delivered
-// characters: the '<' there is a special byte that ends every scan, and
-// the slack holds no '>'.
+// The loads may reach up to 64 bytes into the slack after the delivered
+// characters (TextInput::kReadSlack): the '<' there is a special byte that
+// ends every scan, and the slack holds no '>'.
 
 #if defined(__SSE2__)
 inline __m128i
