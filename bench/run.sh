@@ -237,11 +237,11 @@ done
 # --- Peak memory against the input size ----------------------------------------
 
 # The resident set varies by a hundred kilobytes or so from run to run, as
-# the shared libraries' pages come and go: the median of five runs.
+# the shared libraries' pages come and go: the median of nine runs.
 peak_of() {  # folder; runs untag there on pages.htm
     [ -x /usr/bin/time ] || { echo "n/a"; return; }
     local i all=""
-    for i in 1 2 3 4 5; do
+    for i in 1 2 3 4 5 6 7 8 9; do
         (cd "$1" && /usr/bin/time -f '%M' -o "$work/peak.txt" "$untag" pages.htm >/dev/null)
         all+="$(tail -n1 "$work/peak.txt") "
     done
@@ -389,5 +389,5 @@ echo
 echo "× cat: the time per byte against that of \`cat FILE > OUT\` on the large file of the same corpus;" \
     "× cp: against one \`cp -R\` of the same pages. Peak memory: the maximum resident set size" \
     "(/usr/bin/time) of the warm-up run on the generated corpus; for untag's own rows the median" \
-    "of 5 runs. Instructions per input byte: everything callgrind counts in one run over the first" \
+    "of 9 runs. Instructions per input byte: everything callgrind counts in one run over the first" \
     "20 MB of the corpus, start-up included, divided by its size."
