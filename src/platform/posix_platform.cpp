@@ -200,7 +200,12 @@ local_time_text(char text[26])
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::time_t now = std::time(nullptr);
+    // The precise clock: time() may read a coarse clock that lags the
+    // stamps the file system gives, so a file written just before the run
+    // could look newer than the run.
+    struct timespec precise {};
+    ::clock_gettime(CLOCK_REALTIME, &precise);
+    std::time_t now = precise.tv_sec;
     std::tm local{};
     ::localtime_r(&now, &local);
     // The ctime() layout, written out so the host locale never enters it.
