@@ -59,9 +59,22 @@ folder_part_length(const std::string& path)
 }
 
 bool
-is_ordinary_file(const __finddata64_t& found)
+is_ordinary_file(const WIN32_FIND_DATAA& found)
 {
-    return (found.attrib & (_A_SUBDIR | _A_HIDDEN | _A_SYSTEM)) == 0;
+    DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (found.dwFileAttributes & excluded) == 0;
+}
+
+// Seconds since 1970 of a file time (100 ns ticks since 1601).
+long long
+seconds_since_epoch(const FILETIME& stamp)
+{
+    constexpr long long kTicksPerSecond = 10000000;
+    constexpr long long kEpochInTicks = 116444736000000000;  // 1970-01-01 counted from 1601
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = stamp.dwLowDateTime;
+    ticks.HighPart = stamp.dwHighDateTime;
+    return (static_cast<long long>(ticks.QuadPart) - kEpochInTicks) / kTicksPerSecond;
 }
 
 void
@@ -166,21 +179,24 @@ find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
 
     // The folder is read whole and matched with the tool's own wildcard
     // rules, so that a pattern selects the same names on every host (the
-    // runtime's matcher would also match the generated short names).
+    // system's matcher would also match the generated short names).  The
+    // Win32 search, not the C runtime's _findfirst: it hands over the whole
+    // file time, where some runtimes (wine's) keep 32-bit seconds and lose
+    // the stamps after 2106.
     std::string every_name = spec.substr(0, folder_length) + "*";
-    __finddata64_t found;
-    intptr_t search = _findfirst64(every_name.c_str(), &found);
-    if (search == -1)
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
         return false;
     do {
-        if (!is_ordinary_file(found) || !matches_wildcard(pattern.c_str(), found.name))
+        if (!is_ordinary_file(found) || !matches_wildcard(pattern.c_str(), found.cFileName))
             continue;
         SearchEntry match;
-        match.name = found.name;
-        pack_dos_stamp(static_cast<long long>(found.time_write), match.date, match.time);
+        match.name = found.cFileName;
+        pack_dos_stamp(seconds_since_epoch(found.ftLastWriteTime), match.date, match.time);
         record.matches.push_back(std::move(match));
-    } while (_findnext64(search, &found) == 0);
-    _findclose(search);
+    } while (::FindNextFileA(search, &found) != 0);
+    ::FindClose(search);
     std::sort(record.matches.begin(), record.matches.end(),
               [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
     if (record.matches.empty())
