@@ -106,6 +106,10 @@ filter=""
 for suite in $suites; do
   filter+="${filter:+:}$suite.*:*/$suite.*"
 done
+# Wine finds names without regard to case by reading the whole folder each
+# time a name is not there yet, so the run over 10,000 files (each output a
+# new name) takes minutes under wine; it passes, but is left to a manual run.
+filter+="-Hostile.TenThousandFilesInOneRun"
 log=$scratch/e2e.log
 if ! UNTAG_TEST_RUNNER=$wine UNTAG_TEST_BINARY=$windows_untag \
   "$linux_tests" --gtest_filter="$filter" >"$log" 2>&1; then
