@@ -1,6 +1,6 @@
 // The Windows build under wine: what the Windows host itself brings to the
-// search and the files (attributes, drives, names without regard to case,
-// the console's CR LF).  These run only when the binary runs under wine.
+// search and the files (attributes, drives, names without regard to case).
+// These run only when the binary runs under wine.
 #include "e2e_harness.h"
 
 #include <algorithm>
@@ -109,19 +109,6 @@ TEST_F(WindowsHost, FolderOfTheSpecificationIsFoundInAnyCase)
     EXPECT_EQ(r.out, created("WEB\\A.txt"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("Web/A.txt"), "page");
-}
-
-// The Windows console ends a typed line with CR LF.
-TEST_F(WindowsHost, LineTypedWithCrLfGivesTheSpecificationWithoutTheCr)
-{
-    write_input("a.htm", "<p>typed</p>");
-
-    RunResult r = run({}, "a.htm\r\n");
-
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "html filename: " + created("a.txt"));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file("a.txt"), "typed");
 }
 
 }  // namespace

@@ -241,13 +241,13 @@ console_read_line(char* line, size_t size)
         line[0] = 0;
         return;
     }
+    // The line end is LF, or CR LF as the Windows console sends it.
     size_t length = std::strlen(line);
-    if (length == 0 || line[length - 1] != '\n')
-        return;
-    line[--length] = 0;
-    // The Windows console ends a typed line with CR LF.
-    if (length != 0 && line[length - 1] == '\r')
-        line[length - 1] = 0;
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    }
 }
 
 void
