@@ -58,8 +58,10 @@ trap finish EXIT
 echo "wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
-"$wine" wineboot -i >"$scratch/wineboot.log" 2>&1 ||
-  { cat "$scratch/wineboot.log"; echo "wine could not make its prefix"; exit 1; }
+if ! "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1; then
+  cat "$scratch/wineboot.log"
+  skip "wine cannot start here (wineboot failed)"
+fi
 
 # --- The example pages, byte for byte ---------------------------------------
 
