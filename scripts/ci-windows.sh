@@ -25,6 +25,13 @@ for candidate in wine wine64 /usr/lib/wine/wine64; do
   fi
 done
 [ -n "$wine" ] || skip "wine (package wine64) is not installed"
+# Without its preloader (Debian's wine64 has none), wine now and then fails
+# to start when address space randomisation has put something where Windows
+# keeps its shared user data; wine runs with randomisation off.
+run_wine=("$wine")
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  run_wine=(setarch "$(uname -m)" -R "$wine")
+fi
 
 # --- Builds -----------------------------------------------------------------
 
@@ -58,7 +65,7 @@ trap finish EXIT
 echo "wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
-if ! "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1; then
+if ! "${run_wine[@]}" wineboot -i >"$scratch/wineboot.log" 2>&1; then
   cat "$scratch/wineboot.log"
   skip "wine cannot start here (wineboot failed)"
 fi
@@ -81,7 +88,7 @@ if [ ${#pages[@]} -eq 0 ]; then
   echo "no pages in examples/ to compare"
 else
   convert_examples "$scratch/linux" "$linux_untag"
-  convert_examples "$scratch/windows" "$wine" "$windows_untag"
+  convert_examples "$scratch/windows" "${run_wine[@]}" "$windows_untag"
   differ=0
   for f in status console.out console.err; do
     cmp "$scratch/linux/$f" "$scratch/windows/$f" || differ=1
@@ -113,7 +120,7 @@ done
 # new name) takes minutes under wine; it passes, but is left to a manual run.
 filter+="-Hostile.TenThousandFilesInOneRun"
 log=$scratch/e2e.log
-if ! UNTAG_TEST_RUNNER=$wine UNTAG_TEST_BINARY=$windows_untag \
+if ! UNTAG_TEST_RUNNER="${run_wine[*]}" UNTAG_TEST_BINARY=$windows_untag \
   "$linux_tests" --gtest_filter="$filter" >"$log" 2>&1; then
   cat "$log"
   echo "end-to-end tests failed against untag.exe under wine"
