@@ -119,8 +119,9 @@ TEST_F(Hostile, BinaryFilesConvertLikeAnyText)
         {"NOISE.BIN", noise_without_ctrl_z, {}, 0, 0},
         {"NOISE.BIN", noise_without_ctrl_z, {"/len=40", "/url"}, 40, 1},
         {"NOISE.BIN", noise, {}, 0, 0},
-        {"NUL.BIN", std::string(5000, '\0'), {}, 0, 0},
-        {"NUL.BIN", std::string(5000, '\0'), {"/len=40"}, 40, 0},
+        // Not "NUL.BIN": on Windows that name is the null device.
+        {"ZEROS.BIN", std::string(5000, '\0'), {}, 0, 0},
+        {"ZEROS.BIN", std::string(5000, '\0'), {"/len=40"}, 40, 0},
         {"FF.BIN", std::string(5000, '\xff'), {}, 0, 0},
         {"FF.BIN", std::string(5000, '\xff'), {"/len=40"}, 40, 0},
     };

@@ -1,0 +1,294 @@
+// The DOS services on a Windows host, through the C runtime and Win32.
+//
+// Paths go to the C runtime as they are: Windows reads backslashes, drive
+// letters and case-insensitive names natively.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "untag/platform.h"
+
+// The program expands the wildcards of a file specification itself: the
+// runtime must hand the arguments over as they were typed.
+extern "C" int _dowildcard;
+int _dowildcard = 0;
+
+namespace {
+
+// The console carries the same bytes as on every other host: no CR is
+// added before an LF on output, and none is taken away on input.
+struct BinaryConsole {
+    BinaryConsole()
+    {
+        _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+};
+const BinaryConsole binary_console;
+
+bool
+has_drive(const char* path)
+{
+    unsigned char first = static_cast<unsigned char>(path[0]);
+    bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    return letter && path[1] == ':';
+}
+
+// Length of the folder part of a path: up to and including its last '\' or
+// '/', or its drive "X:".
+size_t
+folder_part_length(const std::string& path)
+{
+    size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos)
+        return separator + 1;
+    return has_drive(path.c_str()) ? 2 : 0;
+}
+
+bool
+is_ordinary_file(const WIN32_FIND_DATAA& found)
+{
+    DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (found.dwFileAttributes & excluded) == 0;
+}
+
+// Seconds since 1970 of a file time (100 ns ticks since 1601).
+long long
+seconds_since_epoch(const FILETIME& stamp)
+{
+    constexpr long long kTicksPerSecond = 10000000;
+    constexpr long long kEpochInTicks = 116444736000000000;  // 1970-01-01 counted from 1601
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = stamp.dwLowDateTime;
+    ticks.HighPart = stamp.dwHighDateTime;
+    return (static_cast<long long>(ticks.QuadPart) - kEpochInTicks) / kTicksPerSecond;
+}
+
+void
+take_entry(SearchRecord& record)
+{
+    const SearchEntry& entry = record.matches[record.position++];
+    record.name = entry.name;
+    record.date = entry.date;
+    record.time = entry.time;
+}
+
+// The identity of an existing file: its volume and its index on it.
+bool
+file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& info, bool& exists)
+{
+    HANDLE file = ::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    exists = file != INVALID_HANDLE_VALUE;
+    if (!exists)
+        return false;
+    bool known = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return known && (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
+}
+
+// Where the file system gives no identity: the full paths, letter case not
+// counted.
+bool
+same_full_path(const char* path_a, const char* path_b)
+{
+    char full_a[MAX_PATH];
+    char full_b[MAX_PATH];
+    if (_fullpath(full_a, path_a, sizeof full_a) == nullptr)
+        return false;
+    if (_fullpath(full_b, path_b, sizeof full_b) == nullptr)
+        return false;
+    return _stricmp(full_a, full_b) == 0;
+}
+
+}  // namespace
+
+std::string
+map_dos_path(const char* dos_path)
+{
+    return dos_path;
+}
+
+bool
+same_host_file(const char* dos_path_a, const char* dos_path_b)
+{
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    bool a_exists = false;
+    bool b_exists = false;
+    bool a_known = file_identity(dos_path_a, a, a_exists);
+    bool b_known = file_identity(dos_path_b, b, b_exists);
+    if (!a_exists || !b_exists)
+        return false;
+    if (!a_known || !b_known)
+        return same_full_path(dos_path_a, dos_path_b);
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+void
+pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time)
+{
+    __time64_t t = static_cast<__time64_t>(seconds_since_epoch);
+    std::tm local{};
+    // The runtime refuses times before 1970 and after 3000; those lie
+    // outside the DOS range on the same side.
+    bool converted = _localtime64_s(&local, &t) == 0;
+    if ((!converted && t < 0) || (converted && local.tm_year + 1900 < 1980)) {
+        date = (1 << 5) | 1;  // 1980-01-01
+        time = 0;
+        return;
+    }
+    if (!converted || local.tm_year + 1900 > 2107) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    int second = std::min(local.tm_sec, 59);
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
+}
+
+bool
+find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
+{
+    (void)attribute_mask;  // only ordinary files are ever asked for
+    record = SearchRecord{};
+    std::string spec = dos_spec;
+    // A blank ends a name in DOS: blanks at the end do not count.
+    while (!spec.empty() && spec.back() == ' ')
+        spec.pop_back();
+    size_t folder_length = folder_part_length(spec);
+    std::string pattern = spec.substr(folder_length);
+    if (pattern.empty())
+        return false;
+
+    // The folder is read whole and matched with the tool's own wildcard
+    // rules, so that a pattern selects the same names on every host (the
+    // system's matcher would also match the generated short names).  The
+    // Win32 search, not the C runtime's _findfirst: it hands over the whole
+    // file time, where some runtimes (wine's) keep 32-bit seconds and lose
+    // the stamps after 2106.
+    std::string every_name = spec.substr(0, folder_length) + "*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        if (!is_ordinary_file(found) || !matches_wildcard(pattern.c_str(), found.cFileName))
+            continue;
+        SearchEntry match;
+        match.name = found.cFileName;
+        pack_dos_stamp(seconds_since_epoch(found.ftLastWriteTime), match.date, match.time);
+        record.matches.push_back(std::move(match));
+    } while (::FindNextFileA(search, &found) != 0);
+    ::FindClose(search);
+    std::sort(record.matches.begin(), record.matches.end(),
+              [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
+    if (record.matches.empty())
+        return false;
+    take_entry(record);
+    return true;
+}
+
+bool
+find_next(SearchRecord& record)
+{
+    if (record.position >= record.matches.size())
+        return false;
+    take_entry(record);
+    return true;
+}
+
+void
+console_write(const char* text)
+{
+    std::fputs(text, stdout);
+}
+
+void
+console_write_char(char ch)
+{
+    std::fputc(ch, stdout);
+}
+
+void
+console_flush()
+{
+    std::fflush(stdout);
+}
+
+void
+console_read_line(char* line, size_t size)
+{
+    console_flush();
+    line[0] = 0;
+    if (size < 2 || std::fgets(line, static_cast<int>(size), stdin) == nullptr) {
+        line[0] = 0;
+        return;
+    }
+    // The line end is LF, or CR LF as the Windows console sends it.
+    size_t length = std::strlen(line);
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    }
+}
+
+void
+console_error(const char* text)
+{
+    console_flush();
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void
+local_time_text(char text[26])
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    __time64_t now = _time64(nullptr);
+    std::tm local{};
+    _localtime64_s(&local, &now);
+    // The ctime() layout, written out so the host locale never enters it.
+    auto two_digits = [](char* at, int value) {
+        at[0] = static_cast<char>('0' + value / 10 % 10);
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    std::memcpy(text, kDays[local.tm_wday % 7], 3);
+    text[3] = ' ';
+    std::memcpy(text + 4, kMonths[local.tm_mon % 12], 3);
+    text[7] = ' ';
+    two_digits(text + 8, local.tm_mday);
+    if (text[8] == '0')
+        text[8] = ' ';
+    text[10] = ' ';
+    two_digits(text + 11, local.tm_hour);
+    text[13] = ':';
+    two_digits(text + 14, local.tm_min);
+    text[16] = ':';
+    two_digits(text + 17, std::min(local.tm_sec, 59));
+    text[19] = ' ';
+    int year = local.tm_year + 1900;
+    two_digits(text + 20, year / 100);
+    two_digits(text + 22, year);
+    text[24] = '\n';
+    text[25] = 0;
+}
