@@ -220,11 +220,11 @@ TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
     EXPECT_EQ(fits.out, created(std::string(75, 's') + ".txt"));
     EXPECT_EQ(read_file(std::string(75, 's') + ".txt"), "seventy-nine");
 
-    for (const std::string& spec : {spec80, spec4000}) {
-        RunResult r = run({spec});
+    for (const std::string& filespec : {spec80, spec4000}) {
+        RunResult r = run({filespec});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Invalid filespec " + spec + "\n");
+        EXPECT_EQ(r.err, "Invalid filespec " + filespec + "\n");
     }
     EXPECT_FALSE(exists(std::string(76, 's') + ".txt"));
 }

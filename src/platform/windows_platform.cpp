@@ -139,12 +139,12 @@ find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
 {
     (void)attribute_mask;  // only ordinary files are ever asked for
     record = SearchRecord{};
-    std::string spec = dos_spec;
+    std::string filespec = dos_spec;
     // A blank ends a name in DOS: blanks at the end do not count.
-    while (!spec.empty() && spec.back() == ' ')
-        spec.pop_back();
-    size_t folder_length = folder_part_length(spec);
-    std::string pattern = spec.substr(folder_length);
+    while (!filespec.empty() && filespec.back() == ' ')
+        filespec.pop_back();
+    size_t folder_length = folder_part_length(filespec);
+    std::string pattern = filespec.substr(folder_length);
     if (pattern.empty())
         return false;
 
@@ -154,7 +154,7 @@ find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
     // Win32 search, not the C runtime's _findfirst: it hands over the whole
     // file time, where some runtimes (wine's) keep 32-bit seconds and lose
     // the stamps after 2106.
-    std::string every_name = spec.substr(0, folder_length) + "*";
+    std::string every_name = filespec.substr(0, folder_length) + "*";
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
