@@ -1,6 +1,7 @@
 // Markup conversion: the character scanner, tags and entities.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "untag/text_stream.h"
@@ -62,5 +63,31 @@ void read_entity(TextInput& in);
 // The character a ';'-terminated entity text stands for, or NUL.
 unsigned char decode_entity(const char* text);
 
-// The byte classes of the POSIX locale, from their ASCII ranges.
-bool is_entity_terminator(unsigned char ch);
+// The bytes that end an entity text: the punctuation and white space of the
+// POSIX locale, from their ASCII ranges; bytes from 0x80 up belong to no
+// class.
+constexpr std::array<bool, 256>
+make_entity_terminators()
+{
+    std::array<bool, 256> table{};
+    for (int ch = 0x21; ch <= 0x2F; ++ch)
+        table[ch] = true;
+    for (int ch = 0x3A; ch <= 0x40; ++ch)
+        table[ch] = true;
+    for (int ch = 0x5B; ch <= 0x60; ++ch)
+        table[ch] = true;
+    for (int ch = 0x7B; ch <= 0x7E; ++ch)
+        table[ch] = true;
+    for (int ch = 0x09; ch <= 0x0D; ++ch)
+        table[ch] = true;
+    table[' '] = true;
+    return table;
+}
+
+inline constexpr std::array<bool, 256> kEntityTerminators = make_entity_terminators();
+
+constexpr bool
+is_entity_terminator(unsigned char ch)
+{
+    return kEntityTerminators[ch];
+}

@@ -6,11 +6,14 @@
 // delivered characters.  A CR that ends one raw block is held back until the
 // next block shows whether an LF follows.
 //
-// Output: every LF is written as CR LF, nothing is added at close.
+// Output: every LF is written as CR LF, nothing is added at close.  The
+// buffer holds the text as written; its LFs become CR LF in bulk when it is
+// flushed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
@@ -25,6 +28,10 @@ constexpr unsigned char kTab = 0x09;
 
 struct TextInput {
     static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
+    // The bytes after the delivered characters, for bulk scans and copies
+    // that load up to 128 bytes past them: a '<', so that a scan for it
+    // always stops by `limit`, then zeros.  Never delivered.
+    static constexpr size_t kReadSlack = 128;
 
     int fd = -1;
     const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing
@@ -38,7 +45,8 @@ struct TextInput {
     bool bad = false;
     unsigned char* next = buffer;
     unsigned char* limit = buffer;
-    unsigned char buffer[kBufferSize + 1];
+    // A held CR, then one block as read, made delivered characters in place.
+    unsigned char buffer[kBufferSize + 1 + kReadSlack];
 
     TextInput() = default;
     TextInput(const TextInput&) = delete;
@@ -58,7 +66,11 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE;
+    // The text held before a flush, twice the input's: larger writes cost
+    // the file system markedly less per byte.
+    static constexpr size_t kBufferSize = 2 * UNTAG_STREAM_BUFFER_SIZE;
+    // The most that write_output_short takes.
+    static constexpr size_t kShortWrite = 64;
 
     int fd = -1;
     bool is_open = false;
@@ -66,7 +78,9 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    unsigned char buffer[kBufferSize];
+    // The text as written, each line end a single LF, and the room for
+    // every LF to become CR LF in place when the text is flushed.
+    unsigned char buffer[2 * kBufferSize];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;
@@ -80,9 +94,29 @@ void open_output(TextOutput& out, const char* dos_path);
 // Collects the written bytes in memory, readable with `output_memory`.
 void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);
+// Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
-void write_output_char(TextOutput& out, unsigned char ch);
-// Writes the buffered bytes out; a failed write sets bad.
+// Writes the buffered bytes out, each LF as CR LF; a failed write sets bad.
 void flush_output(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
+
+inline void
+write_output_char(TextOutput& out, unsigned char ch)
+{
+    if (out.used == TextOutput::kBufferSize)
+        flush_output(out);
+    out.buffer[out.used++] = ch;
+}
+
+// Writes `size` bytes, at most kShortWrite, in one fixed-size copy: all
+// kShortWrite bytes from `data` on must be readable (an input buffer with
+// its slack).
+inline void
+write_output_short(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (out.used > TextOutput::kBufferSize - TextOutput::kShortWrite)
+        flush_output(out);
+    std::memcpy(out.buffer + out.used, data, TextOutput::kShortWrite);
+    out.used += size;
+}

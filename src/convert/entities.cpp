@@ -7,28 +7,6 @@
 
 namespace {
 
-// Punctuation and white space of the POSIX locale, from their ASCII ranges;
-// bytes from 0x80 up belong to no class.
-constexpr std::array<bool, 256>
-make_terminator_table()
-{
-    std::array<bool, 256> table{};
-    for (int ch = 0x21; ch <= 0x2F; ++ch)
-        table[ch] = true;
-    for (int ch = 0x3A; ch <= 0x40; ++ch)
-        table[ch] = true;
-    for (int ch = 0x5B; ch <= 0x60; ++ch)
-        table[ch] = true;
-    for (int ch = 0x7B; ch <= 0x7E; ++ch)
-        table[ch] = true;
-    for (int ch = 0x09; ch <= 0x0D; ++ch)
-        table[ch] = true;
-    table[' '] = true;
-    return table;
-}
-
-constexpr std::array<bool, 256> kTerminator = make_terminator_table();
-
 struct EntityEntry {
     const char* name;
     unsigned char character;
@@ -65,11 +43,6 @@ emit_text(const char* text, size_t size)
 
 }  // namespace
 
-bool
-is_entity_terminator(unsigned char ch)
-{
-    return kTerminator[ch];
-}
 
 unsigned char
 decode_entity(const char* text)
@@ -101,7 +74,7 @@ read_entity(TextInput& in)
         if (length == kMaxEntityText)
             report_error("bad ampersand code", nullptr);
         text[length++] = static_cast<char>(ch);
-        if (kTerminator[ch])
+        if (is_entity_terminator(ch))
             break;
     }
     text[length] = 0;

@@ -1,4 +1,11 @@
+// The character scanner.  `convert_stream_by_char` is the conversion one
+// read_char and one emit_char at a time; `convert_stream` gives the same
+// bytes working on the input buffer directly: it finds the next byte that
+// needs a decision 16 bytes at a time, hands the text before it to the line
+// writer in one piece, and reads tags and entities that lie whole in the
+// buffer without going through read_char.
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "untag/convert.h"
@@ -19,43 +26,112 @@ char tag_buffer[kTagBufferSize];
 // name; past that a text can match a row only by its first letters.
 constexpr size_t kTagHeadSize = 13;
 
-constexpr std::array<bool, 256>
-make_special_table(bool line_feed)
+// --- Searching the buffer -------------------------------------------------
+//
+// The loads may reach 64 bytes into the slack after the delivered
+// characters: the '<' there is a special byte that ends every scan, and
+// the slack holds no '>'.
+
+#if defined(__SSE2__)
+inline __m128i
+load16(const unsigned char* p)
 {
-    std::array<bool, 256> table{};
-    table['<'] = true;
-    table['&'] = true;
-    table[kLf] = line_feed;
-    return table;
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-constexpr std::array<bool, 256> kSpecial = make_special_table(false);
-constexpr std::array<bool, 256> kSpecialInTable = make_special_table(true);
-
-// The first byte in [p, end) that needs a decision: '<', '&', and an LF
-// while a table is open.  `end` when there is none.
-const unsigned char*
-find_special(const unsigned char* p, const unsigned char* end, bool in_table)
+// Bit i set when byte i of the block is `ch`.
+inline unsigned
+equal_mask(__m128i block, char ch)
 {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(ch))));
+}
+#else
+struct Block {
+    const unsigned char* p;
+};
+
+inline Block
+load16(const unsigned char* p)
+{
+    return Block{p};
+}
+
+inline unsigned
+equal_mask(Block block, char ch)
+{
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        mask |= static_cast<unsigned>(block.p[i] == static_cast<unsigned char>(ch)) << i;
+    return mask;
+}
+#endif
+
+// What a window of 64 bytes holds: bit i of `markup` is set when byte i
+// is a '<' or a '&', of `line_ends` when it is an LF, of `tag_ends` when it
+// is a '>'.
+struct Window {
+    uint64_t markup;
+    uint64_t line_ends;
+    uint64_t tag_ends;
+};
+
 #if defined(__SSE2__)
+inline Window
+classify_window(const unsigned char* p)
+{
     const __m128i lt = _mm_set1_epi8('<');
     const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lf = _mm_set1_epi8(in_table ? static_cast<char>(kLf) : '<');
-    while (end - p >= 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
-                                   _mm_cmpeq_epi8(v, lf));
-        int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    const __m128i gt = _mm_set1_epi8('>');
+    Window w{0, 0, 0};
+    for (unsigned i = 0; i < 4; ++i) {
+        __m128i block = load16(p + 16 * i);
+        __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, amp));
+        auto bits = [i](__m128i hits) {
+            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+        };
+        w.markup |= bits(markup);
+        w.line_ends |= bits(_mm_cmpeq_epi8(block, lf));
+        w.tag_ends |= bits(_mm_cmpeq_epi8(block, gt));
     }
-#endif
-    const std::array<bool, 256>& special = in_table ? kSpecialInTable : kSpecial;
-    while (p < end && !special[*p])
-        ++p;
-    return p;
+    return w;
 }
+#else
+inline Window
+classify_window(const unsigned char* p)
+{
+    Window w{0, 0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+        w.markup |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&') << i;
+        w.line_ends |= static_cast<uint64_t>(p[i] == kLf) << i;
+        w.tag_ends |= static_cast<uint64_t>(p[i] == '>') << i;
+    }
+    return w;
+}
+#endif
+
+// The characters that a tag step takes from the buffer after the '<' at
+// `text` - 1, when none of the first `clear` of them is a '>': up to and
+// including the '>', or 256 when there is no '>' among the first 256.  0
+// when the buffer ends before either.
+size_t
+long_tag_length(const unsigned char* text, size_t clear, const unsigned char* limit)
+{
+    size_t available = static_cast<size_t>(limit - text);
+    size_t scan = available < kTagBufferSize ? available : kTagBufferSize;
+    for (size_t at = clear; at < scan; at += 16) {
+        unsigned mask = equal_mask(load16(text + at), '>');
+        if (mask != 0) {
+            size_t hit = at + static_cast<size_t>(__builtin_ctz(mask));
+            if (hit < scan)
+                return hit + 1;
+            break;
+        }
+    }
+    return available >= kTagBufferSize ? kTagBufferSize : 0;
+}
+
+// --- Tags -------------------------------------------------------------------
 
 inline char
 lower_ascii(unsigned char ch)
@@ -63,27 +139,109 @@ lower_ascii(unsigned char ch)
     return static_cast<char>((ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch);
 }
 
-// Acts on a tag read in one piece from the buffer: `raw` holds its `size`
-// characters as read, before lower-casing.  Only the head of the text can
-// decide the action, so only the head is lower-cased, unless a link may be
-// written.
-void
-handle_tag_text(const unsigned char* raw, size_t size)
+// For each first letter of a lookup text (either case), the lengths that
+// can make dispatch_tag act: bit n for a text of n characters, bit 16 and
+// up for 16 and more.  One table for opening and one for closing tags: td,
+// th and tr act only when closing.  Anchors act only while links are kept
+// (`with_anchors`).  Every other tag only sets closing_tag.
+constexpr std::array<uint32_t, 256>
+make_acting_lengths(bool closing, bool with_anchors)
 {
+    std::array<uint32_t, 256> table{};
+    auto set = [&table](char letter, uint32_t lengths) {
+        table[static_cast<unsigned char>(letter)] = lengths;
+        table[static_cast<unsigned char>(letter - 'a' + 'A')] = lengths;
+    };
+    set('a', with_anchors ? ~1u : 0);               // a*: every non-empty text
+    set('b', (1u << 2) | (1u << 10));               // br, blockquote
+    set('l', 1u << 7);                              // listing
+    set('p', 1u << 9);                              // plaintext
+    set('t', (closing ? 1u << 2 : 0) | ~0x1Fu);     // td, th, tr; table*, five and more
+    set('x', 1u << 3);                              // xmp
+    return table;
+}
+
+// By [with_anchors][closing].
+constexpr std::array<uint32_t, 256> kActingLengths[2][2] = {
+    {make_acting_lengths(false, false), make_acting_lengths(true, false)},
+    {make_acting_lengths(false, true), make_acting_lengths(true, true)},
+};
+
+inline bool
+starts_with_table(const unsigned char* text)
+{
+    return lower_ascii(text[0]) == 't' && lower_ascii(text[1]) == 'a' && lower_ascii(text[2]) == 'b' &&
+           lower_ascii(text[3]) == 'l' && lower_ascii(text[4]) == 'e';
+}
+
+// A tag whose lookup text (`length` characters, counted to 16) can act:
+// the same as dispatch_tag on the lower-cased text.  The anchors, the
+// names beginning with "table" and the two-letter names are told apart
+// here, the rarer ones through dispatch_tag on the lower-cased head.
+void
+act_on_tag(const unsigned char* text, size_t size, int16_t closing, unsigned length)
+{
+    const unsigned char* lookup = text + closing;
+    char first = lower_ascii(lookup[0]);
+    if (first == 'a' || first == 't' || length == 2) {
+        markup_state.closing_tag = closing;
+        char second = length == 2 ? lower_ascii(lookup[1]) : 0;
+        if (first == 'a')
+            on_anchor();
+        else if (length >= 5 && starts_with_table(lookup))
+            on_table();
+        else if (first == 'b' && second == 'r')
+            on_break();
+        else if (first == 't' && (second == 'd' || second == 'h'))
+            on_cell();
+        else if (first == 't' && second == 'r')
+            on_row();
+        return;
+    }
     char head[kTagHeadSize];
     size_t n = 0;
-    while (n < size && n < kTagHeadSize - 1 && raw[n] != 0) {
-        head[n] = lower_ascii(raw[n]);
+    while (n < size && n < kTagHeadSize - 1 && text[n] != 0) {
+        head[n] = lower_ascii(text[n]);
         ++n;
     }
     head[n] = 0;
     dispatch_tag(head);
-    if (!markup_state.in_anchor || !run_options.keep_urls)
-        return;
+}
+
+// emit_link on the lower-cased tag text.
+void
+link_from_buffer(const unsigned char* text, size_t size)
+{
     for (size_t i = 0; i < size; ++i)
-        tag_buffer[i] = lower_ascii(raw[i]);
+        tag_buffer[i] = lower_ascii(text[i]);
     tag_buffer[size] = 0;
     emit_link(tag_buffer);
+}
+
+// The tag step after the '<' at `text` - 1, for a tag whose `taken`
+// characters, up to its '>' (or up to its 256th character), lie in the
+// buffer: the same as read_tag, dispatch_tag and emit_link.
+inline void
+tag_from_buffer(const unsigned char* text, size_t taken)
+{
+    if (markup_state.literal_mode) [[unlikely]] {
+        emit_char('<');
+        emit_span(text, taken);
+    }
+    // The tag text is the characters before the '>' or the lost 256th; the
+    // lookup text ends at the first NUL.  With an empty text, text[0] is
+    // the '>'.
+    size_t size = taken - 1;
+    int16_t closing = text[0] == '/' ? 1 : 0;
+    unsigned ends = equal_mask(load16(text), 0) | (1u << (size < 16 ? size : 16));
+    unsigned length = static_cast<unsigned>(__builtin_ctz(ends >> closing));
+    const auto& acting = kActingLengths[run_options.keep_urls != 0][closing];
+    if (((acting[text[closing]] >> length) & 1) != 0)
+        act_on_tag(text, size, closing, length);
+    else
+        markup_state.closing_tag = closing;
+    if (markup_state.in_anchor && run_options.keep_urls) [[unlikely]]
+        link_from_buffer(text, size);
 }
 
 void
@@ -96,34 +254,127 @@ tag_step_by_char(TextInput& in)
     }
 }
 
-// The tag step after a '<', reading the tag straight out of the buffer
-// when it lies there whole.
-void
-tag_step(TextInput& in)
+// --- Entities -----------------------------------------------------------------
+
+// The bytes that end the scan of an entity text in the buffer: its
+// terminators, and a NUL, which read_entity skips.
+constexpr std::array<bool, 256>
+make_entity_stops()
 {
-    size_t available = static_cast<size_t>(in.limit - in.next);
-    size_t scan = available < kTagBufferSize ? available : kTagBufferSize;
-    const unsigned char* raw = in.next;
-    const void* gt = std::memchr(raw, '>', scan);
-    size_t size;
-    size_t consumed;
-    if (gt != nullptr) {
-        size = static_cast<size_t>(static_cast<const unsigned char*>(gt) - raw);
-        consumed = size + 1;
-    } else if (available >= kTagBufferSize) {
-        // 256 characters without a '>': the 256th is lost.
-        size = kTagBufferSize - 1;
-        consumed = kTagBufferSize;
-    } else {
-        tag_step_by_char(in);  // the tag goes on past the buffer
-        return;
+    std::array<bool, 256> table{};
+    for (int ch = 0; ch < 256; ++ch)
+        table[ch] = ch == 0 || is_entity_terminator(static_cast<unsigned char>(ch));
+    return table;
+}
+
+// The entity step after the '&' at `text` - 1, when its terminator lies in
+// the buffer within the bound and no NUL comes before it: the same as
+// read_entity.  Returns the character after it, or nullptr to leave the
+// entity to read_entity.
+inline const unsigned char*
+entity_from_buffer(const unsigned char* text, const unsigned char* limit)
+{
+    static constexpr std::array<bool, 256> kStops = make_entity_stops();
+    // The '<' after the delivered characters stops the scan.
+    size_t at = 0;
+    while (!kStops[text[at]])
+        ++at;
+    size_t available = static_cast<size_t>(limit - text);
+    if (at >= available || at >= kMaxEntityText || text[at] == 0)
+        return nullptr;
+    size_t length = at + 1;
+    // The longest entity text is "copy;" or "quot;".
+    if (text[at] == ';' && length <= 5) {
+        char name[6];
+        std::memcpy(name, text, length);
+        name[length] = 0;
+        if (unsigned char decoded = decode_entity(name)) {
+            emit_char(decoded);
+            return text + length;
+        }
     }
-    in.next += consumed;
-    if (markup_state.literal_mode) {
-        emit_char('<');
-        emit_span(raw, consumed);
+    emit_span(text, length);
+    return text + length;
+}
+
+// --- The scan ---------------------------------------------------------------
+
+// Converts the delivered characters in the buffer of `in`.  Returns when
+// they are used up, or after a tag or an entity that had to read on past
+// them.
+//
+// The buffer is looked at through a window of 64 bytes whose special bytes
+// and '>'s are known; `base` + `pos` is the next character.  The text
+// between two special bytes goes to the line writer in one piece.  An LF
+// needs a decision only while wrapping (it ends the pending line) or inside
+// a table (it is dropped); otherwise it is text, which the output stream
+// writes as CR LF.
+template <bool kWrapping>
+void
+convert_buffer(TextInput& in)
+{
+    const unsigned char* base = in.next;
+    const unsigned char* const limit = in.limit;
+    auto line_end_mask = [] { return kWrapping || markup_state.in_table ? ~uint64_t{0} : 0; };
+    uint64_t deciding_line_ends = line_end_mask();
+    Window w = classify_window(base);
+    size_t pos = 0;
+    for (;;) {
+        uint64_t ahead = (w.markup | (w.line_ends & deciding_line_ends)) & (~uint64_t{0} << pos);
+        size_t at = ahead != 0 ? static_cast<size_t>(__builtin_ctzll(ahead)) : 64;
+        if constexpr (kWrapping)
+            place_short_line_text(base + pos, at - pos);
+        else
+            emit_short_span(base + pos, at - pos);
+        if (ahead == 0) {
+            base += 64;
+            pos = 0;
+            w = classify_window(base);
+            continue;
+        }
+        const unsigned char* special = base + at;
+        if (special == limit) [[unlikely]]
+            break;
+        const unsigned char* text = special + 1;
+        const unsigned char* after;
+        if (*special == '<') {
+            size_t start = at + 1;
+            uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
+            size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
+                                     : long_tag_length(text, 64 - start, limit);
+            if (taken == 0) [[unlikely]] {
+                in.next = const_cast<unsigned char*>(text);
+                tag_step_by_char(in);
+                return;
+            }
+            tag_from_buffer(text, taken);
+            deciding_line_ends = line_end_mask();
+            after = text + taken;
+        } else if (*special == '&') {
+            after = entity_from_buffer(text, limit);
+            if (after == nullptr) [[unlikely]] {
+                in.next = const_cast<unsigned char*>(text);
+                read_entity(in);
+                return;
+            }
+        } else {
+            // An LF that needs a decision: while wrapping, or in a table.
+            if (!markup_state.in_table) {
+                if constexpr (kWrapping)
+                    end_line();
+                else
+                    emit_char(kLf);
+            }
+            after = text;
+        }
+        pos = static_cast<size_t>(after - base);
+        if (pos >= 64) {
+            base = after;
+            pos = 0;
+            w = classify_window(base);
+        }
     }
-    handle_tag_text(raw, size);
+    in.next = const_cast<unsigned char*>(limit);
 }
 
 inline void
@@ -170,16 +421,9 @@ convert_stream(TextInput& in)
             in.fail = true;
             return;
         }
-        const unsigned char* special = find_special(in.next, in.limit, markup_state.in_table != 0);
-        if (special != in.next)
-            emit_span(in.next, static_cast<size_t>(special - in.next));
-        in.next = const_cast<unsigned char*>(special);
-        if (in.next == in.limit)
-            continue;
-        unsigned char ch = *in.next++;
-        if (ch == '<')
-            tag_step(in);
+        if (run_options.max_line_length > 0)
+            convert_buffer<true>(in);
         else
-            sort_char(in, ch);
+            convert_buffer<false>(in);
     }
 }

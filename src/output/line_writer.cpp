@@ -16,11 +16,18 @@ is_blank(unsigned char ch)
     return ch == ' ' || ch == kLf || ch == kTab;
 }
 
+static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit the output buffer");
+
+// Writes a line and its newline; the pending line never holds a newline.
 void
 write_line(const char* text, size_t size)
 {
-    write_output(output_file, reinterpret_cast<const unsigned char*>(text), size);
-    write_output_char(output_file, kLf);
+    TextOutput& out = output_file;
+    if (TextOutput::kBufferSize - out.used <= size)
+        flush_output(out);
+    std::memcpy(out.buffer + out.used, text, size);
+    out.buffer[out.used + size] = kLf;
+    out.used += size + 1;
 }
 
 // Breaks a full line before `ch` is appended: at its last space, failing that
@@ -79,15 +86,6 @@ emit_wrapped(unsigned char ch, int16_t max)
 
 }  // namespace
 
-int16_t
-effective_line_length()
-{
-    int16_t max = run_options.max_line_length;
-    if (max <= 0)
-        return 0;
-    return max > kMaxPendingLine ? kMaxPendingLine : max;
-}
-
 void
 emit_char(unsigned char ch)
 {
@@ -102,27 +100,48 @@ emit_char(unsigned char ch)
 void
 emit_span(const unsigned char* text, size_t size)
 {
-    int16_t max = effective_line_length();
-    if (max == 0) {
+    if (effective_line_length() == 0) {
         write_output(output_file, text, size);
         return;
     }
-    LineWriter& w = line_writer;
     const unsigned char* end = text + size;
     while (text < end) {
-        // Copy as much as fits in the line and holds no newline in one go.
-        size_t room = static_cast<size_t>(max - w.column);
-        size_t run = static_cast<size_t>(end - text);
-        if (run > room)
-            run = room;
-        if (const void* lf = std::memchr(text, kLf, run))
-            run = static_cast<size_t>(static_cast<const unsigned char*>(lf) - text);
-        std::memcpy(w.pending_line + w.column, text, run);
-        w.column = static_cast<int16_t>(w.column + run);
-        text += run;
-        if (text < end)
-            emit_wrapped(*text++, max);
+        const void* lf = std::memchr(text, kLf, static_cast<size_t>(end - text));
+        const unsigned char* stop = lf != nullptr ? static_cast<const unsigned char*>(lf) : end;
+        place_line_text(text, static_cast<size_t>(stop - text));
+        if (stop == end)
+            return;
+        emit_wrapped(kLf, effective_line_length());
+        text = stop + 1;
     }
+}
+
+void
+place_line_text(const unsigned char* text, size_t size)
+{
+    int16_t max = effective_line_length();
+    LineWriter& w = line_writer;
+    for (;;) {
+        size_t room = static_cast<size_t>(max - w.column);
+        if (size <= room) {
+            std::memcpy(w.pending_line + w.column, text, size);
+            w.column = static_cast<int16_t>(w.column + size);
+            return;
+        }
+        // Fill the line, then let the next character break it.
+        std::memcpy(w.pending_line + w.column, text, room);
+        w.column = max;
+        emit_wrapped(text[room], max);
+        text += room + 1;
+        size -= room + 1;
+    }
+}
+
+void
+end_line()
+{
+    write_line(line_writer.pending_line, static_cast<size_t>(line_writer.column));
+    line_writer.column = 0;
 }
 
 void

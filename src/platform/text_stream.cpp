@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "untag/platform.h"
 
 #ifndef O_BINARY
@@ -23,16 +27,55 @@ constexpr int kNewFileMode = 0666;
 
 namespace {
 
-// Removes every CR that directly precedes an LF in [begin, end); returns the
-// new end.
+// Removes in place every CR in [first_cr, end) that directly precedes an
+// LF; `first_cr` is the first CR of the block.  Returns the new end.
 unsigned char*
-drop_cr_before_lf(unsigned char* begin, unsigned char* end)
+drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
 {
-    unsigned char* cr = static_cast<unsigned char*>(std::memchr(begin, kCr, end - begin));
-    if (cr == nullptr)
-        return end;
-    unsigned char* out = cr;
-    for (unsigned char* p = cr; p < end; ++p) {
+    unsigned char* out = first_cr;
+    unsigned char* p = first_cr;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+    while (end - p > 32) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        if (p - out >= 32 && (mask & (mask - 1)) == 0) [[likely]] {
+            // With at most one CR, the same steps whatever the block holds:
+            // stored whole, it puts every byte before the CR in place; the
+            // 16 bytes after the CR go one place down over it when it is
+            // dropped, onto themselves otherwise.  The stores end below the
+            // unread bytes.
+            size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000));  // 16 without a CR
+            size_t dropped = (mask != 0) & (p[at + 1] == kLf);
+            __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1 - dropped), after);
+            p += 16;
+            out += 16 - dropped;
+            continue;
+        }
+        // Until the output lags 32 bytes behind, and for a block with more
+        // CRs: up to the first CR.  A block is stored whole only when the
+        // output lags 16 behind, where the store can no longer reach unread
+        // bytes.
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            p += 16;
+            out += 16;
+            continue;
+        }
+        size_t at = static_cast<size_t>(__builtin_ctz(mask));
+        if (p - out >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        else
+            std::memmove(out, p, at);
+        p += at + 1;
+        out += at;
+        if (*p != kLf)
+            *out++ = kCr;
+    }
+#endif
+    for (; p < end; ++p) {
         if (*p == kCr && p + 1 < end && p[1] == kLf)
             continue;
         *out++ = *p;
@@ -149,7 +192,11 @@ fill_input(TextInput& in)
         if (cr_at_end)
             --end;  // held until the next block shows what follows it
         in.holding_cr = cr_at_end;
-        in.limit = drop_cr_before_lf(in.buffer, end);
+        if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
+            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
+        in.limit = end;
+        std::memset(end, 0, TextInput::kReadSlack);
+        *end = '<';
         if (in.limit != in.buffer)
             return true;
     }
@@ -189,18 +236,80 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
     }
 }
 
-inline void
-put_bytes(TextOutput& out, const unsigned char* data, size_t size)
+size_t
+count_line_ends(const unsigned char* data, size_t size)
 {
-    if (size > TextOutput::kBufferSize - out.used) {
-        flush_output(out);
-        if (size > TextOutput::kBufferSize) {
-            write_raw(out, data, size);
-            return;
+    size_t count = 0;
+    size_t at = 0;
+#if defined(__SSE2__)
+    // Byte counters, each of which takes at most 255 hits before they are
+    // summed.
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    while (size - at >= 16) {
+        size_t blocks = (size - at) / 16 < 255 ? (size - at) / 16 : 255;
+        __m128i counters = _mm_setzero_si128();
+        for (size_t i = 0; i < blocks; ++i, at += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, lf));
         }
+        __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
-    std::memcpy(out.buffer + out.used, data, size);
-    out.used += size;
+#endif
+    for (; at < size; ++at)
+        count += data[at] == kLf;
+    return count;
+}
+
+// Writes every LF of the `size` bytes at `text` as CR LF, in place; the
+// room after them takes the CRs.  Returns the new size.
+size_t
+expand_line_ends(unsigned char* text, size_t size)
+{
+    size_t added = count_line_ends(text, size);
+    // From the end: each byte moves up by the number of LFs before it.
+    const unsigned char* p = text + size;  // the bytes before p are still to move
+    unsigned char* out = text + size + added;
+#if defined(__SSE2__)
+    // A block of 16 with at most one LF takes the same steps whatever it
+    // holds: stored whole, it puts every byte from its LF on in place; then
+    // the 16 bytes that end before the LF go one further down, over the
+    // block's wrong ones, and a CR between them.  Without an LF the two
+    // extra stores fall below the block, where the blocks that follow store
+    // over them.  A block with more LFs goes a
+    // byte at a time.  No store reaches bytes still to move while the
+    // output is 32 or more bytes ahead of them.
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+    while (p - text >= 32 && out - p >= 32) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        if ((mask & (mask - 1)) != 0) [[unlikely]] {
+            for (int i = 0; i < 16; ++i) {
+                unsigned char ch = *--p;
+                *--out = ch;
+                if (ch == kLf)
+                    *--out = kCr;
+            }
+            continue;
+        }
+        size_t found = mask != 0;
+        size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000)) & 15;  // the LF, or 0
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 32 + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 16), block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 33 + at), before);
+        out[-17 + static_cast<ptrdiff_t>(at)] = kCr;
+        p -= 16;
+        out -= 16 + found;
+    }
+#endif
+    while (p > text) {
+        unsigned char ch = *--p;
+        *--out = ch;
+        if (ch == kLf)
+            *--out = kCr;
+    }
+    return size + added;
 }
 
 }  // namespace
@@ -253,37 +362,25 @@ output_memory(const TextOutput&, size_t& size)
 void
 write_output(TextOutput& out, const unsigned char* data, size_t size)
 {
-    static const unsigned char kCrLf[2] = {kCr, kLf};
-    const unsigned char* end = data + size;
-    while (data < end) {
-        const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(data, kLf, end - data));
-        if (lf == nullptr) {
-            put_bytes(out, data, end - data);
-            return;
-        }
-        put_bytes(out, data, lf - data);
-        put_bytes(out, kCrLf, 2);
-        data = lf + 1;
+    while (size != 0) {
+        size_t room = TextOutput::kBufferSize - out.used;
+        size_t n = size < room ? size : room;
+        std::memcpy(out.buffer + out.used, data, n);
+        out.used += n;
+        data += n;
+        size -= n;
+        if (out.used == TextOutput::kBufferSize)
+            flush_output(out);
     }
-}
-
-void
-write_output_char(TextOutput& out, unsigned char ch)
-{
-    if (ch == kLf) {
-        write_output(out, &ch, 1);
-        return;
-    }
-    if (out.used == TextOutput::kBufferSize)
-        flush_output(out);
-    out.buffer[out.used++] = ch;
 }
 
 void
 flush_output(TextOutput& out)
 {
-    if (out.used != 0 && out.is_open)
-        write_raw(out, out.buffer, out.used);
+    if (out.used != 0 && out.is_open) {
+        size_t size = expand_line_ends(out.buffer, out.used);
+        write_raw(out, out.buffer, size);
+    }
     out.used = 0;
 }
 
