@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Host features (absolute host paths, symlinks) are not there when the
-// binary runs under another host's runner.
-bool
-under_runner()
-{
-    const char* runner = std::getenv("UNTAG_TEST_RUNNER");
-    return runner != nullptr && *runner != 0;
-}
-
 // Every file and folder below `top`, relative to it, with '/' between
 // folders; folders end in '/'.  Links are listed, never followed.
 std::set<std::string>
@@ -75,7 +66,7 @@ struct NameCase {
     std::string shown;     // the output name in "Created ascii file "
     std::string written;   // host path of the output file
     std::string text;      // the bytes it must hold
-    bool host_absolute = false;
+    bool host_drive = false;  // the drive is Linux's one host drive
 };
 
 // Test names and failure messages show the case by its label.
@@ -109,9 +100,9 @@ name_cases()
         {"FirstDotOfTheName", {{"a.b.htm", "two dots"}}, "",
          "*.htm", "a.txt", "a.txt", "two dots"},
         {"DriveRelative", {{"A.HTM", in_sub}}, "",
-         "c:*.htm", "c:A.txt", "A.txt", "in sub"},
+         "c:*.htm", "c:A.txt", "A.txt", "in sub", true},
         {"DriveRelativeFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
-         "C:sub\\*.htm", "C:sub\\A.txt", "sub/A.txt", "in sub"},
+         "C:sub\\*.htm", "C:sub\\A.txt", "sub/A.txt", "in sub", true},
         {"DriveAbsolute", {{"web/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
          "c:<top>\\web\\*.htm", "c:<top>\\web\\A.txt", "web/A.txt", "in sub", true},
         {"RootAbsolute", {{"web/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
@@ -137,8 +128,8 @@ class EndToEndNames : public EndToEnd, public ::testing::WithParamInterface<Name
 TEST_P(EndToEndNames, ConvertsTheMatchIntoItsOwnFolder)
 {
     const NameCase& c = GetParam();
-    if (c.host_absolute && under_runner())
-        GTEST_SKIP() << "absolute host paths differ under a runner";
+    if (c.host_drive && under_runner())
+        GTEST_SKIP() << "drives and absolute host paths differ under a runner";
     for (const auto& [name, bytes] : c.files)
         write_input(name, bytes);
     if (!c.run_from.empty())
@@ -333,18 +324,19 @@ TEST_F(EndToEnd, TypedLineOver79CharactersUsesTheFirst79)
 
 TEST_F(EndToEnd, MatchesAreConvertedInByteOrderOfTheirNames)
 {
-    write_input("c.htm", "<p>small c</p>");
+    // No two names differ only in case: on Windows they would be one file.
+    write_input("d.htm", "<p>small d</p>");
     write_input("B.htm", "<p>capital B</p>");
     write_input("a.htm", "<p>small a</p>");
     write_input("C.htm", "<p>capital C</p>");
     RunResult r = run({"*.htm"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created("B.txt") + created("C.txt") + created("a.txt") + created("c.txt"));
+    EXPECT_EQ(r.out, created("B.txt") + created("C.txt") + created("a.txt") + created("d.txt"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("B.txt"), "capital B");
     EXPECT_EQ(read_file("C.txt"), "capital C");
     EXPECT_EQ(read_file("a.txt"), "small a");
-    EXPECT_EQ(read_file("c.txt"), "small c");
+    EXPECT_EQ(read_file("d.txt"), "small d");
 }
 
 TEST_F(EndToEnd, SecondNameOnTheCommandLineIsIgnored)

@@ -60,6 +60,13 @@ runner_words()
 
 }  // namespace
 
+bool
+under_runner()
+{
+    const char* runner = std::getenv("UNTAG_TEST_RUNNER");
+    return runner != nullptr && *runner != 0;
+}
+
 void
 EndToEnd::SetUp()
 {

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+// True when the binary runs through UNTAG_TEST_RUNNER (wine for the Windows
+// build).  That binary follows its own host's path rules, and the Linux
+// links and devices a test makes mean nothing to it: such tests skip.
+bool under_runner();
+
 struct RunResult {
     int status = -1;
     std::string out;  // standard output

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 const std::string kWriteOnlySysctl = "/proc/sys/vm/compact_memory";
 const std::string kOwnMemory = "/proc/self/mem";
 
-bool
-under_runner()
-{
-    const char* runner = std::getenv("UNTAG_TEST_RUNNER");
-    return runner != nullptr && *runner != 0;
-}
-
 std::string
 created(const std::string& name)
 {
@@ -237,9 +230,11 @@ protected:
 
 TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
 {
-    if (under_runner())
-        GTEST_SKIP() << "the faults come from host features";
     const MidRunCase& c = GetParam();
+    const bool from_host_devices = c.fault == Fault::DiskFull || c.fault == Fault::InputCannotBeOpened ||
+                                   c.fault == Fault::InputCannotBeRead;
+    if (from_host_devices && under_runner())
+        GTEST_SKIP() << "the fault comes from Linux devices";
     write_input("a.htm", "<p>first</p>");
     write_input("c.htm", "<p>third</p>");
     if (!arrange(c.fault))

@@ -119,8 +119,9 @@ TEST_F(Hostile, BinaryFilesConvertLikeAnyText)
         {"NOISE.BIN", noise_without_ctrl_z, {}, 0, 0},
         {"NOISE.BIN", noise_without_ctrl_z, {"/len=40", "/url"}, 40, 1},
         {"NOISE.BIN", noise, {}, 0, 0},
-        {"NUL.BIN", std::string(5000, '\0'), {}, 0, 0},
-        {"NUL.BIN", std::string(5000, '\0'), {"/len=40"}, 40, 0},
+        // Not "NUL.BIN": on Windows that name is the null device.
+        {"ZEROS.BIN", std::string(5000, '\0'), {}, 0, 0},
+        {"ZEROS.BIN", std::string(5000, '\0'), {"/len=40"}, 40, 0},
         {"FF.BIN", std::string(5000, '\xff'), {}, 0, 0},
         {"FF.BIN", std::string(5000, '\xff'), {"/len=40"}, 40, 0},
     };
@@ -219,11 +220,11 @@ TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
     EXPECT_EQ(fits.out, created(std::string(75, 's') + ".txt"));
     EXPECT_EQ(read_file(std::string(75, 's') + ".txt"), "seventy-nine");
 
-    for (const std::string& spec : {spec80, spec4000}) {
-        RunResult r = run({spec});
+    for (const std::string& filespec : {spec80, spec4000}) {
+        RunResult r = run({filespec});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Invalid filespec " + spec + "\n");
+        EXPECT_EQ(r.err, "Invalid filespec " + filespec + "\n");
     }
     EXPECT_FALSE(exists(std::string(76, 's') + ".txt"));
 }

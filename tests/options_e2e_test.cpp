@@ -4,6 +4,7 @@
 #include "e2e_harness.h"
 #include "usage_text.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ class EndToEndOptions : public EndToEnd, public ::testing::WithParamInterface<Ef
 TEST_P(EndToEndOptions, ReachTheOutput)
 {
     const EffectCase& c = GetParam();
+    const bool high_byte = std::any_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
+        return std::any_of(arg.begin(), arg.end(), [](char ch) { return (ch & 0x80) != 0; });
+    });
+    // Windows takes its command line as Unicode: wine decodes the Linux
+    // arguments as UTF-8, so a lone byte above 127 does not arrive.
+    if (high_byte && under_runner())
+        GTEST_SKIP() << "a runner's command line recodes bytes above 127";
     write_input("a.htm", kPage);
 
     RunResult r = run(c.args, c.typed);

@@ -29,9 +29,9 @@ int16_t parse_line_length(const char* value);
 // parse_option; what is left is the file specification.
 void split_typed_line(char* line);
 
-// The directory part of a specification: up to and including its last '\'
+// The directory part of a file specification: up to and including its last '\'
 // or '/', or its drive "X:".  Its length.
-size_t directory_part_length(const char* spec);
+size_t directory_part_length(const char* filespec);
 // The output name of an input path: the directory part, the name up to its
 // first '.', then ".txt".
 std::string derive_output_name(const char* input_path);

@@ -35,19 +35,19 @@ copy_path(char (&path)[kPathSize], const std::string& text)
 }
 
 void
-take_spec_from_arguments(int argc, char** argv, char (&spec)[kPathSize])
+take_spec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
 {
-    spec[0] = 0;
+    filespec[0] = 0;
     for (int i = 1; i < argc; ++i) {
         if (!starts_option(argv[i][0])) {
-            copy_path(spec, argv[i]);
+            copy_path(filespec, argv[i]);
             return;
         }
     }
 }
 
 void
-take_spec_from_prompt(char (&spec)[kPathSize])
+take_spec_from_prompt(char (&filespec)[kPathSize])
 {
     console_write("html filename: ");
     char line[kPathSize];
@@ -55,7 +55,7 @@ take_spec_from_prompt(char (&spec)[kPathSize])
     if (line[0] == 0)
         end_process(0);
     split_typed_line(line);
-    std::memcpy(spec, line, sizeof line);
+    std::memcpy(filespec, line, sizeof line);
 }
 
 // Converts one match.
@@ -138,14 +138,14 @@ split_typed_line(char* line)
 }
 
 size_t
-directory_part_length(const char* spec)
+directory_part_length(const char* filespec)
 {
-    const char* back = std::strrchr(spec, '\\');
-    const char* slash = std::strrchr(spec, '/');
+    const char* back = std::strrchr(filespec, '\\');
+    const char* slash = std::strrchr(filespec, '/');
     const char* last = back > slash ? back : slash;
     if (last != nullptr)
-        return static_cast<size_t>(last - spec) + 1;
-    return has_drive(spec) ? 2 : 0;
+        return static_cast<size_t>(last - filespec) + 1;
+    return has_drive(filespec) ? 2 : 0;
 }
 
 std::string
@@ -165,17 +165,17 @@ run_untag(int argc, char** argv)
         if (starts_option(argv[i][0]))
             parse_option(argv[i] + 1);
     }
-    char spec[kPathSize];
+    char filespec[kPathSize];
     if (argc > 1)
-        take_spec_from_arguments(argc, argv, spec);
+        take_spec_from_arguments(argc, argv, filespec);
     else
-        take_spec_from_prompt(spec);
+        take_spec_from_prompt(filespec);
 
     take_start_time();
     SearchRecord record;
-    if (!find_first(spec, kOrdinaryFiles, record))
-        report_error("Invalid filespec", spec);
-    std::string directory(spec, directory_part_length(spec));
+    if (!find_first(filespec, kOrdinaryFiles, record))
+        report_error("Invalid filespec", filespec);
+    std::string directory(filespec, directory_part_length(filespec));
     do {
         if (is_after_start(record.date, record.time))
             continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -15,6 +16,13 @@
 
 #ifndef O_BINARY
 #define O_BINARY 0
+#endif
+
+// Permissions of a new output file (the umask applies on POSIX).
+#ifdef _WIN32
+constexpr int kNewFileMode = _S_IREAD | _S_IWRITE;
+#else
+constexpr int kNewFileMode = 0666;
 #endif
 
 namespace {
@@ -319,7 +327,7 @@ open_output(TextOutput& out, const char* dos_path)
         return;
     }
     std::string host = map_dos_path(dos_path);
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, kNewFileMode);
     if (fd < 0) {
         out.fail = true;
         return;

@@ -1,0 +1,194 @@
+// The DOS services that every host shares: wildcard matching, DOS stamps,
+// the ctime() layout, the order of matches, the console.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host.h"
+
+namespace {
+
+inline unsigned char
+fold_ascii(unsigned char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
+}
+
+bool
+match_from(const unsigned char* pattern, const unsigned char* name)
+{
+    // Iterative matcher with one backtrack point for the last '*': linear
+    // enough for names, and no recursion depth to worry about.
+    const unsigned char* star = nullptr;
+    const unsigned char* star_name = nullptr;
+    while (*name != 0) {
+        if (*pattern == '*') {
+            star = pattern++;
+            star_name = name;
+        } else if (*pattern == '?' || (*pattern != 0 && fold_ascii(*pattern) == fold_ascii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++star_name;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    // A trailing ".*" also matches a name that has no more characters, as
+    // in DOS, where "*.*" matches "README".
+    if (pattern[0] == '.' && pattern[1] == '*') {
+        pattern += 2;
+        while (*pattern == '*')
+            ++pattern;
+    }
+    return *pattern == 0;
+}
+
+}  // namespace
+
+bool
+matches_wildcard(const char* pattern, const char* name)
+{
+    return match_from(reinterpret_cast<const unsigned char*>(pattern),
+                      reinterpret_cast<const unsigned char*>(name));
+}
+
+bool
+has_drive(const char* path)
+{
+    unsigned char first = static_cast<unsigned char>(path[0]);
+    bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    return letter && path[1] == ':';
+}
+
+void
+pack_local_stamp(const std::tm* local, long long seconds_since_epoch, uint16_t& date, uint16_t& time)
+{
+    if (local == nullptr ? seconds_since_epoch < 0 : local->tm_year + 1900 < 1980) {
+        date = (1 << 5) | 1;  // 1980-01-01
+        time = 0;
+        return;
+    }
+    if (local == nullptr || local->tm_year + 1900 > 2107) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    date = static_cast<uint16_t>(((local->tm_year + 1900 - 1980) << 9) | ((local->tm_mon + 1) << 5) |
+                                 local->tm_mday);
+    int second = std::min(local->tm_sec, 59);  // a leap second
+    time = static_cast<uint16_t>((local->tm_hour << 11) | (local->tm_min << 5) | (second / 2));
+}
+
+void
+format_ctime(const std::tm& local, char text[26])
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    auto two_digits = [](char* at, int value) {
+        at[0] = static_cast<char>('0' + value / 10 % 10);
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    std::memcpy(text, kDays[local.tm_wday % 7], 3);
+    text[3] = ' ';
+    std::memcpy(text + 4, kMonths[local.tm_mon % 12], 3);
+    text[7] = ' ';
+    two_digits(text + 8, local.tm_mday);
+    if (text[8] == '0')
+        text[8] = ' ';
+    text[10] = ' ';
+    two_digits(text + 11, local.tm_hour);
+    text[13] = ':';
+    two_digits(text + 14, local.tm_min);
+    text[16] = ':';
+    two_digits(text + 17, std::min(local.tm_sec, 59));
+    text[19] = ' ';
+    int year = local.tm_year + 1900;
+    two_digits(text + 20, year / 100);
+    two_digits(text + 22, year);
+    text[24] = '\n';
+    text[25] = 0;
+}
+
+namespace {
+
+void
+take_entry(SearchRecord& record)
+{
+    const SearchEntry& entry = record.matches[record.position++];
+    record.name = entry.name;
+    record.date = entry.date;
+    record.time = entry.time;
+}
+
+}  // namespace
+
+bool
+finish_first_search(SearchRecord& record)
+{
+    std::sort(record.matches.begin(), record.matches.end(),
+              [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
+    if (record.matches.empty())
+        return false;
+    take_entry(record);
+    return true;
+}
+
+bool
+find_next(SearchRecord& record)
+{
+    if (record.position >= record.matches.size())
+        return false;
+    take_entry(record);
+    return true;
+}
+
+// --- Console: standard C streams on every host -------------------------------
+
+void
+console_write(const char* text)
+{
+    std::fputs(text, stdout);
+}
+
+void
+console_write_char(char ch)
+{
+    std::fputc(ch, stdout);
+}
+
+void
+console_flush()
+{
+    std::fflush(stdout);
+}
+
+void
+console_read_line(char* line, size_t size)
+{
+    console_flush();
+    line[0] = 0;
+    if (size < 2 || std::fgets(line, static_cast<int>(size), stdin) == nullptr) {
+        line[0] = 0;
+        return;
+    }
+    // The line end is LF, or CR LF as a DOS console or file sends it.
+    size_t length = std::strlen(line);
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    }
+}
+
+void
+console_error(const char* text)
+{
+    console_flush();
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}

@@ -1,0 +1,181 @@
+// The DOS services on a Windows host, through the C runtime and Win32.
+//
+// Paths go to the C runtime as they are: Windows reads backslashes, drive
+// letters and case-insensitive names natively.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "host.h"
+
+// The program expands the wildcards of a file specification itself: the
+// runtime must hand the arguments over as they were typed.
+extern "C" int _dowildcard;
+int _dowildcard = 0;
+
+namespace {
+
+// The console carries the same bytes as on every other host: no CR is
+// added before an LF on output, and none is taken away on input.
+struct BinaryConsole {
+    BinaryConsole()
+    {
+        _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+};
+const BinaryConsole binary_console;
+
+// Length of the folder part of a path: up to and including its last '\' or
+// '/', or its drive "X:".
+size_t
+folder_part_length(const std::string& path)
+{
+    size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos)
+        return separator + 1;
+    return has_drive(path.c_str()) ? 2 : 0;
+}
+
+bool
+is_ordinary_file(const WIN32_FIND_DATAA& found)
+{
+    DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (found.dwFileAttributes & excluded) == 0;
+}
+
+// Seconds since 1970 of a file time (100 ns ticks since 1601).
+long long
+seconds_since_epoch(const FILETIME& stamp)
+{
+    constexpr long long kTicksPerSecond = 10000000;
+    constexpr long long kEpochInTicks = 116444736000000000;  // 1970-01-01 counted from 1601
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = stamp.dwLowDateTime;
+    ticks.HighPart = stamp.dwHighDateTime;
+    return (static_cast<long long>(ticks.QuadPart) - kEpochInTicks) / kTicksPerSecond;
+}
+
+// The identity of an existing file: its volume and its index on it.
+bool
+file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& info, bool& exists)
+{
+    HANDLE file = ::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    exists = file != INVALID_HANDLE_VALUE;
+    if (!exists)
+        return false;
+    bool known = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return known && (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
+}
+
+// Where the file system gives no identity: the full paths, letter case not
+// counted.
+bool
+same_full_path(const char* path_a, const char* path_b)
+{
+    char full_a[MAX_PATH];
+    char full_b[MAX_PATH];
+    if (_fullpath(full_a, path_a, sizeof full_a) == nullptr)
+        return false;
+    if (_fullpath(full_b, path_b, sizeof full_b) == nullptr)
+        return false;
+    return _stricmp(full_a, full_b) == 0;
+}
+
+}  // namespace
+
+std::string
+map_dos_path(const char* dos_path)
+{
+    return dos_path;
+}
+
+bool
+same_host_file(const char* dos_path_a, const char* dos_path_b)
+{
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    bool a_exists = false;
+    bool b_exists = false;
+    bool a_known = file_identity(dos_path_a, a, a_exists);
+    bool b_known = file_identity(dos_path_b, b, b_exists);
+    if (!a_exists || !b_exists)
+        return false;
+    if (!a_known || !b_known)
+        return same_full_path(dos_path_a, dos_path_b);
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+void
+pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time)
+{
+    __time64_t t = static_cast<__time64_t>(seconds_since_epoch);
+    std::tm local{};
+    // The runtime refuses times before 1970 and after 3000; those lie
+    // outside the DOS range on the same side.
+    bool converted = _localtime64_s(&local, &t) == 0;
+    pack_local_stamp(converted ? &local : nullptr, seconds_since_epoch, date, time);
+}
+
+bool
+find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
+{
+    (void)attribute_mask;  // only ordinary files are ever asked for
+    record = SearchRecord{};
+    std::string filespec = dos_spec;
+    // A blank ends a name in DOS: blanks at the end do not count.
+    while (!filespec.empty() && filespec.back() == ' ')
+        filespec.pop_back();
+    size_t folder_length = folder_part_length(filespec);
+    std::string pattern = filespec.substr(folder_length);
+    if (pattern.empty())
+        return false;
+
+    // The folder is read whole and matched with the tool's own wildcard
+    // rules, so that a pattern selects the same names on every host (the
+    // system's matcher would also match the generated short names).  The
+    // Win32 search, not the C runtime's _findfirst: it hands over the whole
+    // file time, where some runtimes (wine's) keep 32-bit seconds and lose
+    // the stamps after 2106.
+    std::string every_name = filespec.substr(0, folder_length) + "*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        if (!is_ordinary_file(found) || !matches_wildcard(pattern.c_str(), found.cFileName))
+            continue;
+        SearchEntry match;
+        match.name = found.cFileName;
+        pack_dos_stamp(seconds_since_epoch(found.ftLastWriteTime), match.date, match.time);
+        record.matches.push_back(std::move(match));
+    } while (::FindNextFileA(search, &found) != 0);
+    ::FindClose(search);
+    return finish_first_search(record);
+}
+
+void
+local_time_text(char text[26])
+{
+    __time64_t now = _time64(nullptr);
+    std::tm local{};
+    _localtime64_s(&local, &now);
+    format_ctime(local, text);
+}
