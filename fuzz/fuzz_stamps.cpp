@@ -131,7 +131,7 @@ check_clock_round_trip(Reader& in)
     t.minute = static_cast<int16_t>(in.byte() % 60);
     t.second = static_cast<int16_t>(in.byte() % 60);
     t.year = static_cast<int16_t>(1980 + in.byte() % 128 * 7 % 8020);
-    char text[kClockTextSize + 8];
+    char text[64];  // room for any int16_t fields, so the size check below decides
     std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %04d\n", kDays[t.day % 7], kMonths[t.month - 1],
                   t.day, t.hour, t.minute, t.second, t.year);
     if (std::strlen(text) != kClockTextSize - 1)
