@@ -143,7 +143,7 @@ check_split_typed_line(std::string line)
         fail("split_typed_line set other options than the model");
     size_t spec_length = std::min(line.find_first_of("/-"), line.size());
     if (std::strlen(buffer.get()) != spec_length || line.compare(0, spec_length, buffer.get()) != 0)
-        fail("the specification left by split_typed_line is not the text before the first option");
+        fail("the file specification left by split_typed_line is not the text before the first option");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // DOS names on the host: the wildcard matcher, the mapping of DOS paths to
-// host paths, and the input and output names built from a specification.
+// host paths, and the input and output names built from a file specification.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,7 +161,7 @@ TEST(OutputName, Table)
         EXPECT_EQ(derive_output_name(c.input_path), c.output_name) << "input \"" << c.input_path << "\"";
 }
 
-// A specification, a match in its folder, and the names the run builds from
+// A file specification, a match in its folder, and the names the run builds from
 // them: the input path is the folder part plus the match, the output name
 // the folder part plus the match up to its first '.' plus ".txt".
 struct NameCase {

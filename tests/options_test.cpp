@@ -1,6 +1,6 @@
 // Options: parse_option on its lower-cased working copy, the values of
 // "/len=" and "/del=", the warnings and errors, the usage text, and the
-// cutting of a typed line into specification and options.
+// cutting of a typed line into file specification and options.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -83,7 +83,7 @@ TEST_F(WindowsHost, OutputNameThatIsTheInputIsSkipped)
     EXPECT_EQ(listing(), (std::vector<std::string>{"NOTES.TXT", "b.htm", "b.txt", "c.htm", "c.txt"}));
 }
 
-// The specification reaches the file system as it is: with a drive, with
+// The file specification reaches the file system as it is: with a drive, with
 // backslashes, and with names in any case.  Wine's drive Z: is the host's /.
 TEST_F(WindowsHost, DriveAndBackslashesNeedNoMapping)
 {
