@@ -60,11 +60,13 @@ place_short_line_text(const unsigned char* text, size_t size)
 }
 
 // emit_span while wrapping is off, for a span of at most
-// TextOutput::kShortWrite characters read from an input buffer.
+// TextOutput::kShortWrite characters read from an input buffer; bit i of
+// `line_ends` is set when text[i] is an LF, the bits from `size` up clear.
 inline void
-emit_short_span(const unsigned char* text, size_t size)
+emit_short_span(const unsigned char* text, size_t size, uint64_t line_ends)
 {
-    write_output_short(output_file, text, size);
+    TextOutput& out = output_file;
+    set_output_place(out, put_short_span(out, output_place(out), text, size, line_ends));
 }
 
 void begin_output();

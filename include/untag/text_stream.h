@@ -7,8 +7,7 @@
 // next block shows whether an LF follows.
 //
 // Output: every LF is written as CR LF, nothing is added at close.  The
-// buffer holds the text as written; its LFs become CR LF in bulk when it is
-// flushed.
+// buffer holds the bytes as they go to the file, each LF already CR LF.
 #pragma once
 
 #include <cstddef>
@@ -66,10 +65,10 @@ void close_input(TextInput& in);
 bool fill_input(TextInput& in);
 
 struct TextOutput {
-    // The text held before a flush, twice the input's: larger writes cost
+    // The bytes held before a flush, twice the input's: larger writes cost
     // the file system markedly less per byte.
     static constexpr size_t kBufferSize = 2 * UNTAG_STREAM_BUFFER_SIZE;
-    // The most that write_output_short takes.
+    // The most characters that write_output_short takes.
     static constexpr size_t kShortWrite = 64;
 
     int fd = -1;
@@ -78,9 +77,9 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    // The text as written, each line end a single LF, and the room for
-    // every LF to become CR LF in place when the text is flushed.
-    unsigned char buffer[2 * kBufferSize];
+    // The bytes as they go to the file, then room for the fixed-size copies
+    // of write_output_short to reach past them.
+    unsigned char buffer[kBufferSize + kShortWrite];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;
@@ -96,7 +95,7 @@ void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
-// Writes the buffered bytes out, each LF as CR LF; a failed write sets bad.
+// Writes the buffered bytes out; a failed write sets bad.
 void flush_output(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
@@ -104,19 +103,55 @@ void close_output(TextOutput& out);
 inline void
 write_output_char(TextOutput& out, unsigned char ch)
 {
-    if (out.used == TextOutput::kBufferSize)
+    if (out.used > TextOutput::kBufferSize - 2)
         flush_output(out);
+    if (ch == kLf)
+        out.buffer[out.used++] = kCr;
     out.buffer[out.used++] = ch;
 }
 
-// Writes `size` bytes, at most kShortWrite, in one fixed-size copy: all
-// kShortWrite bytes from `data` on must be readable (an input buffer with
-// its slack).
-inline void
-write_output_short(TextOutput& out, const unsigned char* data, size_t size)
+// Writes `size` bytes, at most kShortWrite, at `at`, the place of the next
+// byte in the buffer of `out`, and returns the place after them: for a loop
+// that writes many short spans and keeps that place in a register (see
+// output_place).  The bytes go in fixed-size copies: the kShortWrite bytes
+// after the last one must be readable (an input buffer's slack after its
+// characters).  Bit i of `line_ends` is set when data[i] is an LF; the
+// bits from `size` up must be clear.
+inline unsigned char*
+put_short_span(TextOutput& out, unsigned char* at, const unsigned char* data, size_t size, uint64_t line_ends)
 {
-    if (out.used > TextOutput::kBufferSize - TextOutput::kShortWrite)
+    constexpr size_t kCopy = TextOutput::kShortWrite;
+    // Room for every character to be an LF.
+    if (at > out.buffer + (TextOutput::kBufferSize - 2 * kCopy)) [[unlikely]] {
+        out.used = static_cast<size_t>(at - out.buffer);
         flush_output(out);
-    std::memcpy(out.buffer + out.used, data, TextOutput::kShortWrite);
-    out.used += size;
+        at = out.buffer + out.used;
+    }
+    size_t done = 0;
+    while (line_ends != 0) {
+        size_t lf = static_cast<size_t>(__builtin_ctzll(line_ends));
+        std::memcpy(at, data + done, kCopy);
+        at += lf - done;
+        at[0] = kCr;
+        at[1] = kLf;
+        at += 2;
+        done = lf + 1;
+        line_ends &= line_ends - 1;
+    }
+    std::memcpy(at, data + done, kCopy);
+    return at + (size - done);
+}
+
+// The place of the next byte in the buffer of `out`, and setting it back:
+// nothing else may write to `out` between the two.
+inline unsigned char*
+output_place(TextOutput& out)
+{
+    return out.buffer + out.used;
+}
+
+inline void
+set_output_place(TextOutput& out, unsigned char* at)
+{
+    out.used = static_cast<size_t>(at - out.buffer);
 }

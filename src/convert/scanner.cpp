@@ -167,6 +167,24 @@ constexpr std::array<uint32_t, 256> kActingLengths[2][2] = {
     {make_acting_lengths(false, true), make_acting_lengths(true, true)},
 };
 
+// For each first letter of a lookup text, the shortest text that can make
+// dispatch_tag act, 255 for none; by [with_anchors][closing].  A tag text
+// shorter than that only sets closing_tag, whatever NUL it holds.
+constexpr std::array<uint8_t, 256>
+make_shortest_acting(bool closing, bool with_anchors)
+{
+    std::array<uint8_t, 256> table{};
+    auto acting = make_acting_lengths(closing, with_anchors);
+    for (size_t ch = 0; ch < 256; ++ch)
+        table[ch] = acting[ch] == 0 ? 255 : static_cast<uint8_t>(__builtin_ctz(acting[ch]));
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kShortestActing[2][2] = {
+    {make_shortest_acting(false, false), make_shortest_acting(true, false)},
+    {make_shortest_acting(false, true), make_shortest_acting(true, true)},
+};
+
 inline bool
 starts_with_table(const unsigned char* text)
 {
@@ -221,10 +239,10 @@ link_from_buffer(const unsigned char* text, size_t size)
 // The tag step after the '<' at `text` - 1, for a tag whose `taken`
 // characters, up to its '>' (or up to its 256th character), lie in the
 // buffer: the same as read_tag, dispatch_tag and emit_link.
-inline void
-tag_from_buffer(const unsigned char* text, size_t taken)
+[[gnu::noinline]] void
+full_tag_from_buffer(const unsigned char* text, size_t taken)
 {
-    if (markup_state.literal_mode) [[unlikely]] {
+    if (markup_state.literal_mode) {
         emit_char('<');
         emit_span(text, taken);
     }
@@ -240,8 +258,22 @@ tag_from_buffer(const unsigned char* text, size_t taken)
         act_on_tag(text, size, closing, length);
     else
         markup_state.closing_tag = closing;
-    if (markup_state.in_anchor && run_options.keep_urls) [[unlikely]]
+    if (markup_state.in_anchor && run_options.keep_urls)
         link_from_buffer(text, size);
+}
+
+// The common tag, which only sets closing_tag: sets it and returns true
+// when the text of the tag after the '<' at `text` - 1 (`taken` characters
+// up to its '>' or its lost 256th) is shorter than any that can act.
+inline bool
+tag_only_sets_closing(const unsigned char* text, size_t taken, const std::array<uint8_t, 256> (&shortest)[2])
+{
+    int16_t closing = text[0] == '/' ? 1 : 0;
+    if (taken - 1 - static_cast<size_t>(closing) < shortest[closing][text[closing]]) {
+        markup_state.closing_tag = closing;
+        return true;
+    }
+    return false;
 }
 
 void
@@ -297,11 +329,109 @@ entity_from_buffer(const unsigned char* text, const unsigned char* limit)
     return text + length;
 }
 
-// --- The scan ---------------------------------------------------------------
+// --- The scans ----------------------------------------------------------------
+
+// The bits below the lowest set bit of `mask`; all of them for 0.
+inline uint64_t
+below_first(uint64_t mask)
+{
+    return (mask - 1) & ~mask;
+}
+
+// The commonest states, which have the fastest scan: wrapping off, literal
+// mode off, and no link to follow an anchor's tag.
+inline bool
+in_plain_state()
+{
+    return run_options.max_line_length <= 0 && !markup_state.literal_mode &&
+           !(markup_state.in_anchor && run_options.keep_urls);
+}
+
+// Converts the delivered characters in the buffer of `in` in a plain state,
+// in a table (`kInTable`) or not: text needs no decision but at '<' and
+// '&', and at an LF in a table, which is dropped; outside tables the LFs
+// become CR LF as the text is copied out.  Returns when the characters are
+// used up, after a tag that changed the state, or after a tag or an entity
+// that had to read on past them.
+//
+// What the loop works with lives in locals, the place in the output buffer
+// too: after a store into that buffer the compiler would reload any global
+// it reads.
+template <bool kInTable>
+void
+scan_plain(TextInput& in)
+{
+    TextOutput& out = output_file;
+    const unsigned char* base = in.next;
+    const unsigned char* const limit = in.limit;
+    const auto& shortest = kShortestActing[run_options.keep_urls != 0];
+    unsigned char* place = output_place(out);
+    Window w = classify_window(base);
+    size_t pos = 0;
+    for (;;) {
+        uint64_t ahead = (kInTable ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
+        size_t at = ahead != 0 ? static_cast<size_t>(__builtin_ctzll(ahead)) : 64;
+        uint64_t line_ends = kInTable ? 0 : (w.line_ends & below_first(ahead)) >> pos;
+        place = put_short_span(out, place, base + pos, at - pos, line_ends);
+        if (ahead == 0) {
+            base += 64;
+            pos = 0;
+            w = classify_window(base);
+            continue;
+        }
+        const unsigned char* special = base + at;
+        if (special == limit) [[unlikely]]
+            break;
+        const unsigned char* text = special + 1;
+        const unsigned char* after;
+        if (*special == '<') {
+            size_t start = at + 1;
+            uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
+            size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
+                                     : long_tag_length(text, 64 - start, limit);
+            if (taken == 0) [[unlikely]] {
+                set_output_place(out, place);
+                in.next = const_cast<unsigned char*>(text);
+                tag_step_by_char(in);
+                return;
+            }
+            after = text + taken;
+            if (!tag_only_sets_closing(text, taken, shortest)) [[unlikely]] {
+                set_output_place(out, place);
+                full_tag_from_buffer(text, taken);
+                if (!in_plain_state() || (markup_state.in_table != 0) != kInTable) {
+                    in.next = const_cast<unsigned char*>(after);
+                    return;
+                }
+                place = output_place(out);
+            }
+        } else if (kInTable && *special == kLf) {
+            after = text;
+        } else {
+            set_output_place(out, place);
+            after = entity_from_buffer(text, limit);
+            if (after == nullptr) [[unlikely]] {
+                in.next = const_cast<unsigned char*>(text);
+                read_entity(in);
+                return;
+            }
+            place = output_place(out);
+        }
+        pos = static_cast<size_t>(after - base);
+        if (pos >= 64) {
+            base = after;
+            pos = 0;
+            w = classify_window(base);
+        }
+    }
+    set_output_place(out, place);
+    in.next = const_cast<unsigned char*>(limit);
+}
+
 
 // Converts the delivered characters in the buffer of `in`.  Returns when
-// they are used up, or after a tag or an entity that had to read on past
-// them.
+// they are used up, after a tag that made the state plain (see
+// scan_plain), or after a tag or an entity that had to read on past them.
 //
 // The buffer is looked at through a window of 64 bytes whose special bytes
 // and '>'s are known; `base` + `pos` is the next character.  The text
@@ -316,7 +446,10 @@ convert_buffer(TextInput& in)
     const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
     auto line_end_mask = [] { return kWrapping || markup_state.in_table ? ~uint64_t{0} : 0; };
+    auto tags_plain = [] { return !markup_state.literal_mode && !(markup_state.in_anchor && run_options.keep_urls); };
     uint64_t deciding_line_ends = line_end_mask();
+    bool plain_tags = tags_plain();
+    const auto& shortest = kShortestActing[run_options.keep_urls != 0];
     Window w = classify_window(base);
     size_t pos = 0;
     for (;;) {
@@ -325,7 +458,7 @@ convert_buffer(TextInput& in)
         if constexpr (kWrapping)
             place_short_line_text(base + pos, at - pos);
         else
-            emit_short_span(base + pos, at - pos);
+            emit_short_span(base + pos, at - pos, (w.line_ends & below_first(ahead)) >> pos);
         if (ahead == 0) {
             base += 64;
             pos = 0;
@@ -347,9 +480,16 @@ convert_buffer(TextInput& in)
                 tag_step_by_char(in);
                 return;
             }
-            tag_from_buffer(text, taken);
-            deciding_line_ends = line_end_mask();
             after = text + taken;
+            if (!plain_tags || !tag_only_sets_closing(text, taken, shortest)) {
+                full_tag_from_buffer(text, taken);
+                if (!kWrapping && in_plain_state()) {
+                    in.next = const_cast<unsigned char*>(after);
+                    return;
+                }
+                deciding_line_ends = line_end_mask();
+                plain_tags = tags_plain();
+            }
         } else if (*special == '&') {
             after = entity_from_buffer(text, limit);
             if (after == nullptr) [[unlikely]] {
@@ -423,6 +563,8 @@ convert_stream(TextInput& in)
         }
         if (run_options.max_line_length > 0)
             convert_buffer<true>(in);
+        else if (in_plain_state())
+            markup_state.in_table ? scan_plain<true>(in) : scan_plain<false>(in);
         else
             convert_buffer<false>(in);
     }

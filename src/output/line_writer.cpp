@@ -23,11 +23,12 @@ void
 write_line(const char* text, size_t size)
 {
     TextOutput& out = output_file;
-    if (TextOutput::kBufferSize - out.used <= size)
+    if (TextOutput::kBufferSize - out.used < size + 2)
         flush_output(out);
     std::memcpy(out.buffer + out.used, text, size);
-    out.buffer[out.used + size] = kLf;
-    out.used += size + 1;
+    out.buffer[out.used + size] = kCr;
+    out.buffer[out.used + size + 1] = kLf;
+    out.used += size + 2;
 }
 
 // Breaks a full line before `ch` is appended: at its last space, failing that

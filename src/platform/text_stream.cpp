@@ -236,82 +236,6 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
     }
 }
 
-size_t
-count_line_ends(const unsigned char* data, size_t size)
-{
-    size_t count = 0;
-    size_t at = 0;
-#if defined(__SSE2__)
-    // Byte counters, each of which takes at most 255 hits before they are
-    // summed.
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-    while (size - at >= 16) {
-        size_t blocks = (size - at) / 16 < 255 ? (size - at) / 16 : 255;
-        __m128i counters = _mm_setzero_si128();
-        for (size_t i = 0; i < blocks; ++i, at += 16) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, lf));
-        }
-        __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; at < size; ++at)
-        count += data[at] == kLf;
-    return count;
-}
-
-// Writes every LF of the `size` bytes at `text` as CR LF, in place; the
-// room after them takes the CRs.  Returns the new size.
-size_t
-expand_line_ends(unsigned char* text, size_t size)
-{
-    size_t added = count_line_ends(text, size);
-    // From the end: each byte moves up by the number of LFs before it.
-    const unsigned char* p = text + size;  // the bytes before p are still to move
-    unsigned char* out = text + size + added;
-#if defined(__SSE2__)
-    // A block of 16 with at most one LF takes the same steps whatever it
-    // holds: stored whole, it puts every byte from its LF on in place; then
-    // the 16 bytes that end before the LF go one further down, over the
-    // block's wrong ones, and a CR between them.  Without an LF the two
-    // extra stores fall below the block, where the blocks that follow store
-    // over them.  A block with more LFs goes a
-    // byte at a time.  No store reaches bytes still to move while the
-    // output is 32 or more bytes ahead of them.
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-    while (p - text >= 32 && out - p >= 32) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        if ((mask & (mask - 1)) != 0) [[unlikely]] {
-            for (int i = 0; i < 16; ++i) {
-                unsigned char ch = *--p;
-                *--out = ch;
-                if (ch == kLf)
-                    *--out = kCr;
-            }
-            continue;
-        }
-        size_t found = mask != 0;
-        size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000)) & 15;  // the LF, or 0
-        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 32 + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 16), block);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out - 33 + at), before);
-        out[-17 + static_cast<ptrdiff_t>(at)] = kCr;
-        p -= 16;
-        out -= 16 + found;
-    }
-#endif
-    while (p > text) {
-        unsigned char ch = *--p;
-        *--out = ch;
-        if (ch == kLf)
-            *--out = kCr;
-    }
-    return size + added;
-}
-
 }  // namespace
 
 TextOutput::~TextOutput()
@@ -362,25 +286,32 @@ output_memory(const TextOutput&, size_t& size)
 void
 write_output(TextOutput& out, const unsigned char* data, size_t size)
 {
-    while (size != 0) {
-        size_t room = TextOutput::kBufferSize - out.used;
-        size_t n = size < room ? size : room;
+    const unsigned char* end = data + size;
+    while (data != end) {
+        if (out.used > TextOutput::kBufferSize - 2)
+            flush_output(out);
+        // Up to the next LF, or as far as the buffer takes.
+        size_t room = TextOutput::kBufferSize - 1 - out.used;
+        size_t n = static_cast<size_t>(end - data) < room ? static_cast<size_t>(end - data) : room;
+        const void* lf = std::memchr(data, kLf, n);
+        if (lf != nullptr)
+            n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - data);
         std::memcpy(out.buffer + out.used, data, n);
         out.used += n;
         data += n;
-        size -= n;
-        if (out.used == TextOutput::kBufferSize)
-            flush_output(out);
+        if (lf != nullptr) {
+            out.buffer[out.used++] = kCr;
+            out.buffer[out.used++] = kLf;
+            ++data;
+        }
     }
 }
 
 void
 flush_output(TextOutput& out)
 {
-    if (out.used != 0 && out.is_open) {
-        size_t size = expand_line_ends(out.buffer, out.used);
-        write_raw(out, out.buffer, size);
-    }
+    if (out.used != 0 && out.is_open)
+        write_raw(out, out.buffer, out.used);
     out.used = 0;
 }
 
