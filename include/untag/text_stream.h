@@ -64,6 +64,9 @@ void close_input(TextInput& in);
 // can be had: the input ended, or reading failed (then `bad` is set too).
 bool fill_input(TextInput& in);
 
+// The thread that writes a full output buffer while the next one fills.
+struct WriteBehind;
+
 struct TextOutput {
     // The bytes held before a flush, twice the input's: larger writes cost
     // the file system markedly less per byte.
@@ -77,6 +80,7 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
+    WriteBehind* behind = nullptr;  // started once a file outgrows the buffer
     // The bytes as they go to the file, then room for the fixed-size copies
     // of write_output_short to reach past them.
     unsigned char buffer[kBufferSize + kShortWrite];
@@ -95,8 +99,13 @@ void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
-// Writes the buffered bytes out; a failed write sets bad.
+// Writes the buffered bytes out and waits until every byte written so far
+// is out; a failed write sets bad.
 void flush_output(TextOutput& out);
+// Empties the full buffer: its bytes are written out in the background
+// where the host allows, so that the next ones can be made meanwhile.  A
+// failed write sets bad by the next pass_output_on or flush_output.
+void pass_output_on(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
 
@@ -104,7 +113,7 @@ inline void
 write_output_char(TextOutput& out, unsigned char ch)
 {
     if (out.used > TextOutput::kBufferSize - 2)
-        flush_output(out);
+        pass_output_on(out);
     if (ch == kLf)
         out.buffer[out.used++] = kCr;
     out.buffer[out.used++] = ch;
@@ -124,7 +133,7 @@ put_short_span(TextOutput& out, unsigned char* at, const unsigned char* data, si
     // Room for every character to be an LF.
     if (at > out.buffer + (TextOutput::kBufferSize - 2 * kCopy)) [[unlikely]] {
         out.used = static_cast<size_t>(at - out.buffer);
-        flush_output(out);
+        pass_output_on(out);
         at = out.buffer + out.used;
     }
     size_t done = 0;

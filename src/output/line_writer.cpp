@@ -24,7 +24,7 @@ write_line(const char* text, size_t size)
 {
     TextOutput& out = output_file;
     if (TextOutput::kBufferSize - out.used < size + 2)
-        flush_output(out);
+        pass_output_on(out);
     std::memcpy(out.buffer + out.used, text, size);
     out.buffer[out.used + size] = kCr;
     out.buffer[out.used + size + 1] = kLf;

@@ -14,6 +14,17 @@
 
 #include "untag/platform.h"
 
+// A thread writes full output buffers (see below); Windows builds write in
+// place.
+#if !defined(_WIN32)
+#define UNTAG_WRITE_BEHIND 1
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
@@ -214,6 +225,22 @@ std::string& memory_sink()
     return sink;
 }
 
+// Writes all `size` bytes to `fd`; false when a write fails.
+bool
+write_all(int fd, const unsigned char* data, size_t size)
+{
+    while (size != 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void
 write_raw(TextOutput& out, const unsigned char* data, size_t size)
 {
@@ -223,20 +250,141 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
         memory_sink().append(reinterpret_cast<const char*>(data), size);
         return;
     }
-    while (size != 0) {
-        ssize_t n = ::write(out.fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            out.bad = true;
-            return;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
+    if (!write_all(out.fd, data, size))
+        out.bad = true;
 }
 
 }  // namespace
+
+// --- Write-behind ------------------------------------------------------------
+//
+// Writing a buffer costs the system about as long as converting the text
+// that fills it.  So on POSIX hosts, once a file's text outgrows one buffer,
+// a second thread writes each full buffer (a copy of it) while the next one
+// fills; flush_output and close_output wait for it.  The bytes reach the
+// file in the same order, and a failed write sets bad as before, by the
+// next buffer at the latest.  Smaller files never start the thread.
+
+#if UNTAG_WRITE_BEHIND
+
+struct WriteBehind {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    int fd = -1;
+    size_t pending = 0;  // bytes of `copy` still to write
+    bool failed = false;
+    bool stopping = false;
+    unsigned char copy[TextOutput::kBufferSize];
+};
+
+namespace {
+
+void
+write_behind_loop(WriteBehind& behind)
+{
+    std::unique_lock<std::mutex> hold(behind.lock);
+    for (;;) {
+        behind.changed.wait(hold, [&behind] { return behind.pending != 0 || behind.stopping; });
+        if (behind.pending == 0)
+            return;
+        size_t size = behind.pending;
+        hold.unlock();
+        bool written = write_all(behind.fd, behind.copy, size);
+        hold.lock();
+        behind.pending = 0;
+        behind.failed = behind.failed || !written;
+        behind.changed.notify_all();
+    }
+}
+
+// Waits until the thread has written what it was given; its failure sets bad.
+void
+wait_for_write_behind(TextOutput& out)
+{
+    WriteBehind& behind = *out.behind;
+    std::unique_lock<std::mutex> hold(behind.lock);
+    behind.changed.wait(hold, [&behind] { return behind.pending == 0; });
+    if (behind.failed)
+        out.bad = true;
+}
+
+// Starts the thread for `out`; false when the host cannot, and the bytes are
+// then written in place.
+bool
+start_write_behind(TextOutput& out)
+{
+    auto behind = std::make_unique<WriteBehind>();
+    behind->fd = out.fd;
+    try {
+        behind->thread = std::thread(write_behind_loop, std::ref(*behind));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    out.behind = behind.release();
+    return true;
+}
+
+void
+stop_write_behind(TextOutput& out)
+{
+    if (out.behind == nullptr)
+        return;
+    wait_for_write_behind(out);
+    {
+        std::lock_guard<std::mutex> hold(out.behind->lock);
+        out.behind->stopping = true;
+    }
+    out.behind->changed.notify_all();
+    out.behind->thread.join();
+    delete out.behind;
+    out.behind = nullptr;
+}
+
+// Hands the buffer to the thread; false when it is written in place instead.
+bool
+write_behind(TextOutput& out)
+{
+    if (out.to_memory || (out.behind == nullptr && !start_write_behind(out)))
+        return false;
+    wait_for_write_behind(out);
+    if (out.bad)
+        return true;  // nothing more is written, as in write_raw
+    WriteBehind& behind = *out.behind;
+    {
+        std::lock_guard<std::mutex> hold(behind.lock);
+        std::memcpy(behind.copy, out.buffer, out.used);
+        behind.pending = out.used;
+    }
+    behind.changed.notify_all();
+    return true;
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+void
+wait_for_write_behind(TextOutput&)
+{
+}
+
+void
+stop_write_behind(TextOutput&)
+{
+}
+
+bool
+write_behind(TextOutput&)
+{
+    return false;
+}
+
+}  // namespace
+
+#endif
 
 TextOutput::~TextOutput()
 {
@@ -289,7 +437,7 @@ write_output(TextOutput& out, const unsigned char* data, size_t size)
     const unsigned char* end = data + size;
     while (data != end) {
         if (out.used > TextOutput::kBufferSize - 2)
-            flush_output(out);
+            pass_output_on(out);
         // Up to the next LF, or as far as the buffer takes.
         size_t room = TextOutput::kBufferSize - 1 - out.used;
         size_t n = static_cast<size_t>(end - data) < room ? static_cast<size_t>(end - data) : room;
@@ -308,8 +456,18 @@ write_output(TextOutput& out, const unsigned char* data, size_t size)
 }
 
 void
+pass_output_on(TextOutput& out)
+{
+    if (out.used != 0 && out.is_open && !write_behind(out))
+        write_raw(out, out.buffer, out.used);
+    out.used = 0;
+}
+
+void
 flush_output(TextOutput& out)
 {
+    if (out.behind != nullptr)
+        wait_for_write_behind(out);
     if (out.used != 0 && out.is_open)
         write_raw(out, out.buffer, out.used);
     out.used = 0;
@@ -321,6 +479,7 @@ close_output(TextOutput& out)
     if (!out.is_open)
         return;
     flush_output(out);
+    stop_write_behind(out);
     if (out.fd >= 0 && ::close(out.fd) != 0)
         out.fail = true;
     out.fd = -1;
