@@ -142,6 +142,47 @@ TEST_F(Hostile, BinaryFilesConvertLikeAnyText)
     EXPECT_EQ(converted_in_memory(std::string(5000, '\xff')), std::string(5000, '\xff'));
 }
 
+// A page of many output buffers, through every state of the scanner: text
+// with LF and CR LF line ends, tables, literal blocks, anchors with links,
+// entities and tags that act.  The file the binary writes, buffer after
+// buffer while the next one fills, must be the reference conversion.
+TEST_F(Hostile, PageOfManyOutputBuffersIsWrittenWhole)
+{
+    std::string page;
+    std::mt19937 random(20261222);
+    const char* pieces[] = {
+        "<p>Plain text &amp; more text, then a line end.</p>\n",
+        "Text ending in CR LF<br>\r\n",
+        "<table><tr><td>cell\none</td><td>cell two</td></tr>\n</table>\n",
+        "<xmp>literal <b>bold</b> &lt;</xmp>\n",
+        "<a href=\"http://example.com/x\">a link</a> after <A HREF=rel>one</a>\n",
+        "<pre>  code &gt; 1 &copy; &#169; &nosuch;</pre>\r\n",
+        "<blockquote class=x>still literal</blockquote><plaintext>\n</plaintext>\n",
+        "a long run of words without any markup in it at all, long enough to wrap somewhere\n",
+    };
+    while (page.size() < 3 * 1024 * 1024)
+        page += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    write_input("big.htm", page);
+    struct Case {
+        std::vector<std::string> options;
+        int16_t max_line_length;
+        int16_t keep_urls;
+    };
+    const Case cases[] = {{{}, 0, 0}, {{"/len=72"}, 72, 0}, {{"/url"}, 0, 1}, {{"/len=30", "/url"}, 30, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max_line_length) + " / " + std::to_string(c.keep_urls));
+        std::vector<std::string> args = {"big.htm"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("Created ascii file big.txt\n"), std::string::npos);
+        std::string expected = converted_in_memory(page, c.max_line_length, c.keep_urls);
+        EXPECT_GT(expected.size(), 8 * TextOutput::kBufferSize);
+        expect_same_bytes(read_file("big.txt"), expected);
+    }
+}
+
 TEST_F(Hostile, CtrlZAtEveryPositionEndsTheText)
 {
     const std::string text = "<p>Hi &amp; you</p>\r\n<table><tr><td>A</td></tr></table>\r\nend &lt;x&gt;\r<xmp><b>";
