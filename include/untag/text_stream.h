@@ -82,8 +82,10 @@ struct TextOutput {
     size_t used = 0;
     WriteBehind* behind = nullptr;  // started once a file outgrows the buffer
     // The bytes as they go to the file, then room for the fixed-size copies
-    // of write_output_short to reach past them.
-    unsigned char buffer[kBufferSize + kShortWrite];
+    // of put_short_span to reach past them: `own`, or the write-behind's
+    // spare while `own` is being written.
+    unsigned char* buffer = own;
+    unsigned char own[kBufferSize + kShortWrite];
 
     TextOutput() = default;
     TextOutput(const TextOutput&) = delete;

@@ -268,8 +268,13 @@ full_tag_from_buffer(const unsigned char* text, size_t taken)
 inline bool
 tag_only_sets_closing(const unsigned char* text, size_t taken, const std::array<uint8_t, 256> (&shortest)[2])
 {
-    int16_t closing = text[0] == '/' ? 1 : 0;
-    if (taken - 1 - static_cast<size_t>(closing) < shortest[closing][text[closing]]) {
+    // Both first characters are read at once: the second is in the buffer
+    // whatever the tag, its '>' at worst.
+    unsigned char first = text[0];
+    unsigned char second = text[1];
+    int16_t closing = first == '/' ? 1 : 0;
+    unsigned char letter = closing != 0 ? second : first;
+    if (taken - 1 - static_cast<size_t>(closing) < shortest[closing][letter]) {
         markup_state.closing_tag = closing;
         return true;
     }

@@ -258,10 +258,10 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
 
 // --- Write-behind ------------------------------------------------------------
 //
-// Writing a buffer costs the system about as long as converting the text
-// that fills it.  So on POSIX hosts, once a file's text outgrows one buffer,
-// a second thread writes each full buffer (a copy of it) while the next one
-// fills; flush_output and close_output wait for it.  The bytes reach the
+// Writing a buffer costs the system a good part of the time it takes to
+// convert the text that fills it.  So on POSIX hosts, once a file's text
+// outgrows one buffer, a second thread writes each full buffer while the
+// next one fills in a spare; flush_output and close_output wait for it.  The bytes reach the
 // file in the same order, and a failed write sets bad as before, by the
 // next buffer at the latest.  Smaller files never start the thread.
 
@@ -272,10 +272,12 @@ struct WriteBehind {
     std::mutex lock;
     std::condition_variable changed;
     int fd = -1;
-    size_t pending = 0;  // bytes of `copy` still to write
+    const unsigned char* data = nullptr;  // the full buffer being written
+    size_t pending = 0;                   // its bytes still to write
     bool failed = false;
     bool stopping = false;
-    unsigned char copy[TextOutput::kBufferSize];
+    unsigned char* free_buffer = spare;   // the buffer the output fills next
+    unsigned char spare[TextOutput::kBufferSize + TextOutput::kShortWrite];
 };
 
 namespace {
@@ -290,7 +292,7 @@ write_behind_loop(WriteBehind& behind)
             return;
         size_t size = behind.pending;
         hold.unlock();
-        bool written = write_all(behind.fd, behind.copy, size);
+        bool written = write_all(behind.fd, behind.data, size);
         hold.lock();
         behind.pending = 0;
         behind.failed = behind.failed || !written;
@@ -337,6 +339,8 @@ stop_write_behind(TextOutput& out)
     }
     out.behind->changed.notify_all();
     out.behind->thread.join();
+    // The buffer is empty here: the output goes back to its own.
+    out.buffer = out.own;
     delete out.behind;
     out.behind = nullptr;
 }
@@ -353,7 +357,11 @@ write_behind(TextOutput& out)
     WriteBehind& behind = *out.behind;
     {
         std::lock_guard<std::mutex> hold(behind.lock);
-        std::memcpy(behind.copy, out.buffer, out.used);
+        // The buffer written last is free again.
+        unsigned char* full = out.buffer;
+        out.buffer = behind.free_buffer;
+        behind.free_buffer = full;
+        behind.data = full;
         behind.pending = out.used;
     }
     behind.changed.notify_all();
