@@ -66,10 +66,11 @@ equal_mask(Block block, char ch)
 }
 #endif
 
-// What a window of 64 bytes holds: bit i of `markup` is set when byte i
-// is a '<' or a '&', of `line_ends` when it is an LF, of `tag_ends` when it
-// is a '>'.
+// What the window of 64 bytes from `start` holds: bit i of `markup` is set
+// when byte i is a '<' or a '&', of `line_ends` when it is an LF, of
+// `tag_ends` when it is a '>'.
 struct Window {
+    const unsigned char* start;
     uint64_t markup;
     uint64_t line_ends;
     uint64_t tag_ends;
@@ -83,7 +84,7 @@ classify_window(const unsigned char* p)
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
     const __m128i gt = _mm_set1_epi8('>');
-    Window w{0, 0, 0};
+    Window w{p, 0, 0, 0};
     for (unsigned i = 0; i < 4; ++i) {
         __m128i block = load16(p + 16 * i);
         __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, amp));
@@ -100,7 +101,7 @@ classify_window(const unsigned char* p)
 inline Window
 classify_window(const unsigned char* p)
 {
-    Window w{0, 0, 0};
+    Window w{p, 0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         w.markup |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&') << i;
         w.line_ends |= static_cast<uint64_t>(p[i] == kLf) << i;
@@ -129,6 +130,20 @@ long_tag_length(const unsigned char* text, size_t clear, const unsigned char* li
         }
     }
     return available >= kTagBufferSize ? kTagBufferSize : 0;
+}
+
+// The characters that a tag step takes from the buffer after the '<' at
+// byte `at` of the window `w`: up to and including the '>', or 256 when
+// there is no '>' among the first 256.  0 when the buffer ends before
+// either.
+inline size_t
+tag_length(const Window& w, size_t at, const unsigned char* limit)
+{
+    size_t start = at + 1;
+    uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
+    if (ends != 0)
+        return static_cast<size_t>(__builtin_ctzll(ends)) + 1;
+    return long_tag_length(w.start + start, 64 - start, limit);
 }
 
 // --- Tags -------------------------------------------------------------------
@@ -390,10 +405,7 @@ scan_plain(TextInput& in)
         const unsigned char* text = special + 1;
         const unsigned char* after;
         if (*special == '<') {
-            size_t start = at + 1;
-            uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
-            size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
-                                     : long_tag_length(text, 64 - start, limit);
+            size_t taken = tag_length(w, at, limit);
             if (taken == 0) [[unlikely]] {
                 set_output_place(out, place);
                 in.next = const_cast<unsigned char*>(text);
@@ -476,10 +488,7 @@ convert_buffer(TextInput& in)
         const unsigned char* text = special + 1;
         const unsigned char* after;
         if (*special == '<') {
-            size_t start = at + 1;
-            uint64_t ends = start < 64 ? w.tag_ends >> start : 0;
-            size_t taken = ends != 0 ? static_cast<size_t>(__builtin_ctzll(ends)) + 1
-                                     : long_tag_length(text, 64 - start, limit);
+            size_t taken = tag_length(w, at, limit);
             if (taken == 0) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
                 tag_step_by_char(in);
