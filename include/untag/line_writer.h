@@ -43,30 +43,22 @@ void emit_span(const unsigned char* text, size_t size);
 // time, while wrapping is on.
 void place_line_text(const unsigned char* text, size_t size);
 
-// place_line_text for a span of at most TextOutput::kShortWrite characters
-// read from an input buffer.
-inline void
-place_short_line_text(const unsigned char* text, size_t size)
+// Places a span of at most TextOutput::kShortWrite characters that holds no
+// newline, read from an input buffer, at `column` of the pending line while
+// wrapping at `max`, and returns the column after it: for a loop that keeps
+// the column in a register and line_writer.column out of date meanwhile.
+inline size_t
+place_short_span(size_t column, size_t max, const unsigned char* text, size_t size)
 {
     LineWriter& w = line_writer;
     // The whole span fits, and so does a copy of the fixed size.
-    if (size <= static_cast<size_t>(effective_line_length() - w.column) &&
-        w.column + TextOutput::kShortWrite <= sizeof w.pending_line) {
-        std::memcpy(w.pending_line + w.column, text, TextOutput::kShortWrite);
-        w.column = static_cast<int16_t>(w.column + size);
-        return;
+    if (size <= max - column && column + TextOutput::kShortWrite <= sizeof w.pending_line) {
+        std::memcpy(w.pending_line + column, text, TextOutput::kShortWrite);
+        return column + size;
     }
+    w.column = static_cast<int16_t>(column);
     place_line_text(text, size);
-}
-
-// emit_span while wrapping is off, for a span of at most
-// TextOutput::kShortWrite characters read from an input buffer; bit i of
-// `line_ends` is set when text[i] is an LF, the bits from `size` up clear.
-inline void
-emit_short_span(const unsigned char* text, size_t size, uint64_t line_ends)
-{
-    TextOutput& out = output_file;
-    set_output_place(out, put_short_span(out, output_place(out), text, size, line_ends));
+    return static_cast<size_t>(w.column);
 }
 
 void begin_output();

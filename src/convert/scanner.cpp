@@ -358,124 +358,74 @@ below_first(uint64_t mask)
     return (mask - 1) & ~mask;
 }
 
-// The commonest states, which have the fastest scan: wrapping off, literal
-// mode off, and no link to follow an anchor's tag.
+// The commonest states, in which most tags only set closing_tag: literal
+// mode off (no tag is echoed), and no link to follow an anchor's tag.
 inline bool
-in_plain_state()
+in_fast_state()
 {
-    return run_options.max_line_length <= 0 && !markup_state.literal_mode &&
-           !(markup_state.in_anchor && run_options.keep_urls);
+    return !markup_state.literal_mode && !(markup_state.in_anchor && run_options.keep_urls);
 }
 
-// Converts the delivered characters in the buffer of `in` in a plain state,
-// in a table (`kInTable`) or not: text needs no decision but at '<' and
-// '&', and at an LF in a table, which is dropped; outside tables the LFs
-// become CR LF as the text is copied out.  Returns when the characters are
-// used up, after a tag that changed the state, or after a tag or an entity
-// that had to read on past them.
-//
-// What the loop works with lives in locals, the place in the output buffer
-// too: after a store into that buffer the compiler would reload any global
-// it reads.
-template <bool kInTable>
-void
-scan_plain(TextInput& in)
-{
-    TextOutput& out = output_file;
-    const unsigned char* base = in.next;
-    const unsigned char* const limit = in.limit;
-    const auto& shortest = kShortestActing[run_options.keep_urls != 0];
-    unsigned char* place = output_place(out);
-    Window w = classify_window(base);
-    size_t pos = 0;
-    for (;;) {
-        uint64_t ahead = (kInTable ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
-        size_t at = ahead != 0 ? static_cast<size_t>(__builtin_ctzll(ahead)) : 64;
-        uint64_t line_ends = kInTable ? 0 : (w.line_ends & below_first(ahead)) >> pos;
-        place = put_short_span(out, place, base + pos, at - pos, line_ends);
-        if (ahead == 0) {
-            base += 64;
-            pos = 0;
-            w = classify_window(base);
-            continue;
-        }
-        const unsigned char* special = base + at;
-        if (special == limit) [[unlikely]]
-            break;
-        const unsigned char* text = special + 1;
-        const unsigned char* after;
-        if (*special == '<') {
-            size_t taken = tag_length(w, at, limit);
-            if (taken == 0) [[unlikely]] {
-                set_output_place(out, place);
-                in.next = const_cast<unsigned char*>(text);
-                tag_step_by_char(in);
-                return;
-            }
-            after = text + taken;
-            if (!tag_only_sets_closing(text, taken, shortest)) [[unlikely]] {
-                set_output_place(out, place);
-                full_tag_from_buffer(text, taken);
-                if (!in_plain_state() || (markup_state.in_table != 0) != kInTable) {
-                    in.next = const_cast<unsigned char*>(after);
-                    return;
-                }
-                place = output_place(out);
-            }
-        } else if (kInTable && *special == kLf) {
-            after = text;
-        } else {
-            set_output_place(out, place);
-            after = entity_from_buffer(text, limit);
-            if (after == nullptr) [[unlikely]] {
-                in.next = const_cast<unsigned char*>(text);
-                read_entity(in);
-                return;
-            }
-            place = output_place(out);
-        }
-        pos = static_cast<size_t>(after - base);
-        if (pos >= 64) {
-            base = after;
-            pos = 0;
-            w = classify_window(base);
-        }
-    }
-    set_output_place(out, place);
-    in.next = const_cast<unsigned char*>(limit);
-}
-
-
-// Converts the delivered characters in the buffer of `in`.  Returns when
-// they are used up, after a tag that made the state plain (see
-// scan_plain), or after a tag or an entity that had to read on past them.
-//
-// The buffer is looked at through a window of 64 bytes whose special bytes
-// and '>'s are known; `base` + `pos` is the next character.  The text
-// between two special bytes goes to the line writer in one piece.  An LF
-// needs a decision only while wrapping (it ends the pending line) or inside
-// a table (it is dropped); otherwise it is text, which the output stream
-// writes as CR LF.
+// Where the fast scan puts text: straight into the output buffer while
+// wrapping is off, into the pending line while it is on.  The place or the
+// column lives in a local: after a store into either buffer the compiler
+// would reload any global it reads.  `park` gives it back before anything
+// else writes, `resume` takes it again.
 template <bool kWrapping>
+struct TextSink;
+
+template <>
+struct TextSink<false> {
+    unsigned char* place = output_place(output_file);
+
+    void put(const unsigned char* text, size_t size, uint64_t line_ends)
+    {
+        place = put_short_span(output_file, place, text, size, line_ends);
+    }
+    void park() { set_output_place(output_file, place); }
+    void resume() { place = output_place(output_file); }
+};
+
+template <>
+struct TextSink<true> {
+    size_t column = static_cast<size_t>(line_writer.column);
+    size_t max = static_cast<size_t>(effective_line_length());
+
+    void put(const unsigned char* text, size_t size, uint64_t)
+    {
+        column = place_short_span(column, max, text, size);
+    }
+    void park() { line_writer.column = static_cast<int16_t>(column); }
+    void resume() { column = static_cast<size_t>(line_writer.column); }
+};
+
+// Converts the delivered characters in the buffer of `in`, in a table
+// (`kInTable`) or not, wrapping (`kWrapping`) or not, in a fast state or
+// not (`kEveryTag`: every tag takes the full step).  Returns when the
+// characters are used up, after a tag that changed any of these, or after
+// a tag or an entity that had to read on past them.
+//
+// The buffer is looked at through windows of 64 bytes whose special bytes
+// and '>'s are known; `base` + `pos` is the next character.  Text needs no
+// decision but at '<' and '&', and at an LF while wrapping (it ends the
+// pending line) or in a table (it is dropped); elsewhere the LFs of the
+// text become CR LF as it is copied out.
+template <bool kInTable, bool kWrapping, bool kEveryTag>
 void
-convert_buffer(TextInput& in)
+scan_buffer(TextInput& in)
 {
+    constexpr bool kLineEndsDecide = kInTable || kWrapping;
     const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
-    auto line_end_mask = [] { return kWrapping || markup_state.in_table ? ~uint64_t{0} : 0; };
-    auto tags_plain = [] { return !markup_state.literal_mode && !(markup_state.in_anchor && run_options.keep_urls); };
-    uint64_t deciding_line_ends = line_end_mask();
-    bool plain_tags = tags_plain();
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
+    TextSink<kWrapping> sink;
     Window w = classify_window(base);
     size_t pos = 0;
     for (;;) {
-        uint64_t ahead = (w.markup | (w.line_ends & deciding_line_ends)) & (~uint64_t{0} << pos);
+        uint64_t ahead = (kLineEndsDecide ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
         size_t at = ahead != 0 ? static_cast<size_t>(__builtin_ctzll(ahead)) : 64;
-        if constexpr (kWrapping)
-            place_short_line_text(base + pos, at - pos);
-        else
-            emit_short_span(base + pos, at - pos, (w.line_ends & below_first(ahead)) >> pos);
+        uint64_t line_ends = kLineEndsDecide ? 0 : (w.line_ends & below_first(ahead)) >> pos;
+        sink.put(base + pos, at - pos, line_ends);
         if (ahead == 0) {
             base += 64;
             pos = 0;
@@ -490,36 +440,38 @@ convert_buffer(TextInput& in)
         if (*special == '<') {
             size_t taken = tag_length(w, at, limit);
             if (taken == 0) [[unlikely]] {
+                sink.park();
                 in.next = const_cast<unsigned char*>(text);
                 tag_step_by_char(in);
                 return;
             }
             after = text + taken;
-            if (!plain_tags || !tag_only_sets_closing(text, taken, shortest)) {
+            if (kEveryTag || !tag_only_sets_closing(text, taken, shortest)) [[unlikely]] {
+                sink.park();
                 full_tag_from_buffer(text, taken);
-                if (!kWrapping && in_plain_state()) {
+                if (in_fast_state() == kEveryTag || (markup_state.in_table != 0) != kInTable) {
                     in.next = const_cast<unsigned char*>(after);
                     return;
                 }
-                deciding_line_ends = line_end_mask();
-                plain_tags = tags_plain();
+                sink.resume();
             }
-        } else if (*special == '&') {
+        } else if (kLineEndsDecide && *special == kLf) {
+            // Dropped in a table; while wrapping it ends the pending line.
+            if (!kInTable) {
+                sink.park();
+                end_line();
+                sink.resume();
+            }
+            after = text;
+        } else {
+            sink.park();
             after = entity_from_buffer(text, limit);
             if (after == nullptr) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
                 read_entity(in);
                 return;
             }
-        } else {
-            // An LF that needs a decision: while wrapping, or in a table.
-            if (!markup_state.in_table) {
-                if constexpr (kWrapping)
-                    end_line();
-                else
-                    emit_char(kLf);
-            }
-            after = text;
+            sink.resume();
         }
         pos = static_cast<size_t>(after - base);
         if (pos >= 64) {
@@ -528,7 +480,23 @@ convert_buffer(TextInput& in)
             w = classify_window(base);
         }
     }
+    sink.park();
     in.next = const_cast<unsigned char*>(limit);
+}
+
+// The scan_buffer for the present state.
+void
+scan_buffer_in_state(TextInput& in)
+{
+    using Scan = void (*)(TextInput&);
+    // By [in a table][wrapping][every tag].
+    static constexpr Scan kScans[2][2][2] = {
+        {{scan_buffer<false, false, false>, scan_buffer<false, false, true>},
+         {scan_buffer<false, true, false>, scan_buffer<false, true, true>}},
+        {{scan_buffer<true, false, false>, scan_buffer<true, false, true>},
+         {scan_buffer<true, true, false>, scan_buffer<true, true, true>}},
+    };
+    kScans[markup_state.in_table != 0][run_options.max_line_length > 0][!in_fast_state()](in);
 }
 
 inline void
@@ -575,11 +543,6 @@ convert_stream(TextInput& in)
             in.fail = true;
             return;
         }
-        if (run_options.max_line_length > 0)
-            convert_buffer<true>(in);
-        else if (in_plain_state())
-            markup_state.in_table ? scan_plain<true>(in) : scan_plain<false>(in);
-        else
-            convert_buffer<false>(in);
+        scan_buffer_in_state(in);
     }
 }
