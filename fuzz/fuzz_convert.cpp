@@ -4,7 +4,7 @@
 //
 // Input layout: 5 header bytes, then the files, separated by the byte 0x1F
 // (a third separator and anything after it belong to the third file).
-//   byte 0   bit 0: keep_urls
+//   byte 0   bit 0: keep_urls; bit 1: the bulk scan in its SSE2 build
 //   byte 1-2 the line length, mapped to -5..300
 //   byte 3   the table delimiter
 //   byte 4   the block size of the memory input: 0 as many as fit, 1-127
@@ -44,6 +44,7 @@ constexpr size_t kMaxFiles = 3;
 struct FuzzRun {
     RunOptions options;
     size_t chunk = 0;
+    bool sse2_scan = false;
     std::vector<std::string> files;
 };
 
@@ -69,6 +70,7 @@ decode_input(const uint8_t* data, size_t size)
     std::memcpy(header, data, header_size);
     FuzzRun run;
     run.options.keep_urls = header[0] & 1;
+    run.sse2_scan = (header[0] & 2) != 0;
     run.options.max_line_length = static_cast<int16_t>(((header[1] << 8) | header[2]) % 306 - 5);
     run.options.table_delimiter = header[3];
     run.chunk = header[4] < 128 ? header[4] : (header[4] - 127u) * 64u;
@@ -120,6 +122,7 @@ convert_run(const FuzzRun& run, bool by_char)
 {
     reset_run_state();
     run_options = run.options;
+    allow_avx2_scan(!run.sse2_scan);
     Outcome outcome;
     for (const std::string& file : run.files) {
         open_output_memory(output_file);

@@ -18,12 +18,36 @@
 #include "untag/records.h"
 #include "untag/text_stream.h"
 
-enum class Scanner { fast, by_char };
+// The bulk scan in the build for this processor, the bulk scan in its SSE2
+// build (the same as `fast` on a processor without AVX2), and the
+// per-character reference.
+enum class Scanner { fast, fast_sse2, by_char };
 
 inline const char*
 scanner_name(Scanner scanner)
 {
-    return scanner == Scanner::fast ? "fast" : "by_char";
+    switch (scanner) {
+    case Scanner::fast:
+        return "fast";
+    case Scanner::fast_sse2:
+        return "fast_sse2";
+    case Scanner::by_char:
+        break;
+    }
+    return "by_char";
+}
+
+// Runs the bulk scan or the reference on `in`.
+inline void
+convert_with(Scanner scanner, TextInput& in)
+{
+    if (scanner == Scanner::by_char) {
+        convert_stream_by_char(in);
+        return;
+    }
+    allow_avx2_scan(scanner == Scanner::fast);
+    convert_stream(in);
+    allow_avx2_scan(true);
 }
 
 struct ConvertOptions {
@@ -119,10 +143,7 @@ convert_files(const std::vector<std::string>& inputs, const ConvertOptions& opti
             open_output_memory(output_file);
             result.outputs.emplace_back();
             begin_output();
-            if (scanner == Scanner::fast)
-                convert_stream(*input);
-            else
-                convert_stream_by_char(*input);
+            convert_with(scanner, *input);
             flush_pending_line();
             flush_output(output_file);
             result.outputs.back() = memory_output();

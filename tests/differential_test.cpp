@@ -40,12 +40,13 @@ describe(const RunPlan& run)
     return text;
 }
 
-// Both scanners on the same run; true when they agree in everything.
+// A build of the bulk scan and the reference on the same run; true when
+// they agree in everything.
 bool
-scanners_agree(const RunPlan& run)
+scan_agrees(Scanner scanner, const RunPlan& run)
 {
-    Conversion fast =
-        convert_files(run.inputs, run.options, Scanner::fast, run.chunks, run.start);
+    SCOPED_TRACE(scanner_name(scanner));
+    Conversion fast = convert_files(run.inputs, run.options, scanner, run.chunks, run.start);
     Conversion reference =
         convert_files(run.inputs, run.options, Scanner::by_char, run.chunks, run.start);
     bool same_outputs = fast.outputs.size() == reference.outputs.size();
@@ -71,6 +72,15 @@ scanners_agree(const RunPlan& run)
            fast.console_out == reference.console_out &&
            fast.console_err == reference.console_err && fast.state == reference.state &&
            fast.column == reference.column;
+}
+
+// Both builds of the bulk scan against the reference.
+bool
+scanners_agree(const RunPlan& run)
+{
+    bool fast = scan_agrees(Scanner::fast, run);
+    bool sse2 = scan_agrees(Scanner::fast_sse2, run);
+    return fast && sse2;
 }
 
 // Random markup, heavy in the bytes and words the converter decides on.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_harness.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
@@ -59,7 +60,7 @@ captured_output()
 }
 
 Outcome
-convert(const Case& c, bool by_char)
+convert(const Case& c, Scanner scanner)
 {
     reset_run_state();
     run_options.max_line_length = c.max_line_length;
@@ -74,10 +75,7 @@ convert(const Case& c, bool by_char)
         open_input_memory(in, c.files[i].data(), c.files[i].size(), c.chunks[i]);
         begin_output();
         try {
-            if (by_char)
-                convert_stream_by_char(in);
-            else
-                convert_stream(in);
+            convert_with(scanner, in);
         } catch (const EndedRun&) {
             outcome.ended = true;
         }
@@ -195,20 +193,20 @@ random_case(std::mt19937& rng, size_t largest, bool errors)
     return c;
 }
 
-// Returns the outcome of the per-character conversion.
-Outcome
-expect_same(const Case& c, uint32_t seed)
+// One build of the bulk scan on `c` against the per-character `reference`.
+void
+expect_same_as(const Outcome& reference, const Case& c, uint32_t seed, Scanner scanner)
 {
-    Outcome bulk = convert(c, false);
-    Outcome reference = convert(c, true);
+    Outcome bulk = convert(c, scanner);
     if (bulk == reference)
-        return reference;
-    ADD_FAILURE() << "seed " << seed << ", line length " << c.max_line_length << ", urls " << c.keep_urls
-                  << "; ended " << bulk.ended << " / " << reference.ended << ", column " << bulk.column << " / "
-                  << reference.column << ", modes " << bulk.state.closing_tag << bulk.state.in_table
-                  << bulk.state.in_anchor << bulk.state.literal_mode << " / " << reference.state.closing_tag
-                  << reference.state.in_table << reference.state.in_anchor << reference.state.literal_mode
-                  << ", files " << bulk.outputs.size() << " / " << reference.outputs.size();
+        return;
+    ADD_FAILURE() << scanner_name(scanner) << ", seed " << seed << ", line length " << c.max_line_length
+                  << ", urls " << c.keep_urls << "; ended " << bulk.ended << " / " << reference.ended
+                  << ", column " << bulk.column << " / " << reference.column << ", modes "
+                  << bulk.state.closing_tag << bulk.state.in_table << bulk.state.in_anchor
+                  << bulk.state.literal_mode << " / " << reference.state.closing_tag << reference.state.in_table
+                  << reference.state.in_anchor << reference.state.literal_mode << ", files "
+                  << bulk.outputs.size() << " / " << reference.outputs.size();
     for (size_t i = 0; i < bulk.outputs.size() && i < reference.outputs.size(); ++i) {
         const std::string& a = bulk.outputs[i];
         const std::string& b = reference.outputs[i];
@@ -220,6 +218,16 @@ expect_same(const Case& c, uint32_t seed)
         ADD_FAILURE() << "file " << i << " differs at byte " << at << " of " << a.size() << " / " << b.size();
         break;
     }
+}
+
+// Both builds of the bulk scan against the per-character conversion, whose
+// outcome it returns.
+Outcome
+expect_same(const Case& c, uint32_t seed)
+{
+    Outcome reference = convert(c, Scanner::by_char);
+    expect_same_as(reference, c, seed, Scanner::fast);
+    expect_same_as(reference, c, seed, Scanner::fast_sse2);
     return reference;
 }
 

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 namespace {
 
 const std::vector<size_t> kChunkSizes = {1, 2, 3, 7, 255, 0};
-const Scanner kScanners[] = {Scanner::fast, Scanner::by_char};
+const Scanner kScanners[] = {Scanner::fast, Scanner::fast_sse2, Scanner::by_char};
 
 const ConvertOptions kDefaults{};
 const ConvertOptions kUrls{.keep_urls = 1};

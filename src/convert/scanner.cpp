@@ -16,6 +16,13 @@
 #include <emmintrin.h>
 #endif
 
+// On x86 the scan has a second build for processors with AVX2, chosen when
+// the run starts.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define UNTAG_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The one tag buffer of the run.
@@ -106,6 +113,31 @@ classify_window(const unsigned char* p)
         w.markup |= static_cast<uint64_t>(p[i] == '<' || p[i] == '&') << i;
         w.line_ends |= static_cast<uint64_t>(p[i] == kLf) << i;
         w.tag_ends |= static_cast<uint64_t>(p[i] == '>') << i;
+    }
+    return w;
+}
+#endif
+
+#if UNTAG_SCAN_AVX2
+// classify_window, 32 bytes at a time.
+[[gnu::target("avx2")]] inline Window
+classify_window_avx2(const unsigned char* p)
+{
+    const __m256i lt = _mm256_set1_epi8('<');
+    const __m256i amp = _mm256_set1_epi8('&');
+    const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
+    const __m256i gt = _mm256_set1_epi8('>');
+    Window w{p, 0, 0, 0};
+    for (unsigned i = 0; i < 2; ++i) {
+        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+        __m256i markup = _mm256_or_si256(_mm256_cmpeq_epi8(block, lt), _mm256_cmpeq_epi8(block, amp));
+        // (A lambda would not be built for AVX2.)
+        uint32_t markup_bits = static_cast<uint32_t>(_mm256_movemask_epi8(markup));
+        uint32_t line_end_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lf)));
+        uint32_t tag_end_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, gt)));
+        w.markup |= static_cast<uint64_t>(markup_bits) << (32 * i);
+        w.line_ends |= static_cast<uint64_t>(line_end_bits) << (32 * i);
+        w.tag_ends |= static_cast<uint64_t>(tag_end_bits) << (32 * i);
     }
     return w;
 }
@@ -410,16 +442,23 @@ struct TextSink<true> {
 // decision but at '<' and '&', and at an LF while wrapping (it ends the
 // pending line) or in a table (it is dropped); elsewhere the LFs of the
 // text become CR LF as it is copied out.
-template <bool kInTable, bool kWrapping, bool kEveryTag>
-void
+template <bool kInTable, bool kWrapping, bool kEveryTag, bool kAvx2>
+[[gnu::always_inline]] inline void
 scan_buffer(TextInput& in)
 {
+    auto classify = [](const unsigned char* p) {
+#if UNTAG_SCAN_AVX2
+        if constexpr (kAvx2)
+            return classify_window_avx2(p);
+#endif
+        return classify_window(p);
+    };
     constexpr bool kLineEndsDecide = kInTable || kWrapping;
     const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
     TextSink<kWrapping> sink;
-    Window w = classify_window(base);
+    Window w = classify(base);
     size_t pos = 0;
     for (;;) {
         uint64_t ahead = (kLineEndsDecide ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
@@ -429,7 +468,7 @@ scan_buffer(TextInput& in)
         if (ahead == 0) {
             base += 64;
             pos = 0;
-            w = classify_window(base);
+            w = classify(base);
             continue;
         }
         const unsigned char* special = base + at;
@@ -477,26 +516,81 @@ scan_buffer(TextInput& in)
         if (pos >= 64) {
             base = after;
             pos = 0;
-            w = classify_window(base);
+            w = classify(base);
         }
     }
     sink.park();
     in.next = const_cast<unsigned char*>(limit);
 }
 
+// scan_buffer built for SSE2, and on x86 for AVX2.
+struct Sse2Scan {
+    template <bool kInTable, bool kWrapping, bool kEveryTag>
+    static void scan(TextInput& in)
+    {
+        scan_buffer<kInTable, kWrapping, kEveryTag, false>(in);
+    }
+};
+
+#if UNTAG_SCAN_AVX2
+struct Avx2Scan {
+    template <bool kInTable, bool kWrapping, bool kEveryTag>
+    [[gnu::target("avx2,bmi,bmi2")]] static void scan(TextInput& in)
+    {
+        scan_buffer<kInTable, kWrapping, kEveryTag, true>(in);
+    }
+};
+
+bool
+processor_has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
+using Scan = void (*)(TextInput&);
+// By [in a table][wrapping][every tag].
+using ScanTable = std::array<std::array<std::array<Scan, 2>, 2>, 2>;
+
+template <class Build>
+constexpr ScanTable
+make_scans()
+{
+    ScanTable table{};
+    table[0][0] = {Build::template scan<false, false, false>, Build::template scan<false, false, true>};
+    table[0][1] = {Build::template scan<false, true, false>, Build::template scan<false, true, true>};
+    table[1][0] = {Build::template scan<true, false, false>, Build::template scan<true, false, true>};
+    table[1][1] = {Build::template scan<true, true, false>, Build::template scan<true, true, true>};
+    return table;
+}
+
+constexpr ScanTable kSse2Scans = make_scans<Sse2Scan>();
+#if UNTAG_SCAN_AVX2
+constexpr ScanTable kAvx2Scans = make_scans<Avx2Scan>();
+#endif
+
+// The build of the scan for this processor, chosen once.
+const ScanTable*
+best_scans()
+{
+#if UNTAG_SCAN_AVX2
+    static const bool has_avx2 = processor_has_avx2();
+    if (has_avx2)
+        return &kAvx2Scans;
+#endif
+    return &kSse2Scans;
+}
+
+const ScanTable* chosen_scans = nullptr;
+
 // The scan_buffer for the present state.
 void
 scan_buffer_in_state(TextInput& in)
 {
-    using Scan = void (*)(TextInput&);
-    // By [in a table][wrapping][every tag].
-    static constexpr Scan kScans[2][2][2] = {
-        {{scan_buffer<false, false, false>, scan_buffer<false, false, true>},
-         {scan_buffer<false, true, false>, scan_buffer<false, true, true>}},
-        {{scan_buffer<true, false, false>, scan_buffer<true, false, true>},
-         {scan_buffer<true, true, false>, scan_buffer<true, true, true>}},
-    };
-    kScans[markup_state.in_table != 0][run_options.max_line_length > 0][!in_fast_state()](in);
+    if (chosen_scans == nullptr) [[unlikely]]
+        chosen_scans = best_scans();
+    (*chosen_scans)[markup_state.in_table != 0][run_options.max_line_length > 0][!in_fast_state()](in);
 }
 
 inline void
@@ -527,6 +621,13 @@ convert_stream_by_char(TextInput& in)
     unsigned char ch = 0;
     while (read_char(in, ch))
         sort_char(in, ch);
+}
+
+bool
+allow_avx2_scan(bool allowed)
+{
+    chosen_scans = allowed ? best_scans() : &kSse2Scans;
+    return best_scans() != &kSse2Scans;
 }
 
 void
