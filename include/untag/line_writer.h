@@ -10,10 +10,14 @@
 
 constexpr int16_t kMaxPendingLine = 254;
 
+// The pending line is copied out 64 bytes at a time: its size is a
+// multiple of 64 that holds the longest line plus one byte.
+constexpr size_t kPendingLineSize = 256;
+static_assert(kPendingLineSize % 64 == 0 && kPendingLineSize > kMaxPendingLine);
+
 struct LineWriter {
-    // Sized for the longest line plus one byte; `column` is the length,
-    // so a NUL byte is kept like any other.
-    char pending_line[kMaxPendingLine + 1] = {};
+    // `column` is the length, so a NUL byte is kept like any other.
+    char pending_line[kPendingLineSize] = {};
     int16_t column = 0;
 };
 

@@ -18,16 +18,21 @@ is_blank(unsigned char ch)
 
 static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit the output buffer");
 
-// Writes a line and its newline; the pending line never holds a newline.
+// Writes the first `size` characters of the pending line and a newline; the
+// pending line never holds a newline.  The copies of 64 bytes reach at most
+// 63 bytes past the line, within the pending line and within the room after
+// the output buffer.
 void
-write_line(const char* text, size_t size)
+write_line(size_t size)
 {
     TextOutput& out = output_file;
     if (TextOutput::kBufferSize - out.used < size + 2)
         pass_output_on(out);
-    std::memcpy(out.buffer + out.used, text, size);
-    out.buffer[out.used + size] = kCr;
-    out.buffer[out.used + size + 1] = kLf;
+    unsigned char* dest = out.buffer + out.used;
+    for (size_t at = 0; at < size; at += 64)
+        std::memcpy(dest + at, line_writer.pending_line + at, 64);
+    dest[size] = kCr;
+    dest[size + 1] = kLf;
     out.used += size + 2;
 }
 
@@ -56,11 +61,11 @@ break_full_line()
     }
     if (at == length) {
         console_write("Exceedingly long line encountered\n");
-        write_line(line, length);
+        write_line(length);
         w.column = 0;
         return;
     }
-    write_line(line, at);
+    write_line(at);
     // The carried-over text is shorter than the line; it moves within the
     // pending line, so a break needs no scratch space.
     size_t carried = length - at - 1;
@@ -77,7 +82,7 @@ emit_wrapped(unsigned char ch, int16_t max)
         return;
     }
     if (is_blank(ch)) {
-        write_line(w.pending_line, static_cast<size_t>(w.column));
+        write_line(static_cast<size_t>(w.column));
         w.column = 0;
         return;
     }
@@ -141,7 +146,7 @@ place_line_text(const unsigned char* text, size_t size)
 void
 end_line()
 {
-    write_line(line_writer.pending_line, static_cast<size_t>(line_writer.column));
+    write_line(static_cast<size_t>(line_writer.column));
     line_writer.column = 0;
 }
 
