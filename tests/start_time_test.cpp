@@ -78,15 +78,30 @@ TEST(StartTime, EveryMonthName)
     }
 }
 
+// The clock that local_time_text reads: on POSIX hosts the precise one,
+// which time() can lag by a tick, so that the second would seem not to
+// have changed while the text already shows the next.
+std::time_t
+host_now()
+{
+#ifdef _WIN32
+    return std::time(nullptr);
+#else
+    struct timespec precise {};
+    ::clock_gettime(CLOCK_REALTIME, &precise);
+    return precise.tv_sec;
+#endif
+}
+
 TEST(StartTime, LocalTimeTextHasTheCtimeLayoutOfNow)
 {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::time_t before = std::time(nullptr);
+        std::time_t before = host_now();
         char text[26];
         std::memset(text, '#', sizeof text);
         local_time_text(text);
-        std::time_t after = std::time(nullptr);
+        std::time_t after = host_now();
         if (before != after)
             continue;  // a second went by: the text may show either
 
