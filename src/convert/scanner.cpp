@@ -1,9 +1,10 @@
 // The character scanner.  `convert_stream_by_char` is the conversion one
 // read_char and one emit_char at a time; `convert_stream` gives the same
 // bytes working on the input buffer directly: it finds the bytes that need
-// a decision through bit masks of 64 bytes at a time, hands the text
-// between them to the line writer in one piece, and reads tags and entities
-// that lie whole in the buffer without going through read_char.
+// a decision through bit masks of 64 bytes at a time, copies the text
+// between them in one piece into the output buffer or the pending line, and
+// reads tags and entities that lie whole in the buffer without going
+// through read_char.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -315,8 +316,8 @@ full_tag_from_buffer(const unsigned char* text, size_t taken)
 inline bool
 tag_only_sets_closing(const unsigned char* text, size_t taken, const std::array<uint8_t, 256> (&shortest)[2])
 {
-    // Both first characters are read at once: the second is in the buffer
-    // whatever the tag, its '>' at worst.
+    // Both first characters are read at once: text[1] lies in the buffer or
+    // its slack whatever the tag.
     unsigned char first = text[0];
     unsigned char second = text[1];
     int16_t closing = first == '/' ? 1 : 0;
