@@ -261,9 +261,10 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
 // Writing a buffer costs the system a good part of the time it takes to
 // convert the text that fills it.  So on POSIX hosts, once a file's text
 // outgrows one buffer, a second thread writes each full buffer while the
-// next one fills in a spare; flush_output and close_output wait for it.  The bytes reach the
-// file in the same order, and a failed write sets bad as before, by the
-// next buffer at the latest.  Smaller files never start the thread.
+// next one fills in a spare; flush_output and close_output wait for it.
+// The bytes reach the file in the same order, and a failed write sets bad
+// as before, by the next buffer at the latest.  Smaller files never start
+// the thread.
 
 #if UNTAG_WRITE_BEHIND
 
