@@ -59,9 +59,10 @@ note() { printf '%s\n' "$*" >&2; }
 # --- The binary ------------------------------------------------------------
 
 note "building a Release untag in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF -DUNTAG_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j4 >/dev/null
 untag=$build/untag
+convert_bench=$build/untag_convert_bench
 
 if [ -z "$work" ]; then
     work=$(mktemp -d "${TMPDIR:-/tmp}/untag-bench.XXXXXX")
@@ -148,6 +149,7 @@ utf8_locale=$(locale -a 2>/dev/null | grep -i -m1 -E '^(C|en_US)\.utf-?8$' || lo
 rows=()
 add_row() { rows+=("$1"$'\t'"$2"$'\t'"$3"$'\t'"$4"); }
 add_row cat large '`cat FILE > OUT` (the copy floor)' 'cat pages.htm > out.cat'
+add_row dd large '`dd bs=64K` (a copy through a 64 KiB buffer)' 'dd if=pages.htm of=out.dd bs=64K status=none'
 add_row sed-crlf large "\`sed 's/\$/\\r/'\` (LF to CR LF only)" "env LC_ALL=C sed 's/\$/\\r/' pages.htm > out.sed-crlf"
 have perl && add_row perl large "\`perl -0777 -pe 's/<[^>]*>//gs'\`" "perl -0777 -pe 's/<[^>]*>//gs' pages.htm > out.perl"
 add_row sed large "\`sed -e 's/<[^>]*>//g'\`, C locale" "env LC_ALL=C sed -e 's/<[^>]*>//g' pages.htm > out.sed"
@@ -227,6 +229,24 @@ done
 median() {  # microseconds, space separated
     tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'
 }
+
+# --- The conversion alone ------------------------------------------------------
+#
+# untag_convert_bench converts each large file from memory to memory, 15
+# times in one process, and gives the median: untag's own time, without the
+# system's for opening, reading and writing files.
+
+memory_rows=()
+memory_rows+=("memory"$'\t'"0"$'\t''`untag`, the conversion alone (in memory, no files), wrapping off')
+memory_rows+=("memory72"$'\t'"72"$'\t''`untag /len=72`, the conversion alone (in memory, no files)')
+note "timing the conversion in memory"
+for row in "${memory_rows[@]}"; do
+    IFS=$'\t' read -r key length label <<<"$row"
+    for corpus in "${corpora[@]}"; do
+        result=$(cd "$work/$corpus" && "$convert_bench" pages.htm 15 "$length" 2>&1 >/dev/null) || status[$key/$corpus]="failed"
+        samples[$key/$corpus]="${result%% *}"
+    done
+done
 
 # --- Sanity: untag converted every corpus --------------------------------------
 
@@ -355,6 +375,15 @@ for row in "${rows[@]}"; do
     done
     emit_row "$label" "${cells[@]}" "$(kib_to_mib "${peak[$key/gen]:-n/a}")"
 done
+for row in "${memory_rows[@]}"; do
+    IFS=$'\t' read -r key length label <<<"$row"
+    cells=()
+    for corpus in "${corpora[@]}"; do
+        IFS='|' read -r t r q <<<"$(cell "$key" "$corpus" large)"
+        cells+=("$t" "$r" "$q")
+    done
+    emit_row "$label" "${cells[@]}" ""
+done
 cp_t=$(median "${samples[cp/pages]}")
 for row in "${rows[@]}"; do
     IFS=$'\t' read -r key kind label command <<<"$row"
@@ -387,6 +416,7 @@ done
 [ -x /usr/bin/time ] || echo "(peak memory needs /usr/bin/time, which is not installed)"
 echo
 echo "× cat: the time per byte against that of \`cat FILE > OUT\` on the large file of the same corpus;" \
+    "for the conversion alone, the median of 15 conversions in one process against cat's whole run." \
     "× cp: against one \`cp -R\` of the same pages. Peak memory: the maximum resident set size" \
     "(/usr/bin/time) of the warm-up run on the generated corpus; for untag's own rows the median" \
     "of 9 runs. Instructions per input byte: everything callgrind counts in one run over the first" \
