@@ -5,8 +5,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -191,6 +193,14 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (file_size_limit > 0) {
+            // Ignored, the signal leaves the failed write to report EFBIG.
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_size_limit);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(127);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

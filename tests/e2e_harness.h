@@ -50,6 +50,9 @@ protected:
     void forget_input(const std::string& name);
 
     std::string dir;  // the test's folder, absolute
+    // The largest file the next runs may write (RLIMIT_FSIZE, bytes; 0 for
+    // no limit): a write past it fails as on a full disk.
+    long long file_size_limit = 0;
 
 private:
     std::string scratch_;  // console captures live here, outside `dir`

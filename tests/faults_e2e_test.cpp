@@ -1,6 +1,6 @@
-// Faults through the real binary: a full disk, an output name that is a
-// folder, an input that cannot be opened or read, an error in the middle of
-// a run.  Files converted before the fault stay complete, the file being
+// Faults through the real binary: a full disk, a write that fails in the
+// middle of a large output, an output name that is a folder, an input that
+// cannot be opened or read, an error in the middle of a run.  Files converted before the fault stay complete, the file being
 // written stays as far as it was written, later matches are not touched, and
 // no input changes (the fixture checks every input after each test).
 //
@@ -121,6 +121,71 @@ TEST_P(EndToEndDiskFull, IsNoSuccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndDiskFull, ::testing::ValuesIn(disk_full_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- A write that fails in the middle of a large output ----------------------
+
+struct WriteLimitCase {
+    const char* label;
+    long long limit;  // bytes the file may hold
+    std::vector<std::string> options;
+};
+
+// Test names and failure messages show the case by its label.
+void
+PrintTo(const WriteLimitCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<WriteLimitCase>
+write_limit_cases()
+{
+    return {
+        {"WithinTheFirstBuffer", 100, {}},
+        {"JustPastTheFirstBuffer", 16 * 1024 + 1, {}},
+        {"AfterManyBuffers", 1024 * 1024, {}},
+        {"AfterManyBuffersWhileWrapping", 1024 * 1024 + 7, {"/len=72"}},
+    };
+}
+
+class EndToEndWriteLimit : public EndToEnd, public ::testing::WithParamInterface<WriteLimitCase> {};
+
+// The file being written keeps exactly the bytes written before the write
+// that failed, the files before it stay complete and the ones after it are
+// not made, however many buffers were on their way to the file.
+TEST_P(EndToEndWriteLimit, KeepsExactlyWhatWasWritten)
+{
+    if (under_runner())
+        GTEST_SKIP() << "the file size limit is a host feature";
+    const WriteLimitCase& c = GetParam();
+    std::string page;
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        std::string line = "line " + std::to_string(i) + " of a page much larger than any output buffer";
+        page += "<p>" + line + "</p>\n";
+        text += line + "\r\n";
+    }
+    write_input("a.htm", "<p>first</p>");
+    write_input("b.htm", page);
+    write_input("c.htm", "<p>third</p>");
+    file_size_limit = c.limit;
+
+    std::vector<std::string> args = {"*.htm"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = run(args);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, created("a.txt") + "working...\n");
+    EXPECT_EQ(r.err, "possible error occurred \n");
+    EXPECT_EQ(read_file("a.txt"), "first");
+    std::string written = read_file("b.txt");
+    EXPECT_EQ(written.size(), static_cast<size_t>(c.limit));
+    EXPECT_TRUE(written == text.substr(0, static_cast<size_t>(c.limit))) << "b.txt is not the start of its text";
+    EXPECT_FALSE(exists("c.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EndToEndWriteLimit, ::testing::ValuesIn(write_limit_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // --- A fault at the second of three matches -----------------------------------

@@ -308,6 +308,49 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     close_output(*out);
 }
 
+// Full buffers go to the write-behind thread: their failure must reach the
+// stream even when nothing is left to write in place at the flush.
+TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
+{
+    if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
+        GTEST_SKIP() << "needs /dev/full";
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, "/dev/full");
+    ASSERT_FALSE(out->fail || out->bad);
+    const Bytes block(TextOutput::kBufferSize - 8, 'x');
+    for (int i = 0; i < 6; ++i) {
+        write_output(*out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+        pass_output_on(*out);
+    }
+    flush_output(*out);
+    EXPECT_TRUE(out->bad);
+    close_output(*out);
+}
+
+// Buffers of every fill, handed over one after another faster than they
+// are written, reach the file whole and in order.
+TEST_F(TextFileTest, HandedOverBuffersReachTheFileInOrder)
+{
+    const std::string file = path("order.txt");
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, file.c_str());
+    ASSERT_FALSE(out->fail || out->bad);
+    Bytes expected;
+    for (size_t i = 0; i < 40; ++i) {
+        // From a few bytes up to several buffers, each piece its own letter.
+        Bytes piece((i * 7919) % (3 * TextOutput::kBufferSize) + 1, static_cast<char>('a' + i % 26));
+        write_output(*out, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+        expected += piece;
+        if (i % 3 == 0)
+            pass_output_on(*out);
+    }
+    close_output(*out);
+    EXPECT_FALSE(out->fail || out->bad);
+    Bytes written = read_file(file);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the pieces reached the file out of order or damaged";
+}
+
 Bytes
 memory_output(const TextOutput& out)
 {

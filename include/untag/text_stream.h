@@ -68,10 +68,11 @@ bool fill_input(TextInput& in);
 struct WriteBehind;
 
 struct TextOutput {
-    // The bytes held before a flush, half the input's.  Larger writes cost
-    // the system less per byte, but they are made by the write-behind
-    // thread, and two small buffers stay in the processor's cache.
-    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE / 2;
+    // The bytes held before a flush, a quarter of the input's.  Larger
+    // writes cost the system less per byte, but they are made by the
+    // write-behind thread, and its four small buffers stay in the
+    // processor's cache.
+    static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE / 4;
     // The most characters that write_output_short takes.
     static constexpr size_t kShortWrite = 64;
 

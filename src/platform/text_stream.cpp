@@ -18,6 +18,7 @@
 // place.
 #if !defined(_WIN32)
 #define UNTAG_WRITE_BEHIND 1
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -260,25 +261,44 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
 //
 // Writing a buffer costs the system a good part of the time it takes to
 // convert the text that fills it.  So on POSIX hosts, once a file's text
-// outgrows one buffer, a second thread writes each full buffer while the
+// outgrows one buffer, a second thread writes the full buffers while the
 // next one fills in a spare; flush_output and close_output wait for it.
 // The bytes reach the file in the same order, and a failed write sets bad
-// as before, by the next buffer at the latest.  Smaller files never start
-// the thread.
+// as before, by the next hand-over at the latest.  Smaller files never
+// start the thread.
 
 #if UNTAG_WRITE_BEHIND
 
 struct WriteBehind {
+    // Buffers besides the output's own: the conversion goes on filling one
+    // while the thread has up to this many full ones still to write, so a
+    // thread that wakes late does not hold it up.
+    static constexpr size_t kSpares = 3;
+    static constexpr size_t kBuffers = kSpares + 1;
+
     std::thread thread;
     std::mutex lock;
     std::condition_variable changed;
     int fd = -1;
-    const unsigned char* data = nullptr;  // the full buffer being written
-    size_t pending = 0;                   // its bytes still to write
+    // The full buffers in the order they were filled, the one being written
+    // first: `queued` of them from `first` on, round the ring.
+    std::array<const unsigned char*, kBuffers> full{};
+    std::array<size_t, kBuffers> full_size{};
+    size_t first = 0;
+    size_t queued = 0;
+    // The buffers written out, free to fill.
+    std::array<unsigned char*, kBuffers> empty{};
+    size_t empty_count = 0;
     bool failed = false;
     bool stopping = false;
-    unsigned char* free_buffer = spare;   // the buffer the output fills next
-    unsigned char spare[TextOutput::kBufferSize + TextOutput::kShortWrite];
+    bool asleep = false;  // the thread waits for a full buffer
+    unsigned char spares[kSpares][TextOutput::kBufferSize + TextOutput::kShortWrite];
+
+    WriteBehind()
+    {
+        for (auto& spare : spares)
+            empty[empty_count++] = spare;
+    }
 };
 
 namespace {
@@ -288,26 +308,35 @@ write_behind_loop(WriteBehind& behind)
 {
     std::unique_lock<std::mutex> hold(behind.lock);
     for (;;) {
-        behind.changed.wait(hold, [&behind] { return behind.pending != 0 || behind.stopping; });
-        if (behind.pending == 0)
+        behind.asleep = true;
+        behind.changed.wait(hold, [&behind] { return behind.queued != 0 || behind.stopping; });
+        behind.asleep = false;
+        if (behind.queued == 0)
             return;
-        size_t size = behind.pending;
+        const unsigned char* data = behind.full[behind.first];
+        size_t size = behind.full_size[behind.first];
+        // After a failed write nothing more is written, as in write_raw.
+        bool skip = behind.failed;
         hold.unlock();
-        bool written = write_all(behind.fd, behind.data, size);
+        bool written = skip || write_all(behind.fd, data, size);
         hold.lock();
-        behind.pending = 0;
         behind.failed = behind.failed || !written;
+        behind.first = (behind.first + 1) % WriteBehind::kBuffers;
+        --behind.queued;
+        behind.empty[behind.empty_count++] = const_cast<unsigned char*>(data);
         behind.changed.notify_all();
     }
 }
 
-// Waits until the thread has written what it was given; its failure sets bad.
+// Waits until the thread has written all it was given; its failure sets bad.
 void
 wait_for_write_behind(TextOutput& out)
 {
     WriteBehind& behind = *out.behind;
     std::unique_lock<std::mutex> hold(behind.lock);
-    behind.changed.wait(hold, [&behind] { return behind.pending == 0; });
+    if (behind.asleep && behind.queued != 0)
+        behind.changed.notify_all();
+    behind.changed.wait(hold, [&behind] { return behind.queued == 0; });
     if (behind.failed)
         out.bad = true;
 }
@@ -346,26 +375,30 @@ stop_write_behind(TextOutput& out)
     out.behind = nullptr;
 }
 
-// Hands the buffer to the thread; false when it is written in place instead.
+// Hands the buffer to the thread and takes a free one, waiting only while
+// every other buffer is still to be written; false when it is written in
+// place instead.
 bool
 write_behind(TextOutput& out)
 {
     if (out.to_memory || (out.behind == nullptr && !start_write_behind(out)))
         return false;
-    wait_for_write_behind(out);
-    if (out.bad)
-        return true;  // nothing more is written, as in write_raw
     WriteBehind& behind = *out.behind;
-    {
-        std::lock_guard<std::mutex> hold(behind.lock);
-        // The buffer written last is free again.
-        unsigned char* full = out.buffer;
-        out.buffer = behind.free_buffer;
-        behind.free_buffer = full;
-        behind.data = full;
-        behind.pending = out.used;
+    std::unique_lock<std::mutex> hold(behind.lock);
+    if (behind.failed) {
+        out.bad = true;
+        return true;  // nothing more is written, as in write_raw
     }
-    behind.changed.notify_all();
+    size_t last = (behind.first + behind.queued) % WriteBehind::kBuffers;
+    behind.full[last] = out.buffer;
+    behind.full_size[last] = out.used;
+    ++behind.queued;
+    // Waking the thread costs a system call: a sleeping thread is woken
+    // for two full buffers, or when the output has no other buffer to fill.
+    if (behind.asleep && (behind.queued >= 2 || behind.empty_count == 0))
+        behind.changed.notify_all();
+    behind.changed.wait(hold, [&behind] { return behind.empty_count != 0; });
+    out.buffer = behind.empty[--behind.empty_count];
     return true;
 }
 
