@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -308,20 +309,31 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     close_output(*out);
 }
 
-// Full buffers go to the write-behind thread: their failure must reach the
-// stream even when nothing is left to write in place at the flush.
+// A large file's full buffers go to the write-behind thread: a write of
+// its that fails must reach the stream even when nothing is left to write
+// in place at the flush.
 TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
 {
     if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
-        GTEST_SKIP() << "needs /dev/full";
+        GTEST_SKIP() << "the Windows build writes every buffer in place";
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, "/dev/full");
+    open_output(*out, path("failing.txt").c_str());
     ASSERT_FALSE(out->fail || out->bad);
     const Bytes block(TextOutput::kBufferSize - 8, 'x');
-    for (int i = 0; i < 6; ++i) {
+    auto pass_block = [&out, &block] {
         write_output(*out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
         pass_output_on(*out);
-    }
+    };
+    for (int i = 0; i < 8; ++i)
+        pass_block();
+    EXPECT_FALSE(out->bad);
+    // From here on every write fails: the descriptor now reads /dev/null.
+    int read_only = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(read_only, 0);
+    ASSERT_EQ(::dup2(read_only, out->fd), out->fd);
+    ::close(read_only);
+    for (int i = 0; i < 4; ++i)
+        pass_block();
     flush_output(*out);
     EXPECT_TRUE(out->bad);
     close_output(*out);

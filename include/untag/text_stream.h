@@ -82,7 +82,8 @@ struct TextOutput {
     bool bad = false;
     bool to_memory = false;
     size_t used = 0;
-    WriteBehind* behind = nullptr;  // started once a file outgrows the buffer
+    size_t buffers_passed = 0;      // full buffers of the present file
+    WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
     // The bytes as they go to the file, then room for the fixed-size copies
     // of put_short_span to reach past them: `own`, or the write-behind's
     // spare while `own` is being written.

@@ -261,7 +261,7 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
 //
 // Writing a buffer costs the system a good part of the time it takes to
 // convert the text that fills it.  So on POSIX hosts, once a file's text
-// outgrows one buffer, a second thread writes the full buffers while the
+// outgrows a few buffers, a second thread writes the full buffers while the
 // next one fills in a spare; flush_output and close_output wait for it.
 // The bytes reach the file in the same order, and a failed write sets bad
 // as before, by the next hand-over at the latest.  Smaller files never
@@ -375,13 +375,19 @@ stop_write_behind(TextOutput& out)
     out.behind = nullptr;
 }
 
+// A file's first buffers are written in place: starting the thread costs
+// about what writing them does, and most pages never fill more.
+constexpr size_t kBuffersWrittenInPlace = 3;
+
 // Hands the buffer to the thread and takes a free one, waiting only while
 // every other buffer is still to be written; false when it is written in
 // place instead.
 bool
 write_behind(TextOutput& out)
 {
-    if (out.to_memory || (out.behind == nullptr && !start_write_behind(out)))
+    if (out.to_memory || ++out.buffers_passed <= kBuffersWrittenInPlace)
+        return false;
+    if (out.behind == nullptr && !start_write_behind(out))
         return false;
     WriteBehind& behind = *out.behind;
     std::unique_lock<std::mutex> hold(behind.lock);
@@ -450,6 +456,7 @@ open_output(TextOutput& out, const char* dos_path)
     out.is_open = true;
     out.to_memory = false;
     out.used = 0;
+    out.buffers_passed = 0;
 }
 
 void
