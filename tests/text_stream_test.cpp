@@ -339,6 +339,40 @@ TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
     close_output(*out);
 }
 
+// After a failed write nothing more reaches the file, not even once the
+// file would take bytes again (a disk that had room again) and the later
+// buffers would go to the write-behind thread.
+TEST_F(TextFileTest, NothingIsWrittenAfterAFailedWrite)
+{
+    if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
+        GTEST_SKIP() << "needs /dev/null";
+    const std::string file = path("stopped.txt");
+    auto out = std::make_unique<TextOutput>();
+    open_output(*out, file.c_str());
+    ASSERT_FALSE(out->fail || out->bad);
+    const Bytes block(TextOutput::kBufferSize - 8, 'x');
+    auto pass_block = [&out, &block] {
+        write_output(*out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+        pass_output_on(*out);
+    };
+    pass_block();
+    int writable = ::dup(out->fd);
+    int read_only = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(writable, 0);
+    ASSERT_GE(read_only, 0);
+    ASSERT_EQ(::dup2(read_only, out->fd), out->fd);
+    pass_block();
+    EXPECT_TRUE(out->bad);
+    ASSERT_EQ(::dup2(writable, out->fd), out->fd);
+    ::close(read_only);
+    ::close(writable);
+    for (int i = 0; i < 8; ++i)
+        pass_block();
+    close_output(*out);
+    EXPECT_TRUE(out->bad);
+    EXPECT_EQ(read_file(file).size(), block.size());
+}
+
 // Buffers of every fill, handed over one after another faster than they
 // are written, reach the file whole and in order.
 TEST_F(TextFileTest, HandedOverBuffersReachTheFileInOrder)

@@ -85,8 +85,8 @@ struct TextOutput {
     size_t buffers_passed = 0;      // full buffers of the present file
     WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
     // The bytes as they go to the file, then room for the fixed-size copies
-    // of put_short_span to reach past them: `own`, or the write-behind's
-    // spare while `own` is being written.
+    // of put_short_span to reach past them: `own`, or one of the
+    // write-behind's spares while `own` waits to be written.
     unsigned char* buffer = own;
     unsigned char own[kBufferSize + kShortWrite];
 

@@ -282,7 +282,7 @@ struct WriteBehind {
     int fd = -1;
     // The full buffers in the order they were filled, the one being written
     // first: `queued` of them from `first` on, round the ring.
-    std::array<const unsigned char*, kBuffers> full{};
+    std::array<unsigned char*, kBuffers> full{};
     std::array<size_t, kBuffers> full_size{};
     size_t first = 0;
     size_t queued = 0;
@@ -313,7 +313,7 @@ write_behind_loop(WriteBehind& behind)
         behind.asleep = false;
         if (behind.queued == 0)
             return;
-        const unsigned char* data = behind.full[behind.first];
+        unsigned char* data = behind.full[behind.first];
         size_t size = behind.full_size[behind.first];
         // After a failed write nothing more is written, as in write_raw.
         bool skip = behind.failed;
@@ -323,7 +323,7 @@ write_behind_loop(WriteBehind& behind)
         behind.failed = behind.failed || !written;
         behind.first = (behind.first + 1) % WriteBehind::kBuffers;
         --behind.queued;
-        behind.empty[behind.empty_count++] = const_cast<unsigned char*>(data);
+        behind.empty[behind.empty_count++] = data;
         behind.changed.notify_all();
     }
 }
@@ -387,6 +387,8 @@ write_behind(TextOutput& out)
 {
     if (out.to_memory || ++out.buffers_passed <= kBuffersWrittenInPlace)
         return false;
+    if (out.bad)
+        return true;  // nothing more is written, as in write_raw
     if (out.behind == nullptr && !start_write_behind(out))
         return false;
     WriteBehind& behind = *out.behind;
