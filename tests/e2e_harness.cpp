@@ -1,11 +1,11 @@
 #include "e2e_harness.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
