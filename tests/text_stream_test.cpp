@@ -224,6 +224,22 @@ protected:
         files_.push_back(folder_ + "/" + name);
         return files_.back();
     }
+    // Writes most of one output buffer and hands the buffer on.
+    static void pass_block(TextOutput& out)
+    {
+        static const Bytes block(kBlockSize, 'x');
+        write_output(out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+        pass_output_on(out);
+    }
+    static constexpr size_t kBlockSize = TextOutput::kBufferSize - 8;
+    // Makes every later write to `fd` fail: it then reads /dev/null.
+    static void make_writes_fail(int fd)
+    {
+        int read_only = ::open("/dev/null", O_RDONLY);
+        ASSERT_GE(read_only, 0);
+        ASSERT_EQ(::dup2(read_only, fd), fd);
+        ::close(read_only);
+    }
     static Bytes read_file(const std::string& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -309,8 +325,8 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     close_output(*out);
 }
 
-// A large file's full buffers go to the write-behind thread: a write of
-// its that fails must reach the stream even when nothing is left to write
+// A large file's full buffers go to the write-behind thread: a failed write
+// of one of them must reach the stream even when nothing is left to write
 // in place at the flush.
 TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
 {
@@ -319,21 +335,12 @@ TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
     auto out = std::make_unique<TextOutput>();
     open_output(*out, path("failing.txt").c_str());
     ASSERT_FALSE(out->fail || out->bad);
-    const Bytes block(TextOutput::kBufferSize - 8, 'x');
-    auto pass_block = [&out, &block] {
-        write_output(*out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
-        pass_output_on(*out);
-    };
     for (int i = 0; i < 8; ++i)
-        pass_block();
+        pass_block(*out);
     EXPECT_FALSE(out->bad);
-    // From here on every write fails: the descriptor now reads /dev/null.
-    int read_only = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(read_only, 0);
-    ASSERT_EQ(::dup2(read_only, out->fd), out->fd);
-    ::close(read_only);
+    make_writes_fail(out->fd);
     for (int i = 0; i < 4; ++i)
-        pass_block();
+        pass_block(*out);
     flush_output(*out);
     EXPECT_TRUE(out->bad);
     close_output(*out);
@@ -350,27 +357,19 @@ TEST_F(TextFileTest, NothingIsWrittenAfterAFailedWrite)
     auto out = std::make_unique<TextOutput>();
     open_output(*out, file.c_str());
     ASSERT_FALSE(out->fail || out->bad);
-    const Bytes block(TextOutput::kBufferSize - 8, 'x');
-    auto pass_block = [&out, &block] {
-        write_output(*out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
-        pass_output_on(*out);
-    };
-    pass_block();
+    pass_block(*out);
     int writable = ::dup(out->fd);
-    int read_only = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(writable, 0);
-    ASSERT_GE(read_only, 0);
-    ASSERT_EQ(::dup2(read_only, out->fd), out->fd);
-    pass_block();
+    make_writes_fail(out->fd);
+    pass_block(*out);
     EXPECT_TRUE(out->bad);
     ASSERT_EQ(::dup2(writable, out->fd), out->fd);
-    ::close(read_only);
     ::close(writable);
     for (int i = 0; i < 8; ++i)
-        pass_block();
+        pass_block(*out);
     close_output(*out);
     EXPECT_TRUE(out->bad);
-    EXPECT_EQ(read_file(file).size(), block.size());
+    EXPECT_EQ(read_file(file).size(), kBlockSize);
 }
 
 // Buffers of every fill, handed over one after another faster than they
