@@ -70,10 +70,11 @@ matches_end(const std::string& pattern, size_t p)
 struct Matcher {
     const std::string& pattern;
     const std::string& name;
+    bool dotless;  // the wildcards never stand for a '.'
     std::vector<signed char> memo;  // -1 unknown, 0 no, 1 yes
 
-    Matcher(const std::string& p, const std::string& n)
-        : pattern(p), name(n), memo((p.size() + 1) * (n.size() + 1), -1)
+    Matcher(const std::string& p, const std::string& n, bool no_dots)
+        : pattern(p), name(n), dotless(no_dots), memo((p.size() + 1) * (n.size() + 1), -1)
     {
     }
 
@@ -91,35 +92,51 @@ struct Matcher {
             return matches_end(pattern, p);
         if (p == pattern.size())
             return false;
+        bool wild_fits = !(dotless && name[n] == '.');
         if (pattern[p] == '*')
-            return match(p + 1, n) || match(p, n + 1);
-        if (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))
+            return match(p + 1, n) || (wild_fits && match(p, n + 1));
+        if ((pattern[p] == '?' && wild_fits) || fold(pattern[p]) == fold(name[n]))
             return match(p + 1, n + 1);
         return false;
     }
 };
+
+// A pattern ending in '.' matches, with wildcards that never stand for a
+// '.', the name or the name without the one '.' that ends it.
+bool
+reference_match(const std::string& pattern, const std::string& name)
+{
+    if (pattern.empty() || pattern.back() != '.')
+        return Matcher(pattern, name, false).match(0, 0);
+    std::string stem = pattern.substr(0, pattern.size() - 1);
+    if (Matcher(stem, name, true).match(0, 0))
+        return true;
+    if (name.empty() || name.back() != '.')
+        return false;
+    std::string bare = name.substr(0, name.size() - 1);
+    return Matcher(stem, bare, true).match(0, 0);
+}
 
 void
 check_matcher(const std::string& pattern, const std::string& name)
 {
     auto p = exact_copy(pattern);
     auto n = exact_copy(name);
-    Matcher reference(pattern, name);
-    if (matches_wildcard(p.get(), n.get()) != reference.match(0, 0))
+    if (matches_wildcard(p.get(), n.get()) != reference_match(pattern, name))
         fail("matches_wildcard disagrees with the reference matcher");
 }
 
 // --- The path helpers ------------------------------------------------------------
 
 void
-check_map_dos_path(const std::string& path)
+check_host_path_text(const std::string& path)
 {
     auto copy = exact_copy(path);
-    std::string host = map_dos_path(copy.get());
+    std::string host = host_path_text(copy.get());
     std::string rest = has_drive(path) ? path.substr(2) : path;
     std::replace(rest.begin(), rest.end(), '\\', '/');
     if (host != rest)
-        fail("map_dos_path is not the path without its drive, with '/' for '\\'");
+        fail("host_path_text is not the path without its drive, with '/' for '\\'");
 }
 
 void
@@ -139,14 +156,16 @@ check_directory_part(const std::string& path)
 
     std::string output = derive_output_name(copy.get());
     std::string name = path.substr(length);
-    std::string expected = path.substr(0, length) + name.substr(0, name.find('.')) + ".txt";
+    std::string expected = path.substr(0, length) + name.substr(0, name.rfind('.')) + ".txt";
     if (output != expected)
-        fail("derive_output_name is not the directory part, the name up to its first '.' and .txt");
+        fail("derive_output_name is not the directory part, the name up to its last '.' and .txt");
     if (output.size() < 4 || output.compare(output.size() - 4, 4, ".txt") != 0)
         fail("the output name does not end in .txt");
-    if (std::any_of(output.begin() + static_cast<long>(length), output.end() - 4,
-                    [](char ch) { return ch == '.' || is_separator(ch); }))
-        fail("the stem of the output name holds a '.' or a separator");
+    if (std::any_of(output.begin() + static_cast<long>(length), output.end() - 4, is_separator))
+        fail("the stem of the output name holds a separator");
+    if (name.find('.') != std::string::npos &&
+        output.compare(length, output.size() - length - 4, name, 0, name.rfind('.')) != 0)
+        fail("the stem of the output name is not the name up to its last '.'");
 }
 
 }  // namespace
@@ -161,7 +180,7 @@ fuzz_paths_input(const uint8_t* data, size_t size)
     second = second.substr(0, second.find('\0'));
 
     check_matcher(first.substr(0, kMaxMatchText), second.substr(0, kMaxMatchText));
-    check_map_dos_path(first);
+    check_host_path_text(first);
     check_directory_part(first);
     return 0;
 }

@@ -2,7 +2,12 @@
 // host paths, and the input and output names built from a file specification.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "untag/driver.h"
 #include "untag/platform.h"
@@ -62,6 +67,21 @@ const WildcardCase kWildcardCases[] = {
     {"[", "{", false},
     {"^", "~", false},
     {"_", "\x7f", false},
+    // a pattern ending in '.' asks for a name without an extension
+    {"*.", "README", true},
+    {"*.", "readme.", true},
+    {"*.", "a.htm", false},
+    {"*.", "a.b.", false},
+    {"*.", ".", true},
+    {"read*.", "README", true},
+    {"read*.", "readme.txt", false},
+    {"read*.", "read", true},
+    {"read?.", "reads", true},
+    {"read?.", "read.", false},
+    {"?.", "a", true},
+    {"a.b.", "a.b", true},
+    {"a.b.", "a.b.", true},
+    {"a*.", "ab.c", false},
     // everything else exactly
     {"a.htm", "a.htm ", false},
     {"a b.htm", "a b.htm", true},
@@ -105,10 +125,44 @@ const MapCase kMapCases[] = {
     {"a:b:c", "b:c"},
 };
 
-TEST(MapDosPath, Table)
+TEST(HostPathText, Table)
 {
     for (const MapCase& c : kMapCases)
-        EXPECT_EQ(map_dos_path(c.dos_path), c.host_path) << "DOS path \"" << c.dos_path << "\"";
+        EXPECT_EQ(host_path_text(c.dos_path), c.host_path) << "DOS path \"" << c.dos_path << "\"";
+}
+
+// Folders are found as DOS finds them: the exact name first, else the one
+// folder that differs only in case; the last component is left alone.
+TEST(MapDosPath, FindsFoldersWithoutRegardToCase)
+{
+    char base[] = "/tmp/untag-case-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const std::string top = base;
+    for (const char* folder : {"/Web", "/Web/Sub", "/docs", "/DOCS", "/Both", "/both", "/BOTH2"})
+        ASSERT_EQ(::mkdir((top + folder).c_str(), 0755), 0) << folder;
+    // A file whose name differs only in case is never taken for a folder.
+    ::close(::open((top + "/both2").c_str(), O_WRONLY | O_CREAT, 0644));
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"/Web/Sub/a.htm", "/Web/Sub/a.htm"},
+        {"/web/sub/a.htm", "/Web/Sub/a.htm"},
+        {"\\WEB\\SUB\\A.HTM", "/Web/Sub/A.HTM"},
+        {"/web/SUB", "/Web/SUB"},
+        {"/WEB/../web/./sub/x", "/Web/../Web/./Sub/x"},
+        {"/docs/a", "/docs/a"},
+        {"/DOCS/a", "/DOCS/a"},
+        {"/Docs/a", "/Docs/a"},
+        {"/both/a", "/both/a"},
+        {"/both2/a", "/BOTH2/a"},
+        {"/none/a", "/none/a"},
+        {"/none/web/a", "/none/web/a"},
+    };
+    for (const auto& [dos, host] : cases) {
+        std::string path = top + dos;
+        EXPECT_EQ(map_dos_path(path.c_str()), top + host) << dos;
+    }
+    std::string remove = "rm -rf '" + top + "'";
+    EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
 struct DirectoryCase {
@@ -147,11 +201,15 @@ struct OutputNameCase {
 const OutputNameCase kOutputNameCases[] = {
     {"A.HTM", "A.txt"},
     {"README", "README.txt"},
-    {"a.tar.gz", "a.txt"},
+    {"a.tar.gz", "a.tar.txt"},
+    {"a.b.htm", "a.b.txt"},
+    {"dist.news.html", "dist.news.txt"},
     {"a.", "a.txt"},
+    {".htm", ".txt"},
     {"c:README", "c:README.txt"},
     {"c:a.b", "c:a.txt"},
-    {"web.old/sub.d\\a.b.c", "web.old/sub.d\\a.txt"},
+    {"c:\\web.old\\A.HTM", "c:\\web.old\\A.txt"},
+    {"web.old/sub.d\\a.b.c", "web.old/sub.d\\a.b.txt"},
     {"notes.txt", "notes.txt"},
 };
 
@@ -163,7 +221,7 @@ TEST(OutputName, Table)
 
 // A file specification, a match in its folder, and the names the run builds from
 // them: the input path is the folder part plus the match, the output name
-// the folder part plus the match up to its first '.' plus ".txt".
+// the folder part plus the match up to its last '.' plus ".txt".
 struct NameCase {
     const char* filespec;
     const char* entry;
@@ -191,7 +249,7 @@ TEST(Names, SpecificationEntryInputAndOutput)
         EXPECT_TRUE(matches_wildcard(c.filespec + directory, c.entry));
         std::string input_path = std::string(c.filespec, directory) + c.entry;
         EXPECT_EQ(input_path, c.input_path);
-        EXPECT_EQ(map_dos_path(input_path.c_str()), c.host_path);
+        EXPECT_EQ(host_path_text(input_path.c_str()), c.host_path);
         EXPECT_EQ(derive_output_name(input_path.c_str()), c.output_name);
     }
 }

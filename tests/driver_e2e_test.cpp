@@ -97,8 +97,14 @@ name_cases()
          "..\\web\\*.htm", "..\\web\\A.txt", "web/A.txt", "in sub"},
         {"NameWithoutDot", {{"pages/README", "read <u>me</u>"}}, "",
          "pages\\*.*", "pages\\README.txt", "pages/README.txt", "read me"},
-        {"FirstDotOfTheName", {{"a.b.htm", "two dots"}}, "",
-         "*.htm", "a.txt", "a.txt", "two dots"},
+        {"LastDotOfTheName", {{"a.b.htm", "two dots"}}, "",
+         "*.htm", "a.b.txt", "a.b.txt", "two dots"},
+        {"DotsInFolderAndName", {{"web.old/dist.news.html", in_sub}}, "",
+         "web.old\\*.html", "web.old\\dist.news.txt", "web.old/dist.news.txt", "in sub"},
+        {"FolderInOtherCase", {{"web/A.HTM", in_sub}}, "",
+         "WEB\\*.HTM", "WEB\\A.txt", "web/A.txt", "in sub"},
+        {"FoldersInOtherCase", {{"Web/Pages/A.HTM", in_sub}}, "",
+         "wEB/pages\\*.htm", "wEB/pages\\A.txt", "Web/Pages/A.txt", "in sub"},
         {"DriveRelative", {{"A.HTM", in_sub}}, "",
          "c:*.htm", "c:A.txt", "A.txt", "in sub", true},
         {"DriveRelativeFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
@@ -166,6 +172,78 @@ TEST_F(EndToEnd, RoadOfOneFile)
     EXPECT_EQ(r.out, created(web + "A.txt"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("web/A.txt"), "Hello & welcome\r\nworld");
+}
+
+// Names with several dots, everywhere on Linux and Windows hosts: each
+// page keeps its own text file, named up to the last dot.
+TEST_F(EndToEnd, SeveralDotsGiveEachPageItsOwnTextFile)
+{
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"dist.html", "dist.txt"},
+        {"dist.news.html", "dist.news.txt"},
+        {"thumbv8m.base-none-eabi.html", "thumbv8m.base-none-eabi.txt"},
+        {"thumbv8m.main-none-eabi.html", "thumbv8m.main-none-eabi.txt"},
+    };
+    std::string console;
+    for (const auto& [page, text] : pages) {
+        write_input(page, "<p>" + page + "</p>");
+        console += created(text);
+    }
+
+    RunResult r = run({"*.html"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, console);
+    for (const auto& [page, text] : pages)
+        EXPECT_EQ(read_file(text), page) << text;
+    EXPECT_EQ(listing().size(), 2 * pages.size());
+}
+
+// A pattern ending in '.' asks for names without an extension.
+TEST_F(EndToEnd, PatternEndingInADotMatchesNamesWithoutExtension)
+{
+    write_input("README", "<p>read me</p>");
+    write_input("readme2", "<p>two</p>");
+    write_input("a.htm", "<p>page</p>");
+    write_input("readme.md", "<p>mark down</p>");
+
+    RunResult r = run({"*."});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, created("README.txt") + created("readme2.txt"));
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_FALSE(exists("readme.txt"));
+
+    r = run({"read*."});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("README.txt") + created("readme2.txt"));
+    r = run({"*.htm."});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("a.txt"));
+}
+
+// Folders are found as DOS finds them: the exact name first, else the one
+// that differs only in case; two that differ only in case and neither
+// exact match nothing.
+TEST_F(EndToEnd, ExactFolderWinsAndTwoOtherCasesMatchNothing)
+{
+    if (under_runner())
+        GTEST_SKIP() << "a Windows host has one folder for both names";
+    write_input("Web/a.htm", "<p>upper</p>");
+    write_input("web/a.htm", "<p>lower</p>");
+
+    RunResult r = run({"web\\*.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("web\\a.txt"));
+    EXPECT_EQ(read_file("web/a.txt"), "lower");
+    EXPECT_FALSE(exists("Web/a.txt"));
+
+    r = run({"WEB\\*.htm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Invalid filespec WEB\\*.htm\n");
+    EXPECT_FALSE(exists("Web/a.txt"));
 }
 
 // --- Refusals: an error line, status 1, nothing written --------------------

@@ -106,6 +106,20 @@ effect_cases()
          "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na2b2\r\nend"},
         {"TypedLenSkipsBlanksAfterTheEquals", {}, "a.htm /len= 20\n", "", kWrapped20},
         {"TypedDashForm", {}, "a.htm -url\n", "", kLinked},
+        // The long options, on the command line
+        {"LongUrl", {"--url", "a.htm"}, "", "", kLinked},
+        {"LongLen", {"a.htm", "--len=20"}, "", "", kWrapped20},
+        {"LongLenWarns", {"--len=4", "--len=20", "a.htm"}, "", warning("4"), kWrapped20},
+        {"LongDel", {"--del=,", "a.htm"}, "", "", unwrapped("a,b,")},
+        {"LongDelLowered", {"--del=X", "a.htm"}, "", "", unwrapped("axbx")},
+        {"LongDelTab", {"--del=tab", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"LongFormsMixWithShort", {"--len=20", "/del=,", "a.htm"}, "", "",
+         "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na,b,\r\nend"},
+        // Anything else after "--" is ignored, as every unknown option is.
+        {"OtherLongWordsIgnored",
+         {"--LEN=20", "--Url", "--urls", "--length=20", "--delimiter=,", "--lenx", "--", "a.htm",
+          "-o", "out.txt"},
+         "", "", kPlain},
     };
 }
 
@@ -155,6 +169,7 @@ struct StopCase {
     std::string typed;
     std::string out;
     std::string err;
+    int status = 1;
 };
 
 // Test names and failure messages show the case by its label.
@@ -190,19 +205,31 @@ stop_cases()
         {"TypedMissingLength", {}, "a.htm /len\n", kPrompt, "Missing length value \n"},
         {"TypedMissingDelimiter", {}, "a.htm /url /del\n", kPrompt,
          "Missing delimiter character \n"},
+        // --help and --version answer with status 0
+        {"LongHelp", {"--help"}, "", kUsage + kLongOptionsLine, "", 0},
+        {"LongHelpAfterTheSpecAndWarnings", {"a.htm", "/len=3", "--help"}, "",
+         warning("3") + kUsage + kLongOptionsLine, "", 0},
+        {"LongHelpBeforeAnError", {"--help", "/len"}, "", kUsage + kLongOptionsLine, "", 0},
+        {"LongVersion", {"--version", "a.htm"}, "", kVersionLine, "", 0},
+        {"LongVersionBeforeHelp", {"--version", "--help"}, "", kVersionLine, "", 0},
+        {"ShortHelpBeforeLongHelp", {"-h", "--help"}, "", kUsage, ""},
+        {"LongLenWithoutValue", {"a.htm", "--len"}, "", "", "Missing length value \n"},
+        {"LongDelWithoutValue", {"--del", "a.htm"}, "", "", "Missing delimiter character \n"},
+        // A typed line is cut at every '-': "--help" there is "/help".
+        {"TypedLongHelpIsTheShortOne", {}, "a.htm --help\n", kPrompt + kUsage, ""},
     };
 }
 
 class EndToEndStops : public EndToEnd, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(EndToEndStops, EndWithStatusOneAndNoSearch)
+TEST_P(EndToEndStops, EndBeforeTheSearch)
 {
     const StopCase& c = GetParam();
     write_input("a.htm", kPage);
 
     RunResult r = run(c.args, c.typed);
 
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});

@@ -1,11 +1,16 @@
-// The usage text of `untag /h`, byte for byte.
+// The usage text of `untag /h`, byte for byte, and what --help and
+// --version write.
 #pragma once
 
 #include <string>
 
+inline const std::string kVersionLine =
+    "untag 1.3a  Free software from the untag developers; no warranty.\n";
+
+inline const std::string kLongOptionsLine = "long options: --help --version --url --len= --del=\n";
+
 inline const std::string kUsage =
-    "\n"
-    "untag 1.3a  Free software from the untag developers; no warranty.\n"
+    "\n" + kVersionLine +
     "\n"
     "Writes an ascii text file from an html file, stripping tags.\n"
     "\n"

@@ -21,6 +21,9 @@ using ExitHandler = void (*)(int status);
 void set_exit_handler(ExitHandler handler);
 
 void parse_option(const char* option_text);
+// A command-line argument that is one of the long options (--help,
+// --version, --url, --len=N, --del=C) is acted on; false for any other.
+bool parse_long_option(const char* argument);
 void print_usage();
 // Converts a line-length value: blanks and tabs, a sign, digits; saturates
 // to 16 bits.
@@ -33,7 +36,7 @@ void split_typed_line(char* line);
 // or '/', or its drive "X:".  Its length.
 size_t directory_part_length(const char* filespec);
 // The output name of an input path: the directory part, the name up to its
-// first '.', then ".txt".
+// last '.', then ".txt" ("a.b.htm" gives "a.b.txt").
 std::string derive_output_name(const char* input_path);
 
 struct StartTime {

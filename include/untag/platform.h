@@ -36,11 +36,19 @@ bool find_next(SearchRecord& record);
 
 // Wildcards of the last path component: '*' any run, '?' any one character,
 // ASCII letters without regard to case, and a trailing ".*" also matches a
-// name without a dot (so "*.*" matches every name).
+// name without a dot (so "*.*" matches every name).  A pattern ending in
+// '.' matches only names without a '.' (or ending in one): "*." matches
+// "README", never "a.htm".
 bool matches_wildcard(const char* pattern, const char* name);
 
-// The host path for a DOS path: '\' becomes '/', a leading drive "X:" is
-// the one host drive ("c:\web" is "/web", "c:web" is "web").
+// The host path for a DOS path, as text: '\' becomes '/', a leading drive
+// "X:" is the one host drive ("c:\web" is "/web", "c:web" is "web").
+std::string host_path_text(const char* dos_path);
+// The host path of a DOS path, its folders found as DOS finds them: a
+// folder of exactly the name first, else the one folder whose name differs
+// only in the case of its letters ("WEB\A.HTM" is "web/A.HTM").  A folder
+// that is missing, or found in several cases but none exactly, is left as
+// written, so the path names nothing.  The last component is never changed.
 std::string map_dos_path(const char* dos_path);
 
 // True when both DOS paths name the same existing file on the host.

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "untag/ascii.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
@@ -10,12 +11,6 @@ RunOptions run_options;
 MarkupState markup_state;
 
 namespace {
-
-inline char
-lower_ascii(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
 
 // The value after the last '=' with its leading blanks skipped, or nullptr.
 const char*
@@ -57,6 +52,58 @@ set_delimiter(const char* copy)
         run_options.table_delimiter = kTab;
     else
         run_options.table_delimiter = static_cast<unsigned char>(value[0]);
+}
+
+constexpr const char* kVersionLine =
+    "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n";
+
+enum class LongAction { help, version, as_short };
+
+// The long options, in the order --help lists them.  Each but --help and
+// --version acts as the short option of its first letter, with the text
+// after the "--"; a word ending in '=' takes a value, and standing alone it
+// gets the short option's missing-value error.
+struct LongOption {
+    const char* word;
+    LongAction action;
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"help", LongAction::help},       {"version", LongAction::version},
+    {"url", LongAction::as_short},    {"len=", LongAction::as_short},
+    {"del=", LongAction::as_short},
+};
+
+// "url" is only "url"; "len=" is "len=" with any value, and "len" alone.
+bool
+names_long_option(const char* word, const LongOption& option)
+{
+    size_t length = std::strlen(option.word);
+    bool takes_value = option.word[length - 1] == '=';
+    if (std::strncmp(word, option.word, length) == 0)
+        return takes_value || word[length] == 0;
+    return takes_value && std::strncmp(word, option.word, length - 1) == 0 && word[length - 1] == 0;
+}
+
+const LongOption*
+find_long_option(const char* word)
+{
+    for (const LongOption& option : kLongOptions) {
+        if (names_long_option(word, option))
+            return &option;
+    }
+    return nullptr;
+}
+
+void
+print_long_options()
+{
+    console_write("long options:");
+    for (const LongOption& option : kLongOptions) {
+        console_write(" --");
+        console_write(option.word);
+    }
+    console_write("\n");
 }
 
 }  // namespace
@@ -123,9 +170,9 @@ parse_option(const char* option_text)
 void
 print_usage()
 {
+    console_write("\n");
+    console_write(kVersionLine);
     console_write("\n"
-                  "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n"
-                  "\n"
                   "Writes an ascii text file from an html file, stripping tags.\n"
                   "\n"
                   "Usage: untag [filespec] [options]\n"
@@ -133,4 +180,28 @@ print_usage()
                   "option:\t/url\tleave remote URL references (HREF=\"http:...)\n"
                   "       \t/len=\tmaximum line length for output file\n"
                   "       \t/del=\ttable delimiter character (default is ';')\n");
+}
+
+bool
+parse_long_option(const char* argument)
+{
+    if (std::strncmp(argument, "--", 2) != 0)
+        return false;
+    const char* word = argument + 2;
+    const LongOption* option = find_long_option(word);
+    if (option == nullptr)
+        return false;
+    switch (option->action) {
+    case LongAction::help:
+        print_usage();
+        print_long_options();
+        end_process(0);
+    case LongAction::version:
+        console_write(kVersionLine);
+        end_process(0);
+    case LongAction::as_short:
+        parse_option(word);
+        break;
+    }
+    return true;
 }

@@ -153,7 +153,7 @@ derive_output_name(const char* input_path)
 {
     size_t directory = directory_part_length(input_path);
     const char* name = input_path + directory;
-    const char* dot = std::strchr(name, '.');
+    const char* dot = std::strrchr(name, '.');
     size_t stem = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
     return std::string(input_path, directory + stem) + ".txt";
 }
@@ -162,7 +162,7 @@ int
 run_untag(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (starts_option(argv[i][0]))
+        if (starts_option(argv[i][0]) && !parse_long_option(argv[i]))
             parse_option(argv[i] + 1);
     }
     char filespec[kPathSize];

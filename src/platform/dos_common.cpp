@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host.h"
+#include "untag/ascii.h"
 
 namespace {
 
-inline unsigned char
-fold_ascii(unsigned char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
-}
-
+// `dotless`: the wildcards never stand for a '.', as when the pattern asks
+// for a name without an extension.
 bool
-match_from(const unsigned char* pattern, const unsigned char* name)
+match_from(const unsigned char* pattern, const unsigned char* name, bool dotless)
 {
     // Iterative matcher with one backtrack point for the last '*': linear
     // enough for names, and no recursion depth to worry about.
@@ -25,10 +23,11 @@ match_from(const unsigned char* pattern, const unsigned char* name)
         if (*pattern == '*') {
             star = pattern++;
             star_name = name;
-        } else if (*pattern == '?' || (*pattern != 0 && fold_ascii(*pattern) == fold_ascii(*name))) {
+        } else if ((*pattern == '?' && !(dotless && *name == '.')) ||
+                   (*pattern != 0 && lower_ascii(*pattern) == lower_ascii(*name))) {
             ++pattern;
             ++name;
-        } else if (star != nullptr) {
+        } else if (star != nullptr && !(dotless && *star_name == '.')) {
             pattern = star + 1;
             name = ++star_name;
         } else {
@@ -52,8 +51,24 @@ match_from(const unsigned char* pattern, const unsigned char* name)
 bool
 matches_wildcard(const char* pattern, const char* name)
 {
-    return match_from(reinterpret_cast<const unsigned char*>(pattern),
-                      reinterpret_cast<const unsigned char*>(name));
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+    const auto* n = reinterpret_cast<const unsigned char*>(name);
+    size_t length = std::strlen(pattern);
+    if (length == 0 || pattern[length - 1] != '.')
+        return match_from(p, n, false);
+    // A pattern ending in '.' asks for an empty extension, as DOS reads it:
+    // "*." and "read*." match the names without a '.', and a name ending
+    // in '.', never "a.htm".  The final '.' stands for the end of the name
+    // or for a '.' that ends it.
+    std::string stem(pattern, length - 1);
+    const auto* s = reinterpret_cast<const unsigned char*>(stem.c_str());
+    if (match_from(s, n, true))
+        return true;
+    size_t name_length = std::strlen(name);
+    if (name_length == 0 || name[name_length - 1] != '.')
+        return false;
+    std::string bare(name, name_length - 1);
+    return match_from(s, reinterpret_cast<const unsigned char*>(bare.c_str()), true);
 }
 
 bool

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "host.h"
+#include "untag/ascii.h"
 
 namespace {
 
@@ -39,15 +40,97 @@ can_be_dos_name(const char* name)
     return std::strchr(name, '\\') == nullptr && !has_drive(name);
 }
 
+bool
+is_folder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool
+same_letters(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The one folder in `parent` whose name is `name` but for the case of its
+// letters; false when there is none, or more than one.
+bool
+find_folder_any_case(const std::string& parent, const std::string& name, std::string& found)
+{
+    DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
+    if (dir == nullptr)
+        return false;
+    size_t count = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (same_letters(entry->d_name, name.c_str()) && is_folder(parent + entry->d_name)) {
+            found = entry->d_name;
+            ++count;
+        }
+    }
+    ::closedir(dir);
+    return count == 1;
+}
+
+// Finds each folder of the host path `folder` as DOS finds it: a folder of
+// exactly that name first, else the one whose name differs only in the
+// case of its letters.  False when a folder is missing or ambiguous.
+bool
+find_folders_any_case(const std::string& folder, std::string& found)
+{
+    found.clear();
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        std::string name = folder.substr(start, end - start);
+        std::string exact = found + name;
+        if (name.empty() || name == "." || name == ".." || is_folder(exact)) {
+            found = exact;
+        } else {
+            std::string other;
+            if (!find_folder_any_case(found, name, other))
+                return false;
+            found += other;
+        }
+        if (end == folder.size())
+            break;
+        found += '/';
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string
-map_dos_path(const char* dos_path)
+host_path_text(const char* dos_path)
 {
     const char* rest = has_drive(dos_path) ? dos_path + 2 : dos_path;
     std::string host = rest;
     std::replace(host.begin(), host.end(), '\\', '/');
     return host;
+}
+
+std::string
+map_dos_path(const char* dos_path)
+{
+    std::string host = host_path_text(dos_path);
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return host;
+    std::string folder = host.substr(0, slash);
+    if (is_folder(folder))
+        return host;
+    std::string found;
+    if (!find_folders_any_case(folder, found))
+        return host;
+    return found + host.substr(slash);
 }
 
 bool

@@ -101,6 +101,13 @@ same_full_path(const char* path_a, const char* path_b)
 }  // namespace
 
 std::string
+host_path_text(const char* dos_path)
+{
+    return dos_path;
+}
+
+// Windows finds names without regard to case itself.
+std::string
 map_dos_path(const char* dos_path)
 {
     return dos_path;
