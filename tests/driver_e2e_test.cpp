@@ -320,6 +320,41 @@ TEST_F(EndToEnd, TypedLineOver79CharactersUsesTheFirst79)
     EXPECT_EQ(read_file("a.txt"), "page");
 }
 
+struct LimitCase {
+    const char* what;
+    std::string typed;
+    int status;
+    std::string err;
+};
+
+// The typed line holds 79 characters: a CR stored as the 79th is the CR of
+// a CR LF line end whose LF stays unread, and is dropped; any other CR stays.
+TEST_F(EndToEnd, TypedLineEndedByCrLfOnThe79CharacterLimit)
+{
+    write_input("a.htm", "<p>page</p>");
+    const std::string blanks72(72, ' ');
+    const LimitCase cases[] = {
+        {"CR as the 79th character", "a.htm" + blanks72 + " \r\n", 0, ""},
+        {"CR as the 78th character", "a.htm" + blanks72 + "\r\n", 0, ""},
+        {"CR as the 80th character", "a.htm" + blanks72 + "  \r\n", 0, ""},
+        {"CR as the 79th character, more text after it", "a.htm" + blanks72 + " \rxyz\n", 0, ""},
+        {"CR as the 78th and the 79th character", "a.htm" + blanks72 + "\r\r\n", 1,
+         "Invalid filespec a.htm" + blanks72 + "\r\n"},
+        {"CR in the name, CR LF on the limit", "a\r.htm" + std::string(72, ' ') + "\r\n", 1,
+         "Invalid filespec a\r.htm" + blanks72 + "\n"},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run({}, c.typed);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "html filename: " + (c.status == 0 ? created("a.txt") : ""));
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file("a.txt"), c.status == 0 ? "page" : "");
+        if (exists("a.txt"))
+            fs::remove(dir + "/a.txt");
+    }
+}
+
 // --- Several matches ----------------------------------------------------------
 
 TEST_F(EndToEnd, MatchesAreConvertedInByteOrderOfTheirNames)

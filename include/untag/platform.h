@@ -57,8 +57,9 @@ void console_write(const char* text);
 void console_write_char(char ch);
 void console_flush();
 // Reads one line of at most `size` - 1 characters; the newline is not
-// stored and characters past the limit stay unread.  End of input with
-// nothing read gives an empty line.
+// stored and characters past the limit stay unread.  A CR before the
+// newline, or as the last character the limit lets in, is not stored
+// either.  End of input with nothing read gives an empty line.
 void console_read_line(char* line, size_t size);
 void console_error(const char* text);
 

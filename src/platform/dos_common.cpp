@@ -182,6 +182,10 @@ console_read_line(char* line, size_t size)
         line[--length] = 0;
         if (length != 0 && line[length - 1] == '\r')
             line[--length] = 0;
+    } else if (length == size - 1 && line[length - 1] == '\r') {
+        // A CR on the limit is taken for the CR of a line end whose LF the
+        // limit left unread.
+        line[--length] = 0;
     }
 }
 
