@@ -123,6 +123,7 @@ take_entry(SearchRecord& record)
     record.name = entry.name;
     record.date = entry.date;
     record.time = entry.time;
+    record.written = entry.written;
 }
 
 }  // namespace
