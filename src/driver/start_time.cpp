@@ -75,8 +75,9 @@ is_after_start(long long written)
 {
     // Instants, not local clock readings: those repeat an hour when daylight
     // saving time ends, and a page written before the run would read as
-    // newer.  A page dated where a DOS stamp cannot hold it keeps the side
-    // its stamp gives it.
+    // newer.  A page whose date a DOS stamp cannot hold is converted when it
+    // lies before 1980 and skipped when it lies after 2107, whatever the
+    // clock reads.
     if (written < kFirstDosSecond)
         return false;
     if (written >= kPastDosSeconds)
