@@ -4,7 +4,7 @@
 // Input, read in this order (missing bytes are 0):
 //   26 bytes  a clock text, parsed as it stands (heap block of exactly 26)
 //   4 bytes   a DOS date word and time word
-//   12 bytes  six 16-bit fields of a start time
+//   16 bytes  a page's last write and the start, seconds since the epoch
 //   8 bytes   seconds since the epoch, packed into a DOS stamp
 //   6 bytes   fields of a well-formed clock text, parsed back
 #include <cstdint>
@@ -41,6 +41,14 @@ struct Reader {
         uint16_t high = byte();
         return static_cast<uint16_t>((high << 8) | byte());
     }
+
+    long long seconds()
+    {
+        uint64_t raw = 0;
+        for (int i = 0; i < 8; ++i)
+            raw = (raw << 8) | byte();
+        return static_cast<long long>(raw);
+    }
 };
 
 auto
@@ -76,31 +84,46 @@ check_decoding(Reader& in)
     if (f.year != 1980 + (date >> 9) || f.month != ((date >> 5) & 15) || f.day != (date & 31) ||
         f.hour != (time >> 11) || f.minute != ((time >> 5) & 63) || f.second != 2 * (time & 31))
         fail("decode_dos_stamp does not take the fields from their bits");
+}
 
-    int16_t* fields[] = {&start_time.year, &start_time.month,  &start_time.day,
-                         &start_time.hour, &start_time.minute, &start_time.second};
-    for (int16_t* field : fields)
-        *field = static_cast<int16_t>(in.word());
-    if (is_after_start(date, time) != (as_tuple(f) > as_tuple(start_time)))
-        fail("is_after_start is not the comparison of the six fields in order");
+void
+check_filter(Reader& in)
+{
+    constexpr long long kFirstDosSecond = 315532800;   // 1980-01-01 00:00:00 UTC
+    constexpr long long kPastDosSeconds = 4354819200;  // 2108-01-01 00:00:00 UTC
+    long long written = in.seconds();
+    long long start = in.seconds();
+    start_seconds = start;
+    bool skipped = is_after_start(written);
+    if (is_after_start(written) != skipped || start_seconds != start)
+        fail("is_after_start changed its answer or the start");
+    if (written < kFirstDosSecond) {
+        if (skipped)
+            fail("is_after_start skipped a page dated before 1980");
+    } else if (written >= kPastDosSeconds) {
+        if (!skipped)
+            fail("is_after_start kept a page dated after 2107");
+    } else {
+        // An even second counts as it is, an odd one as the second before.
+        bool later = written > start && (written % 2 == 0 || written - 1 > start);
+        if (skipped != later)
+            fail("is_after_start is not the comparison with the start in two-second steps");
+    }
 }
 
 void
 check_packing(Reader& in)
 {
-    uint64_t raw = 0;
-    for (int i = 0; i < 8; ++i)
-        raw = (raw << 8) | in.byte();
-    long long seconds = static_cast<long long>(raw);
+    long long packed = in.seconds();
     uint16_t date = 0;
     uint16_t time = 0;
-    pack_dos_stamp(seconds, date, time);
+    pack_dos_stamp(packed, date, time);
     FileStamp f = decode_dos_stamp(date, time);
     if (!in_range(f.year, 1980, 2107) || !in_range(f.month, 1, 12) || !in_range(f.day, 1, 31) ||
         !in_range(f.hour, 0, 23) || !in_range(f.minute, 0, 59) || !in_range(f.second, 0, 58))
         fail("pack_dos_stamp gave a stamp with a field out of range");
 
-    std::time_t t = static_cast<std::time_t>(seconds);
+    std::time_t t = static_cast<std::time_t>(packed);
     std::tm local{};
     if (::localtime_r(&t, &local) == nullptr)
         return;
@@ -148,6 +171,7 @@ fuzz_stamps_input(const uint8_t* data, size_t size)
     Reader in{data, size};
     check_clock_text(in);
     check_decoding(in);
+    check_filter(in);
     check_packing(in);
     check_clock_round_trip(in);
     return 0;

@@ -4,7 +4,9 @@
 #include "e2e_harness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -398,6 +400,41 @@ TEST_F(EndToEnd, TypedLineOver79CharactersUsesTheFirst79)
     EXPECT_EQ(read_file("a.txt"), "page");
 }
 
+struct LimitCase {
+    const char* what;
+    std::string typed;
+    int status;
+    std::string err;
+};
+
+// The typed line holds 79 characters: a CR stored as the 79th is the CR of
+// a CR LF line end whose LF stays unread, and is dropped; any other CR stays.
+TEST_F(EndToEnd, TypedLineEndedByCrLfOnThe79CharacterLimit)
+{
+    write_input("a.htm", "<p>page</p>");
+    const std::string blanks72(72, ' ');
+    const LimitCase cases[] = {
+        {"CR as the 79th character", "a.htm" + blanks72 + " \r\n", 0, ""},
+        {"CR as the 78th character", "a.htm" + blanks72 + "\r\n", 0, ""},
+        {"CR as the 80th character", "a.htm" + blanks72 + "  \r\n", 0, ""},
+        {"CR as the 79th character, more text after it", "a.htm" + blanks72 + " \rxyz\n", 0, ""},
+        {"CR as the 78th and the 79th character", "a.htm" + blanks72 + "\r\r\n", 1,
+         "Invalid filespec a.htm" + blanks72 + "\r\n"},
+        {"CR in the name, CR LF on the limit", "a\r.htm" + std::string(72, ' ') + "\r\n", 1,
+         "Invalid filespec a\r.htm" + blanks72 + "\n"},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run({}, c.typed);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "html filename: " + (c.status == 0 ? created("a.txt") : ""));
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file("a.txt"), c.status == 0 ? "page" : "");
+        if (exists("a.txt"))
+            fs::remove(dir + "/a.txt");
+    }
+}
+
 // --- Several matches ----------------------------------------------------------
 
 TEST_F(EndToEnd, MatchesAreConvertedInByteOrderOfTheirNames)
@@ -534,6 +571,67 @@ TEST_F(EndToEnd, StampsOutsideTheDosYearsKeepTheirSide)
     EXPECT_EQ(r.out, created("a.txt"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("a.txt"), "before 1980");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+// A POSIX TZ rule of one hour of summer time over UTC whose end fell
+// `minutes_ago` before now: from then on the local clock reads UTC, before
+// it an hour more.
+std::string
+summer_time_ended(long long minutes_ago)
+{
+    // The end is given in the summer time it ends, as a zero-based day of
+    // the year (leap days counted) and a time; the start lies half a year
+    // away.
+    std::time_t end_in_summer_time = std::time(nullptr) - minutes_ago * 60 + 3600;
+    std::tm end{};
+    ::gmtime_r(&end_in_summer_time, &end);
+    char rule[64];
+    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/0,%d/%02d:%02d:%02d", (end.tm_yday + 183) % 365,
+                  end.tm_yday, end.tm_hour, end.tm_min, end.tm_sec);
+    return rule;
+}
+
+// The local date and time of `seconds_from_now` under the TZ rule `tz`.
+std::string
+local_reading(const std::string& tz, long long seconds_from_now)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("TZ", tz.c_str(), 1);
+    ::tzset();
+    std::time_t t = std::time(nullptr) + seconds_from_now;
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    if (old != nullptr)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    return text;
+}
+
+// In the hour that repeats when summer time ends, a page written before the
+// change reads later on the local clock than the run's start; it is older
+// all the same, and converted.
+TEST_F(EndToEnd, PageWrittenBeforeTheEndOfSummerTimeIsConverted)
+{
+    if (under_runner())
+        GTEST_SKIP() << "a POSIX TZ rule";
+    const std::string tz = summer_time_ended(5);
+    ASSERT_GT(local_reading(tz, -33 * 60), local_reading(tz, 0)) << tz;
+    write_input("a.htm", "<p>before the change</p>");
+    write_input("b.htm", "<p>future b</p>");
+    set_age("a.htm", -33 * 60);
+    set_age("b.htm", kADay);
+    environment["TZ"] = tz;
+    RunResult r = run({"*.htm"});
+    EXPECT_EQ(r.status, 0) << tz;
+    EXPECT_EQ(r.out, created("a.txt")) << tz;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("a.txt"), "before the change");
     EXPECT_FALSE(exists("b.txt"));
 }
 

@@ -201,6 +201,8 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(127);
         }
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

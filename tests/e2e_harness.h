@@ -53,6 +53,8 @@ protected:
     // The largest file the next runs may write (RLIMIT_FSIZE, bytes; 0 for
     // no limit): a write past it fails as on a full disk.
     long long file_size_limit = 0;
+    // Variables set in the environment of the next runs, over the test's own.
+    std::map<std::string, std::string> environment;
 
 private:
     std::string scratch_;  // console captures live here, outside `dir`

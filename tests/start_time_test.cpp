@@ -1,5 +1,6 @@
-// The start-time filter: reading the ctime() text, the DOS packed stamps and
-// the field-by-field comparison that skips files newer than the run.
+// The start-time filter: the clock and its ctime() text, the DOS packed
+// stamps, and the comparison of instants that skips files newer than the
+// run.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -78,9 +79,8 @@ TEST(StartTime, EveryMonthName)
     }
 }
 
-// The clock that local_time_text reads: on POSIX hosts the precise one,
-// which time() can lag by a tick, so that the second would seem not to
-// have changed while the text already shows the next.
+// The clock that clock_seconds reads: on POSIX hosts the precise one,
+// which time() can lag by a tick.
 std::time_t
 host_now()
 {
@@ -93,38 +93,30 @@ host_now()
 #endif
 }
 
-TEST(StartTime, LocalTimeTextHasTheCtimeLayoutOfNow)
+TEST(StartTime, ClockSecondsIsNow)
 {
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::time_t before = host_now();
-        char text[26];
-        std::memset(text, '#', sizeof text);
-        local_time_text(text);
-        std::time_t after = host_now();
-        if (before != after)
-            continue;  // a second went by: the text may show either
+    std::time_t before = host_now();
+    long long now = clock_seconds();
+    std::time_t after = host_now();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
 
-        SCOPED_TRACE(std::string(text, 25));
-        EXPECT_EQ(text[3], ' ');
-        EXPECT_EQ(text[7], ' ');
-        EXPECT_EQ(text[10], ' ');
-        EXPECT_EQ(text[13], ':');
-        EXPECT_EQ(text[16], ':');
-        EXPECT_EQ(text[19], ' ');
-        EXPECT_EQ(text[24], '\n');
-        EXPECT_EQ(text[25], '\0');
-        EXPECT_TRUE(text[8] == ' ' || (text[8] >= '1' && text[8] <= '3'));
-
-        std::tm local{};
-        ::localtime_r(&before, &local);
-        EXPECT_EQ(std::string(text, 3), kDays[local.tm_wday]);
-        StartTime read = parse_ctime_text(text);
-        EXPECT_EQ(show(read), show(fields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                          local.tm_hour, local.tm_min, local.tm_sec)));
-        return;
-    }
-    FAIL() << "the clock never held still for a second";
+// One reading of the clock gives both the instant and its local fields.
+TEST(StartTime, TakeStartTimeReadsTheClockOnce)
+{
+    const long long saved_seconds = start_seconds;
+    const StartTime saved = start_time;
+    std::time_t before = host_now();
+    take_start_time();
+    std::time_t after = host_now();
+    EXPECT_LE(before, start_seconds);
+    EXPECT_LE(start_seconds, after);
+    char text[26];
+    local_time_text(start_seconds, text);
+    EXPECT_EQ(show(start_time), show(parse_ctime_text(text)));
+    start_seconds = saved_seconds;
+    start_time = saved;
 }
 
 TEST(FileStamp, DecodesTheDosWords)
@@ -213,53 +205,126 @@ TEST_F(InTimeZone, StampsAreInLocalTime)
     EXPECT_EQ(show(packed(315532800 + 5 * 3600 + 2)), show(fields(1980, 1, 1, 0, 0, 2)));
 }
 
+struct TextCase {
+    const char* tz;
+    long long seconds;
+    const char* text;
+};
+
+TEST_F(InTimeZone, LocalTimeTextHasTheCtimeLayout)
+{
+    const TextCase cases[] = {
+        {"UTC0", 0, "Thu Jan  1 00:00:00 1970\n"},
+        {"UTC0", 831720615, "Fri May 10 09:30:15 1996\n"},
+        {"EST5EDT,M3.2.0,M11.1.0", 831720615, "Fri May 10 05:30:15 1996\n"},
+        {"EST5EDT,M3.2.0,M11.1.0", 1730613600 - 1, "Sun Nov  3 01:59:59 2024\n"},
+        {"EST5EDT,M3.2.0,M11.1.0", 1730613600, "Sun Nov  3 01:00:00 2024\n"},
+        {"UTC0", 951825600 + 11 * 86400 + 3723, "Sat Mar 11 13:02:03 2000\n"},
+        {"UTC0", 4354819199, "Sat Dec 31 23:59:59 2107\n"},
+    };
+    for (const TextCase& c : cases) {
+        use_zone(c.tz);
+        char text[26];
+        std::memset(text, '#', sizeof text);
+        local_time_text(c.seconds, text);
+        EXPECT_EQ(std::string(text, 25), c.text) << c.tz << ", " << c.seconds << " s";
+        EXPECT_EQ(text[25], '\0');
+    }
+}
+
+// Seconds since 1970 of a date and time in UTC.
+long long
+at(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return static_cast<long long>(::timegm(&t));
+}
+
 struct FilterCase {
     const char* what;
-    StartTime start;
-    StartTime file;
+    long long start;
+    long long written;
     bool skipped;
 };
 
-TEST(StartTimeFilter, ComparesFieldByField)
+TEST(StartTimeFilter, ComparesInstants)
 {
+    const long long may10 = at(1996, 5, 10, 9, 30, 0);
+    const long long now = at(2024, 3, 5, 7, 8, 59);
+    const long long first = at(1980, 1, 1, 0, 0, 0);
+    const long long past = at(2108, 1, 1, 0, 0, 0);
     const FilterCase cases[] = {
-        {"equal to the second", fields(1996, 5, 10, 9, 30, 0), fields(1996, 5, 10, 9, 30, 0), false},
-        {"two seconds later", fields(1996, 5, 10, 9, 30, 0), fields(1996, 5, 10, 9, 30, 2), true},
-        {"two seconds earlier", fields(1996, 5, 10, 9, 30, 2), fields(1996, 5, 10, 9, 30, 0), false},
-        {"odd start second, even file second before it", fields(1996, 5, 10, 9, 30, 1),
-         fields(1996, 5, 10, 9, 30, 0), false},
-        {"odd start second, even file second after it", fields(1996, 5, 10, 9, 30, 1),
-         fields(1996, 5, 10, 9, 30, 2), true},
-        {"earlier year, later month and day", fields(1996, 5, 10, 9, 30, 0), fields(1995, 5, 20, 0, 0, 0),
-         false},
-        {"earlier year, end of year", fields(1996, 5, 10, 9, 30, 0), fields(1995, 12, 31, 23, 59, 58), false},
-        {"earlier day, later time", fields(1996, 5, 10, 9, 30, 0), fields(1996, 5, 9, 9, 45, 0), false},
-        {"earlier month, later day", fields(1996, 5, 10, 9, 30, 0), fields(1996, 4, 30, 23, 0, 0), false},
-        {"later minute, earlier second", fields(1996, 5, 10, 9, 30, 58), fields(1996, 5, 10, 9, 31, 0), true},
-        {"later hour, earlier minute", fields(1996, 5, 10, 9, 30, 0), fields(1996, 5, 10, 10, 0, 0), true},
-        {"later day, earlier time", fields(1996, 5, 10, 9, 30, 0), fields(1996, 5, 11, 0, 0, 0), true},
-        {"later month, earlier day", fields(1996, 5, 10, 9, 30, 0), fields(1996, 6, 1, 0, 0, 0), true},
-        {"later year, earlier month", fields(1996, 5, 10, 9, 30, 0), fields(1997, 1, 1, 0, 0, 0), true},
-        {"1999 against 2000", fields(2000, 1, 1, 0, 0, 0), fields(1999, 12, 31, 23, 59, 58), false},
-        {"1999 against 2024", fields(2024, 3, 5, 7, 8, 59), fields(1999, 12, 31, 23, 59, 58), false},
-        {"earlier in 2024", fields(2024, 3, 5, 7, 8, 59), fields(2024, 3, 5, 7, 8, 58), false},
-        {"2000 against 1999", fields(1999, 12, 31, 23, 59, 59), fields(2000, 1, 1, 0, 0, 0), true},
-        {"2107 against 2024", fields(2024, 3, 5, 7, 8, 59), fields(2107, 1, 1, 0, 0, 0), true},
-        {"1980 against 1980", fields(1980, 1, 1, 0, 0, 0), fields(1980, 1, 1, 0, 0, 0), false},
+        {"equal to the second", may10, may10, false},
+        {"two seconds later", may10, may10 + 2, true},
+        {"two seconds earlier", may10 + 2, may10, false},
+        {"odd second after an even start rounds down to it", may10, may10 + 1, false},
+        {"odd second three after an even start", may10, may10 + 3, true},
+        {"odd start second, even second before it", may10 + 1, may10, false},
+        {"odd start second, even second after it", may10 + 1, may10 + 2, true},
+        {"odd start second, odd second after it", may10 + 1, may10 + 3, true},
+        {"earlier year, later month and day", may10, at(1995, 5, 20, 0, 0, 0), false},
+        {"earlier day, later time", may10, at(1996, 5, 9, 9, 45, 0), false},
+        {"later minute, earlier second", at(1996, 5, 10, 9, 30, 58), at(1996, 5, 10, 9, 31, 0), true},
+        {"later day, earlier time", may10, at(1996, 5, 11, 0, 0, 0), true},
+        {"later year, earlier month", may10, at(1997, 1, 1, 0, 0, 0), true},
+        {"1999 against 2000", at(2000, 1, 1, 0, 0, 0), at(1999, 12, 31, 23, 59, 58), false},
+        {"1999 against 2024", now, at(1999, 12, 31, 23, 59, 58), false},
+        {"2000 against 1999", at(1999, 12, 31, 23, 59, 59), at(2000, 1, 1, 0, 0, 0), true},
+        {"2107 against 2024", now, at(2107, 1, 1, 0, 0, 0), true},
+        {"1980 against 1980", first, first, false},
+        {"first DOS second, one after", first, first + 1, false},
+        {"first DOS second, two after", first, first + 2, true},
+        // A date a DOS stamp cannot hold: before 1980 converted, after
+        // 2107 skipped, whatever the clock says.
+        {"1979 against 2024", now, first - 1, false},
+        {"1970", now, 0, false},
+        {"before 1970", now, -1, false},
+        {"earliest instant", now, LLONG_MIN, false},
+        {"1970 against a clock in 1970", 0, 0, false},
+        {"1975 against a clock in 1970", 0, at(1975, 1, 1, 0, 0, 0), false},
+        {"2107 against a clock in 1970", 0, past - 2, true},
+        {"last DOS second against a clock past 2107", past + 1000, past - 1, false},
+        {"2108 against 2024", now, past, true},
+        {"2108 against a clock past it", past + 1000, past, true},
+        {"latest instant", past + 1000, LLONG_MAX, true},
     };
-    const StartTime saved = start_time;
+    const long long saved = start_seconds;
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.what);
-        start_time = c.start;
-        uint16_t date = date_word(c.file.year, c.file.month, c.file.day);
-        uint16_t time = time_word(c.file.hour, c.file.minute, c.file.second);
-        ASSERT_EQ(show(decode_dos_stamp(date, time)), show(c.file));
-        EXPECT_EQ(is_after_start(date, time), c.skipped);
+        start_seconds = c.start;
+        EXPECT_EQ(is_after_start(c.written), c.skipped);
         // The comparison changes nothing: asked again, the same answer.
-        EXPECT_EQ(is_after_start(date, time), c.skipped);
-        EXPECT_EQ(show(start_time), show(c.start));
+        EXPECT_EQ(is_after_start(c.written), c.skipped);
+        EXPECT_EQ(start_seconds, c.start);
     }
-    start_time = saved;
+    start_seconds = saved;
+}
+
+// In the hour that repeats when daylight saving time ends, a page written
+// before the run reads as later on the local clock; the filter goes by the
+// instants.
+TEST_F(InTimeZone, RepeatedHourAtTheEndOfDaylightSavingTime)
+{
+    use_zone("EST5EDT,M3.2.0,M11.1.0");
+    const long long change = at(2024, 11, 3, 6, 0, 0);  // 02:00 EDT becomes 01:00 EST
+    const long long start = change + 10 * 60;           // 01:10 EST
+    const long long page = start - 33 * 60;             // 01:37 EDT
+    const long long saved = start_seconds;
+    start_seconds = start;
+    char text[26];
+    local_time_text(start, text);
+    ASSERT_GT(show(packed(page)), show(parse_ctime_text(text)));
+    EXPECT_FALSE(is_after_start(page));
+    EXPECT_FALSE(is_after_start(start));
+    EXPECT_TRUE(is_after_start(start + 2));
+    EXPECT_TRUE(is_after_start(start + 3600));
+    start_seconds = saved;
 }
 
 }  // namespace

@@ -49,10 +49,15 @@ struct StartTime {
 };
 using FileStamp = StartTime;
 
+// The run's start, read once from the clock: the instant, which the filter
+// compares, and the local date and time of it.
+extern long long start_seconds;  // seconds since 1970 UTC
 extern StartTime start_time;
 
 void take_start_time();
 // Parses the 26-byte ctime() layout.
 StartTime parse_ctime_text(const char* text);
 FileStamp decode_dos_stamp(uint16_t date, uint16_t time);
-bool is_after_start(uint16_t date, uint16_t time);
+// True when a page last written at `written` (seconds since 1970 UTC) is
+// to be skipped as newer than the run.
+bool is_after_start(long long written);

@@ -11,8 +11,9 @@
 
 struct SearchEntry {
     std::string name;
-    uint16_t date = 0;  // DOS packed date of the last write
-    uint16_t time = 0;  // DOS packed time of the last write
+    uint16_t date = 0;      // DOS packed date of the last write
+    uint16_t time = 0;      // DOS packed time of the last write
+    long long written = 0;  // the last write, seconds since 1970 UTC
 };
 
 struct SearchRecord {
@@ -20,6 +21,7 @@ struct SearchRecord {
     std::string name;
     uint16_t date = 0;
     uint16_t time = 0;
+    long long written = 0;
     // Search state, owned by the platform layer.
     std::vector<SearchEntry> matches;
     size_t position = 0;
@@ -65,13 +67,17 @@ void console_write(const char* text);
 void console_write_char(char ch);
 void console_flush();
 // Reads one line of at most `size` - 1 characters; the newline is not
-// stored and characters past the limit stay unread.  End of input with
-// nothing read gives an empty line.
+// stored and characters past the limit stay unread.  A CR before the
+// newline, or as the last character the limit lets in, is not stored
+// either.  End of input with nothing read gives an empty line.
 void console_read_line(char* line, size_t size);
 void console_error(const char* text);
 
 // --- Clock -------------------------------------------------------------------
 
-// The local date and time in the 26-byte layout of ctime():
+// The current time, whole seconds since 1970 UTC, from the host's precise
+// clock: the one that never lags the stamps the file system gives.
+long long clock_seconds();
+// The local date and time of `seconds` in the 26-byte layout of ctime():
 // "Wed Jun 30 21:49:08 1993\n" and its terminator.
-void local_time_text(char text[26]);
+void local_time_text(long long seconds, char text[26]);

@@ -177,7 +177,7 @@ run_untag(int argc, char** argv)
         report_error("Invalid filespec", filespec);
     std::string directory(filespec, directory_part_length(filespec));
     do {
-        if (is_after_start(record.date, record.time))
+        if (is_after_start(record.written))
             continue;
         char input_path[kPathSize];
         copy_path(input_path, directory + record.name);

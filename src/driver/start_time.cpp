@@ -3,9 +3,15 @@
 #include "untag/driver.h"
 #include "untag/platform.h"
 
+long long start_seconds = 0;
 StartTime start_time;
 
 namespace {
+
+// The years a DOS stamp holds, 1980 to 2107, as instants; their ends are
+// taken in UTC.
+constexpr long long kFirstDosSecond = 315532800;   // 1980-01-01 00:00:00
+constexpr long long kPastDosSeconds = 4354819200;  // 2108-01-01 00:00:00
 
 constexpr const char* kMonthTable[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -45,8 +51,9 @@ parse_ctime_text(const char* text)
 void
 take_start_time()
 {
+    start_seconds = clock_seconds();
     char text[26];
-    local_time_text(text);
+    local_time_text(start_seconds, text);
     start_time = parse_ctime_text(text);
 }
 
@@ -64,15 +71,18 @@ decode_dos_stamp(uint16_t date, uint16_t time)
 }
 
 bool
-is_after_start(uint16_t date, uint16_t time)
+is_after_start(long long written)
 {
-    FileStamp f = decode_dos_stamp(date, time);
-    const int16_t file[] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
-    const int16_t start[] = {start_time.year, start_time.month,  start_time.day,
-                             start_time.hour, start_time.minute, start_time.second};
-    for (size_t i = 0; i < 6; ++i) {
-        if (file[i] != start[i])
-            return file[i] > start[i];
-    }
-    return false;
+    // Instants, not local clock readings: those repeat an hour when daylight
+    // saving time ends, and a page written before the run would read as
+    // newer.  A page whose date a DOS stamp cannot hold is converted when it
+    // lies before 1980 and skipped when it lies after 2107, whatever the
+    // clock reads.
+    if (written < kFirstDosSecond)
+        return false;
+    if (written >= kPastDosSeconds)
+        return true;
+    // A DOS stamp counts the seconds in steps of two.
+    long long stamped = written - written % 2;
+    return stamped > start_seconds;
 }

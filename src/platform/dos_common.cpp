@@ -138,6 +138,7 @@ take_entry(SearchRecord& record)
     record.name = entry.name;
     record.date = entry.date;
     record.time = entry.time;
+    record.written = entry.written;
 }
 
 }  // namespace
@@ -197,6 +198,10 @@ console_read_line(char* line, size_t size)
         line[--length] = 0;
         if (length != 0 && line[length - 1] == '\r')
             line[--length] = 0;
+    } else if (length == size - 1 && line[length - 1] == '\r') {
+        // A CR on the limit is taken for the CR of a line end whose LF the
+        // limit left unread.
+        line[--length] = 0;
     }
 }
 

@@ -182,23 +182,30 @@ find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
             continue;
         SearchEntry match;
         match.name = name;
-        pack_dos_stamp(static_cast<long long>(info.st_mtime), match.date, match.time);
+        match.written = static_cast<long long>(info.st_mtime);
+        pack_dos_stamp(match.written, match.date, match.time);
         record.matches.push_back(std::move(match));
     }
     ::closedir(dir);
     return finish_first_search(record);
 }
 
-void
-local_time_text(char text[26])
+long long
+clock_seconds()
 {
-    // The precise clock: time() may read a coarse clock that lags the
-    // stamps the file system gives, so a file written just before the run
-    // could look newer than the run.
+    // time() may read a coarse clock that lags the stamps the file system
+    // gives, so a file written just before the run could look newer than
+    // the run.
     struct timespec precise {};
     ::clock_gettime(CLOCK_REALTIME, &precise);
-    std::time_t now = precise.tv_sec;
+    return static_cast<long long>(precise.tv_sec);
+}
+
+void
+local_time_text(long long seconds, char text[26])
+{
+    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&t, &local);
     format_ctime(local, text);
 }

@@ -171,18 +171,27 @@ find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
             continue;
         SearchEntry match;
         match.name = found.cFileName;
-        pack_dos_stamp(seconds_since_epoch(found.ftLastWriteTime), match.date, match.time);
+        match.written = seconds_since_epoch(found.ftLastWriteTime);
+        pack_dos_stamp(match.written, match.date, match.time);
         record.matches.push_back(std::move(match));
     } while (::FindNextFileA(search, &found) != 0);
     ::FindClose(search);
     return finish_first_search(record);
 }
 
-void
-local_time_text(char text[26])
+long long
+clock_seconds()
 {
-    __time64_t now = _time64(nullptr);
+    FILETIME now;
+    ::GetSystemTimePreciseAsFileTime(&now);
+    return seconds_since_epoch(now);
+}
+
+void
+local_time_text(long long seconds, char text[26])
+{
+    __time64_t t = static_cast<__time64_t>(seconds);
     std::tm local{};
-    _localtime64_s(&local, &now);
+    _localtime64_s(&local, &t);
     format_ctime(local, text);
 }
