@@ -1,12 +1,14 @@
 #include "e2e_harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +60,42 @@ runner_words()
     for (std::string word; split >> word;)
         words.push_back(word);
     return words;
+}
+
+// Reads both pipes until their writers have closed them, then closes them.
+void
+read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err)
+{
+    struct pollfd ends[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* texts[2] = {&out, &err};
+    int open_ends = 0;
+    for (const pollfd& end : ends)
+        open_ends += end.fd >= 0;
+    char block[4096];
+    while (open_ends != 0) {
+        if (::poll(ends, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ADD_FAILURE() << "poll failed on the console pipes";
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            ssize_t n = ::read(ends[i].fd, block, sizeof block);
+            if (n > 0) {
+                texts[i]->append(block, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(ends[i].fd);
+                ends[i].fd = -1;
+                --open_ends;
+            }
+        }
+    }
+    for (const pollfd& end : ends) {
+        if (end.fd >= 0)
+            ::close(end.fd);
+    }
 }
 
 }  // namespace
@@ -168,10 +206,21 @@ RunResult
 EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args,
                  const std::string& input)
 {
+    return finish(start_in(folder, args, input));
+}
+
+pid_t
+EndToEnd::start(const std::vector<std::string>& args, const std::string& input)
+{
+    return start_in("", args, input);
+}
+
+pid_t
+EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args,
+                   const std::string& input)
+{
     std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
-    std::string out_path = scratch_ + "/stdout";
-    std::string err_path = scratch_ + "/stderr";
     spill(in_path, input);
 
     std::vector<std::string> words = runner_words();
@@ -182,18 +231,28 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    RunResult result;
+    // The console goes through pipes, which no file size limit cuts short.
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        ADD_FAILURE() << "no pipes for the console";
+        return -1;
+    }
     pid_t child = ::fork();
     if (child == 0) {
         int in = ::open(in_path.c_str(), O_RDONLY);
-        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(work.c_str()) != 0)
+        if (in < 0 || ::chdir(work.c_str()) != 0)
             ::_exit(127);
         ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (file_size_limit > 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {in, out[0], out[1], err[0], err[1]}) {
+            if (fd > 2)
+                ::close(fd);
+        }
+        for (int fd : closed_streams)
+            ::close(fd);
+        if (file_size_limit >= 0) {
             // Ignored, the signal leaves the failed write to report EFBIG.
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit {};
@@ -201,16 +260,41 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(127);
         }
+        // The timer outlives exec, and SIGALRM then ends the run.
+        if (hang_limit_seconds != 0)
+            ::alarm(hang_limit_seconds);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_from_child_ = out[0];
+    err_from_child_ = err[0];
+    if (child < 0)
+        ADD_FAILURE() << "could not start " << binary_path();
+    return child;
+}
+
+bool
+EndToEnd::has_ended(pid_t child)
+{
+    siginfo_t info {};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true;
+    return info.si_pid == child;
+}
+
+RunResult
+EndToEnd::finish(pid_t child)
+{
+    RunResult result;
+    read_until_closed(out_from_child_, err_from_child_, result.out, result.err);
+    out_from_child_ = err_from_child_ = -1;
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) {
         ADD_FAILURE() << "could not run " << binary_path();
         return result;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
     return result;
 }
