@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -63,21 +64,38 @@ runner_words()
 }
 
 // Reads both pipes until their writers have closed them, then closes them.
-void
-read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err)
+// Past `deadline` (when it is not the clock's zero) `child` is killed, and
+// false tells so.
+bool
+read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pid_t child,
+                  std::chrono::steady_clock::time_point deadline)
 {
     struct pollfd ends[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* texts[2] = {&out, &err};
     int open_ends = 0;
     for (const pollfd& end : ends)
         open_ends += end.fd >= 0;
+    bool in_time = true;
     char block[4096];
     while (open_ends != 0) {
-        if (::poll(ends, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        int wait_ms = -1;
+        if (in_time && deadline != std::chrono::steady_clock::time_point{}) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        int ready = ::poll(ends, 2, wait_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0) {
             ADD_FAILURE() << "poll failed on the console pipes";
             break;
+        }
+        if (ready == 0) {
+            // The pipes close once the killed run is gone.
+            ::kill(child, SIGKILL);
+            in_time = false;
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0)
@@ -96,6 +114,7 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err)
         if (end.fd >= 0)
             ::close(end.fd);
     }
+    return in_time;
 }
 
 }  // namespace
@@ -260,14 +279,12 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(127);
         }
-        // The timer outlives exec, and SIGALRM then ends the run.
-        if (hang_limit_seconds != 0)
-            ::alarm(hang_limit_seconds);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
     ::close(err[1]);
+    started_at_ = std::chrono::steady_clock::now();
     out_from_child_ = out[0];
     err_from_child_ = err[0];
     if (child < 0)
@@ -288,7 +305,10 @@ RunResult
 EndToEnd::finish(pid_t child)
 {
     RunResult result;
-    read_until_closed(out_from_child_, err_from_child_, result.out, result.err);
+    auto deadline = hang_limit_seconds == 0 ? std::chrono::steady_clock::time_point{}
+                                            : started_at_ + std::chrono::seconds(hang_limit_seconds);
+    if (!read_until_closed(out_from_child_, err_from_child_, result.out, result.err, child, deadline))
+        ADD_FAILURE() << "the run hung and was killed after " << hang_limit_seconds << " seconds";
     out_from_child_ = err_from_child_ = -1;
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) {

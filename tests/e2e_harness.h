@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -65,8 +66,9 @@ protected:
     long long file_size_limit = -1;
     // Standard streams (0, 1, 2) that the next runs start with closed.
     std::vector<int> closed_streams;
-    // When not 0, a run still going after this many seconds is killed
-    // (SIGALRM, status 142): a test of what could hang then fails instead.
+    // When not 0, a run still going this many seconds after its start is
+    // killed (SIGKILL, status 137) and the test fails, rather than waits for
+    // ever.
     unsigned hang_limit_seconds = 0;
 
 private:
@@ -77,5 +79,6 @@ private:
     // The console of the run started last, read by `finish`.
     int out_from_child_ = -1;
     int err_from_child_ = -1;
+    std::chrono::steady_clock::time_point started_at_;
     std::map<std::string, std::string> inputs_;
 };

@@ -406,7 +406,7 @@ class ClosedStandardStreams : public EndToEnd, public ::testing::WithParamInterf
 TEST_P(ClosedStandardStreams, SendNoConsoleTextIntoATextFile)
 {
     if (under_runner())
-        GTEST_SKIP() << "the descriptors are the host's";
+        GTEST_SKIP() << "the runner takes the closed descriptors for itself";
     const ClosedStreamsCase& c = GetParam();
     constexpr int kPages = 300;
     std::vector<std::string> numbers;
