@@ -91,7 +91,7 @@ skip_match(RunState& run, const char* message, const char* argument)
 // Opens output_file on `output_name`, empty and ready for the text; false
 // when the match is skipped.
 bool
-open_own_output(RunState& run, const char* output_name)
+open_match_output(RunState& run, const char* output_name)
 {
     if (open_output(output_file, output_name) == OutputOpening::kLinkOrSpecial) {
         skip_match(run, "Output file is a link or special file", output_name);
@@ -127,7 +127,7 @@ convert_file(RunState& run, const char* input_path)
         close_input(input);
         return;
     }
-    if (!open_own_output(run, output_name)) {
+    if (!open_match_output(run, output_name)) {
         close_input(input);
         return;
     }
