@@ -1,10 +1,13 @@
 // The DOS services on a POSIX host.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host.h"
 #include "untag/ascii.h"
@@ -30,6 +33,23 @@ is_ordinary_file(const std::string& path, struct stat& info)
 {
     // stat() follows a link, so a link to a regular file counts.
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// O_NONBLOCK serves the open only: reads and writes wait as usual.
+bool
+clear_nonblocking(int fd)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+// Closes an output file that is not to be written.
+OutputOpening
+give_back(int& fd, OutputOpening found)
+{
+    ::close(fd);
+    fd = -1;
+    return found;
 }
 
 // A host name that holds a backslash, or begins like a drive, would name
@@ -143,6 +163,70 @@ same_host_file(const char* dos_path_a, const char* dos_path_b)
     if (::stat(map_dos_path(dos_path_b).c_str(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int
+open_regular_file(const char* dos_path)
+{
+    int fd = ::open(map_dos_path(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !clear_nonblocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+OutputOpening
+open_output_file(const char* dos_path, int& fd, FileIdentity& identity)
+{
+    // The umask applies to a new file.
+    constexpr mode_t kNewFileMode = 0666;
+    fd = ::open(map_dos_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                kNewFileMode);
+    if (fd < 0) {
+        // ELOOP: the name is a symbolic link; ENXIO: a FIFO that no one
+        // reads, or a socket.
+        return errno == ELOOP || errno == ENXIO ? OutputOpening::kLinkOrSpecial : OutputOpening::kFailed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !clear_nonblocking(fd))
+        return give_back(fd, OutputOpening::kFailed);
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return give_back(fd, OutputOpening::kLinkOrSpecial);
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.index = static_cast<uint64_t>(info.st_ino);
+    return OutputOpening::kOpened;
+}
+
+bool
+truncate_open_file(int fd)
+{
+    return ::ftruncate(fd, 0) == 0;
+}
+
+const char kNullDevice[] = "/dev/null";
+
+bool
+open_closed_standard_streams()
+{
+    // In turn, so that the lowest free descriptor is the one to fill.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int null = ::open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null < 0)
+            return false;
+        if (null != fd) {
+            bool placed = ::dup2(null, fd) == fd;
+            ::close(null);
+            if (!placed)
+                return false;
+        }
+    }
+    return true;
 }
 
 void
