@@ -74,14 +74,15 @@ compared_length(const TagEntry& row)
 // Whether `row` takes a lookup text whose characters, in any letter case,
 // begin at `lookup`.  `length` is their number before the first NUL, or any
 // number above the longest name's length when there are more: only that
-// many characters are ever looked at.
+// many characters are ever looked at.  The first `known` of them are known
+// to be the name's, where the name has them.
 constexpr bool
-row_takes(const TagEntry& row, const unsigned char* lookup, size_t length)
+row_takes(const TagEntry& row, const unsigned char* lookup, size_t length, size_t known = 0)
 {
     size_t compared = compared_length(row);
     if (row.match == TagMatch::exact ? length != compared : length < compared)
         return false;
-    for (size_t i = 0; i < compared; ++i) {
+    for (size_t i = known; i < compared; ++i) {
         if (lower_ascii(lookup[i]) != static_cast<unsigned char>(row.name[i]))
             return false;
     }

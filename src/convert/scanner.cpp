@@ -241,33 +241,55 @@ constexpr std::array<uint8_t, 256> kShortestActing[2][2] = {
     {make_shortest_acting(false, true), make_shortest_acting(true, true)},
 };
 
-// For each first character of a lookup text, the rows whose name begins
-// with it in either case, bit i for row i: the only rows that can take it.
+// The rows that can take a lookup text whose character `at` is each byte,
+// bit i for row i: those whose name has that letter there in either case,
+// and those whose compared name is shorter.
 constexpr std::array<uint32_t, 256>
-make_rows_by_first_letter()
+make_rows_by_letter(size_t at)
 {
     std::array<uint32_t, 256> table{};
     for (size_t i = 0; i < kTagRows; ++i) {
-        unsigned char first = static_cast<unsigned char>(kTagTable[i].name[0]);
-        table[first] |= uint32_t{1} << i;
-        table[upper_ascii(first)] |= uint32_t{1} << i;
+        const TagEntry& row = kTagTable[i];
+        for (size_t ch = 0; ch < 256; ++ch) {
+            unsigned char letter = at < compared_length(row) ? static_cast<unsigned char>(row.name[at]) : 0;
+            if (at >= compared_length(row) || ch == letter || ch == upper_ascii(letter))
+                table[ch] |= uint32_t{1} << i;
+        }
     }
     return table;
 }
 
-static_assert(kTagRows <= 32, "a row of kTagTable is a bit of kRowsByFirstLetter");
-constexpr std::array<uint32_t, 256> kRowsByFirstLetter = make_rows_by_first_letter();
+// The rows that can take a lookup text of each length, counted as above,
+// bit i for row i.
+constexpr std::array<uint32_t, kCountedText + 1>
+make_rows_by_length()
+{
+    std::array<uint32_t, kCountedText + 1> table{};
+    for (size_t i = 0; i < kTagRows; ++i) {
+        for (unsigned length = 0; length <= kCountedText; ++length)
+            table[length] |= ((lengths_taken(kTagTable[i]) >> length) & 1) << i;
+    }
+    return table;
+}
+
+static_assert(kTagRows <= 32, "a row of kTagTable is a bit of the row sets");
+constexpr std::array<uint32_t, 256> kRowsByFirstLetter = make_rows_by_letter(0);
+constexpr std::array<uint32_t, 256> kRowsBySecondLetter = make_rows_by_letter(1);
+constexpr std::array<uint32_t, kCountedText + 1> kRowsByLength = make_rows_by_length();
 
 // dispatch_tag on a tag whose lookup text, not lower-cased, lies in the
-// buffer at `lookup`, `length` characters counted as above: the rows that
-// begin with its first letter are tried in the table's order.
+// buffer at `lookup`, `length` characters counted as above, one at least
+// (lookup[1] is then the '>' at the latest).  Only the rows that its first
+// two letters and its length leave can take it; they are tried in the
+// table's order.
 void
 act_on_tag(const unsigned char* lookup, unsigned length, int16_t closing)
 {
     markup_state.closing_tag = closing;
-    for (uint32_t rows = kRowsByFirstLetter[lookup[0]]; rows != 0; rows &= rows - 1) {
+    uint32_t rows = kRowsByFirstLetter[lookup[0]] & kRowsBySecondLetter[lookup[1]] & kRowsByLength[length];
+    for (; rows != 0; rows &= rows - 1) {
         const TagEntry& row = kTagTable[__builtin_ctz(rows)];
-        if (row_takes(row, lookup, length)) {
+        if (row_takes(row, lookup, length, 2)) {
             run_tag_row(row);
             return;
         }
