@@ -131,7 +131,7 @@ inline constexpr size_t kLongestTagName = longest_tag_name();
 constexpr bool
 is_usable_row(const TagEntry& row)
 {
-    if (row.name.empty() || row.name[0] == '/' || row.handler == nullptr)
+    if (row.name.empty() || row.name[0] == '/')
         return false;
     if (row.match == TagMatch::first_letter && row.name.size() != 1)
         return false;
