@@ -3,6 +3,7 @@
 // entity text from the longest name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -21,16 +22,8 @@ inline constexpr EntityEntry kEntityTable[] = {
     {"amp;", '&'}, {"copy;", 'c'}, {"gt;", '>'}, {"lt;", '<'}, {"quot;", '"'},
 };
 
-constexpr size_t
-longest_entity_name()
-{
-    size_t longest = 0;
-    for (const EntityEntry& entry : kEntityTable)
-        longest = entry.name.size() > longest ? entry.name.size() : longest;
-    return longest;
-}
-
-inline constexpr size_t kLongestEntityName = longest_entity_name();
+inline constexpr size_t kLongestEntityName =
+    std::ranges::max(kEntityTable, {}, [](const EntityEntry& entry) { return entry.name.size(); }).name.size();
 
 // A name that an entity text can be: a ';' that ends it and no other
 // terminator before it (the first terminator ends the text), no NUL (it adds

@@ -5,6 +5,7 @@
 // through both.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -113,16 +114,8 @@ run_tag_row(const TagEntry& row)
         row.handler();
 }
 
-constexpr size_t
-longest_tag_name()
-{
-    size_t longest = 0;
-    for (const TagEntry& row : kTagTable)
-        longest = row.name.size() > longest ? row.name.size() : longest;
-    return longest;
-}
-
-inline constexpr size_t kLongestTagName = longest_tag_name();
+inline constexpr size_t kLongestTagName =
+    std::ranges::max(kTagTable, {}, [](const TagEntry& row) { return row.name.size(); }).name.size();
 
 // A name that some lookup text can match: not empty, no upper-case letter
 // (the lookup text is lower-cased), no NUL or '>' (they end the tag text),
@@ -142,14 +135,4 @@ is_usable_row(const TagEntry& row)
     return true;
 }
 
-constexpr bool
-all_rows_usable()
-{
-    for (const TagEntry& row : kTagTable) {
-        if (!is_usable_row(row))
-            return false;
-    }
-    return true;
-}
-
-static_assert(all_rows_usable(), "every row of kTagTable must be able to match a lookup text");
+static_assert(std::ranges::all_of(kTagTable, is_usable_row), "every row of kTagTable must be able to match a lookup text");

@@ -227,18 +227,17 @@ constexpr std::array<uint32_t, 256> kActingLengths[2][2] = {
 // make dispatch_tag act, 255 for none; by [keep_urls][closing].  A tag text
 // shorter than that only sets closing_tag, whatever NUL it holds.
 constexpr std::array<uint8_t, 256>
-make_shortest_acting(bool closing, bool keep_urls)
+shortest_acting(const std::array<uint32_t, 256>& lengths)
 {
-    std::array<uint8_t, 256> table{};
-    auto acting = make_acting_lengths(closing, keep_urls);
+    std::array<uint8_t, 256> shortest{};
     for (size_t ch = 0; ch < 256; ++ch)
-        table[ch] = acting[ch] == 0 ? 255 : static_cast<uint8_t>(__builtin_ctz(acting[ch]));
-    return table;
+        shortest[ch] = lengths[ch] == 0 ? 255 : static_cast<uint8_t>(__builtin_ctz(lengths[ch]));
+    return shortest;
 }
 
 constexpr std::array<uint8_t, 256> kShortestActing[2][2] = {
-    {make_shortest_acting(false, false), make_shortest_acting(true, false)},
-    {make_shortest_acting(false, true), make_shortest_acting(true, true)},
+    {shortest_acting(kActingLengths[0][0]), shortest_acting(kActingLengths[0][1])},
+    {shortest_acting(kActingLengths[1][0]), shortest_acting(kActingLengths[1][1])},
 };
 
 // The rows that can take a lookup text whose character `at` is each byte,
