@@ -23,7 +23,7 @@ inline constexpr EntityEntry kEntityTable[] = {
 };
 
 inline constexpr size_t kLongestEntityName =
-    std::ranges::max(kEntityTable, {}, [](const EntityEntry& entry) { return entry.name.size(); }).name.size();
+    std::ranges::max(kEntityTable, {}, [](const EntityEntry& row) { return row.name.size(); }).name.size();
 
 // A name that an entity text can be: a ';' that ends it and no other
 // terminator before it (the first terminator ends the text), no NUL (it adds
@@ -33,7 +33,7 @@ inline constexpr size_t kLongestEntityName =
 constexpr bool
 is_usable_entity(const EntityEntry& entry)
 {
-    if (entry.name.size() < 2 || entry.name.size() > kMaxEntityText || entry.name.back() != ';' ||
+    if (entry.name.empty() || entry.name.size() > kMaxEntityText || entry.name.back() != ';' ||
         entry.character == 0)
         return false;
     for (size_t i = 0; i + 1 < entry.name.size(); ++i) {

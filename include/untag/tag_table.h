@@ -128,11 +128,13 @@ is_usable_row(const TagEntry& row)
         return false;
     if (row.match == TagMatch::first_letter && row.name.size() != 1)
         return false;
-    for (char ch : row.name) {
-        if (ch == 0 || ch == '>' || lower_ascii(static_cast<unsigned char>(ch)) != static_cast<unsigned char>(ch))
+    for (char name_char : row.name) {
+        unsigned char ch = static_cast<unsigned char>(name_char);
+        if (ch == 0 || ch == '>' || lower_ascii(ch) != ch)
             return false;
     }
     return true;
 }
 
-static_assert(std::ranges::all_of(kTagTable, is_usable_row), "every row of kTagTable must be able to match a lookup text");
+static_assert(std::ranges::all_of(kTagTable, is_usable_row),
+              "every row of kTagTable must be able to match a lookup text");
