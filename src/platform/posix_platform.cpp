@@ -35,12 +35,12 @@ is_ordinary_file(const std::string& path, struct stat& info)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// O_NONBLOCK serves the open only: reads and writes wait as usual.
+// O_NONBLOCK serves the open only: reads and writes wait as usual.  It is
+// the only flag of the opens here that F_SETFL changes, so no F_GETFL.
 bool
 clear_nonblocking(int fd)
 {
-    int flags = ::fcntl(fd, F_GETFL);
-    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+    return ::fcntl(fd, F_SETFL, 0) != -1;
 }
 
 // Closes an output file that is not to be written.
@@ -144,13 +144,20 @@ map_dos_path(const char* dos_path)
     size_t slash = host.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return host;
+    // Every path of a run lies in the folder of its file specification: the
+    // folder found for it is kept, so each file costs no lookup (the tool
+    // never changes its current folder).
+    static std::string last_folder;
+    static std::string last_found;
     std::string folder = host.substr(0, slash);
-    if (is_folder(folder))
-        return host;
-    std::string found;
-    if (!find_folders_any_case(folder, found))
-        return host;
-    return found + host.substr(slash);
+    if (folder != last_folder) {
+        std::string found;
+        if (is_folder(folder) || !find_folders_any_case(folder, found))
+            found = folder;
+        last_folder = folder;
+        last_found = found;
+    }
+    return last_found + host.substr(slash);
 }
 
 bool
