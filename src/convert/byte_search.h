@@ -26,6 +26,9 @@
 // The bytes that one window holds: the bit masks of a window are 64 bits.
 constexpr size_t kWindowSize = 64;
 
+static_assert(TextInput::kReadSlack >= kWindowSize,
+              "a window loaded at the end of the delivered characters must lie in the slack");
+
 // Lanes: `kWidth` bytes compared at once.  Bit i of a mask is set when byte
 // i of the `kWidth` bytes at `p` is `ch` (`equal_mask`), or either of two
 // (`either_mask`).  The masks of one block load its bytes once.

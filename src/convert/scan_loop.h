@@ -3,8 +3,10 @@
 // picks them).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "byte_search.h"
 #include "entity_step.h"
@@ -13,6 +15,12 @@
 #include "untag/line_writer.h"
 #include "untag/records.h"
 #include "untag/text_stream.h"
+
+// The text between two special bytes of a window goes out in one short
+// write, reading a short write's size from its start.
+static_assert(kWindowSize <= TextOutput::kShortWrite, "a window's text must fit one short write");
+static_assert(TextOutput::kShortWrite <= TextInput::kReadSlack,
+              "a short write of text that ends at the delivered characters' end must read only the slack");
 
 // The commonest states, in which most tags only set closing_tag: literal
 // mode off (no tag is echoed), and no link to follow an anchor's tag.
@@ -74,6 +82,9 @@ scan_buffer(TextInput& in)
     constexpr bool kLineEndsDecide = kInTable || kWrapping;
     const unsigned char* base = in.next;
     const unsigned char* const limit = in.limit;
+    // The window searches and the entity scan stop by `limit` only through
+    // the '<' there, and tag_length trusts any '>' a window shows.
+    assert(*limit == '<' && std::memchr(limit, '>', TextInput::kReadSlack) == nullptr);
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
     TextSink<kWrapping> sink;
     Window w = classify_window<Lanes>(base);
@@ -99,6 +110,7 @@ scan_buffer(TextInput& in)
             if (taken == 0) [[unlikely]] {
                 sink.park();
                 in.next = const_cast<unsigned char*>(text);
+                // Whether the input ended there is left to convert_stream.
                 tag_step_by_char(in);
                 return;
             }
@@ -125,6 +137,7 @@ scan_buffer(TextInput& in)
             after = entity_from_buffer(text, limit);
             if (after == nullptr) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
+                // Whether the input ended there is left to convert_stream.
                 read_entity(in);
                 return;
             }

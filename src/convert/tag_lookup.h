@@ -12,9 +12,14 @@
 #include "byte_search.h"
 #include "untag/ascii.h"
 #include "untag/tag_table.h"
+#include "untag/text_stream.h"
 
 // One block of the base lanes.
 constexpr unsigned kCountedText = BaseLanes::kWidth;
+
+// The block is read at the text of a tag whose '>' is the last delivered
+// character at the latest.
+static_assert(kCountedText <= TextInput::kReadSlack, "the counted block must end within the slack");
 
 // A leading '/', the longest name and one character more lie in the block,
 // so a text longer than a name is never counted as long as the name.
