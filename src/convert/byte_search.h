@@ -29,12 +29,25 @@ constexpr size_t kWindowSize = 64;
 static_assert(TextInput::kReadSlack >= kWindowSize,
               "a window loaded at the end of the delivered characters must lie in the slack");
 
+// What the window of 64 bytes from `start` holds: bit i of `markup` is set
+// when byte i is a '<' or a '&', of `line_ends` when it is an LF, of
+// `tag_ends` when it is a '>'.
+struct Window {
+    const unsigned char* start;
+    uint64_t markup;
+    uint64_t line_ends;
+    uint64_t tag_ends;
+};
+
 // Lanes: `kWidth` bytes compared at once.  Bit i of a mask is set when byte
 // i of the `kWidth` bytes at `p` is `ch` (`equal_mask`), or either of two
-// (`either_mask`).  The masks of one block load its bytes once.
+// (`either_mask`).  The masks of one block load its bytes once.  `classify`
+// is classify_window (below) in these lanes, built for their processor.
 #if defined(__SSE2__)
 struct BaseLanes {
     static constexpr size_t kWidth = 16;
+
+    static Window classify(const unsigned char* p);
 
     static __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static __m128i equal(const unsigned char* p, char ch) { return _mm_cmpeq_epi8(load(p), _mm_set1_epi8(ch)); }
@@ -50,6 +63,8 @@ struct BaseLanes {
 struct BaseLanes {
     static constexpr size_t kWidth = 16;
 
+    static Window classify(const unsigned char* p);
+
     static uint32_t equal_mask(const unsigned char* p, char ch) { return either_mask(p, ch, ch); }
     static uint32_t either_mask(const unsigned char* p, char a, char b)
     {
@@ -64,9 +79,12 @@ struct BaseLanes {
 #endif
 
 #if UNTAG_SCAN_AVX2
-// Built for AVX2: only the AVX2 build of the scan may call them.
+// Built for AVX2: only the AVX2 build of the scan may call them, and they
+// are inlined only into a function built for AVX2, such as `classify`.
 struct Avx2Lanes {
     static constexpr size_t kWidth = 32;
+
+    [[gnu::target("avx2")]] static Window classify(const unsigned char* p);
 
     [[gnu::target("avx2")]] static __m256i load(const unsigned char* p)
     {
@@ -89,18 +107,8 @@ struct Avx2Lanes {
 };
 #endif
 
-// What the window of 64 bytes from `start` holds: bit i of `markup` is set
-// when byte i is a '<' or a '&', of `line_ends` when it is an LF, of
-// `tag_ends` when it is a '>'.
-struct Window {
-    const unsigned char* start;
-    uint64_t markup;
-    uint64_t line_ends;
-    uint64_t tag_ends;
-};
-
-// Always inlined, so that the AVX2 lanes are inlined where the window is
-// classified: into a function built for AVX2.
+// Always inlined, into the lanes' `classify`, where their own functions
+// can be inlined.
 template <class Lanes>
 [[gnu::always_inline]] inline Window
 classify_window(const unsigned char* p)
@@ -114,6 +122,20 @@ classify_window(const unsigned char* p)
     }
     return w;
 }
+
+inline Window
+BaseLanes::classify(const unsigned char* p)
+{
+    return classify_window<BaseLanes>(p);
+}
+
+#if UNTAG_SCAN_AVX2
+[[gnu::target("avx2")]] inline Window
+Avx2Lanes::classify(const unsigned char* p)
+{
+    return classify_window<Avx2Lanes>(p);
+}
+#endif
 
 // The bits below the lowest set bit of `mask`; all of them for 0.
 inline uint64_t

@@ -87,7 +87,7 @@ scan_buffer(TextInput& in)
     assert(*limit == '<' && std::memchr(limit, '>', TextInput::kReadSlack) == nullptr);
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
     TextSink<kWrapping> sink;
-    Window w = classify_window<Lanes>(base);
+    Window w = Lanes::classify(base);
     size_t pos = 0;
     for (;;) {
         uint64_t ahead = (kLineEndsDecide ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
@@ -97,7 +97,7 @@ scan_buffer(TextInput& in)
         if (ahead == 0) {
             base += kWindowSize;
             pos = 0;
-            w = classify_window<Lanes>(base);
+            w = Lanes::classify(base);
             continue;
         }
         const unsigned char* special = base + at;
@@ -147,7 +147,7 @@ scan_buffer(TextInput& in)
         if (pos >= kWindowSize) {
             base = after;
             pos = 0;
-            w = classify_window<Lanes>(base);
+            w = Lanes::classify(base);
         }
     }
     sink.park();
