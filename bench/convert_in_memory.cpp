@@ -24,7 +24,7 @@
 
 #include "untag/convert.h"
 #include "untag/line_writer.h"
-#include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 namespace {
@@ -47,11 +47,8 @@ convert_once(const std::string& data, int16_t line_length, TextInput& in, size_t
     run_options.max_line_length = line_length;
     open_input_memory(in, data.data(), data.size());
     open_output_memory(output_file);
-    begin_output();
     auto start = std::chrono::steady_clock::now();
-    convert_stream(in);
-    flush_pending_line();
-    flush_output(output_file);
+    convert_open_file(in);
     auto stop = std::chrono::steady_clock::now();
     output_memory(output_file, output_size);
     close_output(output_file);

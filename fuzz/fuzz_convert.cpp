@@ -33,6 +33,7 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 namespace {
@@ -52,15 +53,9 @@ struct Outcome {
     std::vector<std::string> outputs;
     int status = -1;  // -1: the run did not end early
     MarkupState modes;
-};
 
-bool
-same_outcome(const Outcome& a, const Outcome& b)
-{
-    return a.outputs == b.outputs && a.status == b.status && a.modes.closing_tag == b.modes.closing_tag &&
-           a.modes.in_table == b.modes.in_table && a.modes.in_anchor == b.modes.in_anchor &&
-           a.modes.literal_mode == b.modes.literal_mode;
-}
+    bool operator==(const Outcome&) const = default;
+};
 
 FuzzRun
 decode_input(const uint8_t* data, size_t size)
@@ -106,12 +101,7 @@ convert_one(const std::string& file, size_t chunk, bool by_char)
     std::memcpy(bytes.get(), file.data(), file.size());
     auto input = std::make_unique<TextInput>();
     open_input_memory(*input, bytes.get(), file.size(), chunk);
-    begin_output();
-    if (by_char)
-        convert_stream_by_char(*input);
-    else
-        convert_stream(*input);
-    flush_pending_line();
+    convert_open_file(*input, by_char ? ScanKind::by_char : ScanKind::bulk);
     if (!input->eof || !input->fail)
         fail("the input stream did not end at its end");
     close_input(*input);
@@ -132,7 +122,9 @@ convert_run(const FuzzRun& run, bool by_char)
             convert_one(file, run.chunk, by_char);
             close_output(output_file);
         } catch (const RunEnded& ended) {
-            // The exit path has closed output_file, as the process exit would.
+            // The bytes made before the run ended reach the file, as at the
+            // end of run_untag.
+            close_output(output_file);
             outcome.status = ended.status;
         }
         if (line_writer.column != 0 && outcome.status < 0)
@@ -178,7 +170,6 @@ check_line_lengths(const std::string& output, int16_t max_line_length)
 int
 fuzz_convert_input(const uint8_t* data, size_t size)
 {
-    ExitOverride exit_override;
     FuzzRun run = decode_input(data, size);
     Outcome first = convert_run(run, false);
     for (const std::string& output : first.outputs) {
@@ -188,10 +179,10 @@ fuzz_convert_input(const uint8_t* data, size_t size)
     if (first.status >= 0 && first.status != 1)
         fail("a run ended with a status other than 1");
     Outcome again = convert_run(run, false);
-    if (!same_outcome(first, again))
+    if (!(first == again))
         fail("the same run twice gave different results");
     Outcome reference = convert_run(run, true);
-    if (!same_outcome(first, reference))
+    if (!(first == reference))
         fail("the bulk scanner and the reference disagree");
     return 0;
 }

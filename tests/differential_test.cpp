@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 struct RunPlan {
     std::vector<std::string> inputs;
-    ConvertOptions options;
+    RunOptions options;
     std::vector<size_t> chunks;
     MarkupState start;
 };
@@ -303,7 +303,7 @@ TEST(Differential, EveryRowOfTheTagTableActs)
         ASSERT_FALSE(row_takes(row, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
     for (const TagEntry& row : kTagTable) {
         std::string slash = row.acts == TagActs::on_closing ? "/" : "";
-        ConvertOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
+        RunOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
         for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char}) {
             SCOPED_TRACE("row \"" + std::string(row.name) + "\", " + scanner_name(scanner));
             Conversion acted =
@@ -387,7 +387,7 @@ compare_on_pages(const std::vector<fs::path>& pages)
     std::vector<std::string> texts;
     for (const fs::path& page : pages)
         texts.push_back(read_prefix(page, kMaxBytes));
-    const ConvertOptions configurations[] = {
+    const RunOptions configurations[] = {
         {},
         {.keep_urls = 1, .max_line_length = 72},
         {.keep_urls = 1, .max_line_length = 9, .table_delimiter = '\t'},

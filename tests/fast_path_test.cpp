@@ -16,17 +16,10 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/run_end.h"
 #include "untag/text_stream.h"
 
 namespace {
-
-struct EndedRun {};
-
-[[noreturn]] void
-throw_on_exit(int)
-{
-    throw EndedRun{};
-}
 
 struct Outcome {
     std::vector<std::string> outputs;
@@ -35,12 +28,7 @@ struct Outcome {
     int16_t column = 0;
     std::vector<int> flags;  // eof, fail, bad of every input
 
-    bool operator==(const Outcome& o) const
-    {
-        return outputs == o.outputs && ended == o.ended && state.closing_tag == o.state.closing_tag &&
-               state.in_table == o.state.in_table && state.in_anchor == o.state.in_anchor &&
-               state.literal_mode == o.state.literal_mode && column == o.column && flags == o.flags;
-    }
+    bool operator==(const Outcome&) const = default;
 };
 
 struct Case {
@@ -63,32 +51,25 @@ Outcome
 convert(const Case& c, Scanner scanner)
 {
     reset_run_state();
-    run_options.max_line_length = c.max_line_length;
-    run_options.keep_urls = c.keep_urls;
-    run_options.table_delimiter = c.delimiter;
-    set_exit_handler(throw_on_exit);
+    run_options = {.keep_urls = c.keep_urls, .max_line_length = c.max_line_length, .table_delimiter = c.delimiter};
     Outcome outcome;
     for (size_t i = 0; i < c.files.size(); ++i) {
         close_output(output_file);
         open_output_memory(output_file);
         TextInput in;
         open_input_memory(in, c.files[i].data(), c.files[i].size(), c.chunks[i]);
-        begin_output();
         try {
             convert_with(scanner, in);
-        } catch (const EndedRun&) {
+        } catch (const RunEnded&) {
             outcome.ended = true;
+            flush_output(output_file);
         }
-        if (!outcome.ended)
-            flush_pending_line();
-        flush_output(output_file);
         outcome.outputs.push_back(captured_output());
         outcome.flags.insert(outcome.flags.end(), {in.eof, in.fail, in.bad});
         if (outcome.ended)
             break;
     }
     close_output(output_file);
-    set_exit_handler(nullptr);
     outcome.state = markup_state;
     outcome.column = line_writer.column;
     return outcome;

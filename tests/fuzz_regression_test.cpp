@@ -96,15 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
 std::string
-convert_text(const std::string& text, void (*convert)(TextInput&))
+convert_text(const std::string& text, ScanKind scan)
 {
     reset_run_state();
     open_output_memory(output_file);
     TextInput input;
     open_input_memory(input, text.data(), text.size());
-    begin_output();
-    convert(input);
-    flush_pending_line();
+    convert_open_file(input, scan);
     close_output(output_file);
     size_t size = 0;
     const unsigned char* bytes = output_memory(output_file, size);
@@ -118,8 +116,8 @@ TEST(FuzzFound, ClosingTagOfTwelveCharactersIsNoLiteralTag)
 {
     const std::string text = "<xmp>a</blockquotex>b<b>c</PLAINTEXTX>";
     const std::string expected = "a</blockquotex>b<b>c</PLAINTEXTX>";
-    EXPECT_EQ(convert_text(text, convert_stream), expected);
-    EXPECT_EQ(convert_text(text, convert_stream_by_char), expected);
+    EXPECT_EQ(convert_text(text, ScanKind::bulk), expected);
+    EXPECT_EQ(convert_text(text, ScanKind::by_char), expected);
 }
 
 }  // namespace

@@ -42,9 +42,7 @@ converted_in_memory(const std::string& bytes, int16_t max_line_length = 0, int16
     open_output_memory(output_file);
     auto input = std::make_unique<TextInput>();
     open_input_memory(*input, bytes.data(), bytes.size());
-    begin_output();
-    convert_stream_by_char(*input);
-    flush_pending_line();
+    convert_open_file(*input, ScanKind::by_char);
     close_output(output_file);
     size_t size = 0;
     const unsigned char* out = output_memory(output_file, size);

@@ -132,6 +132,8 @@ void flush_output(TextOutput& out);
 void pass_output_on(TextOutput& out);
 // Flushes and closes; a failed close sets fail.
 void close_output(TextOutput& out);
+// Closes and clears every flag, as a stream that was never opened.
+void reset_output(TextOutput& out);
 
 inline void
 write_output_char(TextOutput& out, unsigned char ch)

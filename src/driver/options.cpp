@@ -5,10 +5,7 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
-#include "untag/records.h"
-
-RunOptions run_options;
-MarkupState markup_state;
+#include "untag/run_state.h"
 
 namespace {
 
@@ -108,14 +105,6 @@ print_long_options()
 
 }  // namespace
 
-void
-reset_run_state()
-{
-    run_options = RunOptions{};
-    markup_state = MarkupState{};
-    line_writer = LineWriter{};
-}
-
 int16_t
 parse_line_length(const char* value)
 {
@@ -161,7 +150,7 @@ parse_option(const char* option_text)
     case 'h':
     case '?':
         print_usage();
-        end_process(1);
+        end_run(1);
     default:
         break;
     }
@@ -195,10 +184,10 @@ parse_long_option(const char* argument)
     case LongAction::help:
         print_usage();
         print_long_options();
-        end_process(0);
+        end_run(0);
     case LongAction::version:
         console_write(kVersionLine);
-        end_process(0);
+        end_run(0);
     case LongAction::as_short:
         parse_option(word);
         break;

@@ -1,26 +1,14 @@
-#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
-#include "untag/records.h"
+#include "untag/run_end.h"
+#include "untag/run_state.h"
 
 namespace {
-
-ExitHandler exit_handler = nullptr;
-
-// What the file loop carries from one match to the next.
-struct RunState {
-    // The output files this run has opened for writing: no later match
-    // writes into one of them again.
-    std::set<FileIdentity> written;
-    // A match was skipped with an error line: the run ends with status 1.
-    bool match_skipped = false;
-};
 
 inline bool
 starts_option(char ch)
@@ -63,46 +51,35 @@ take_spec_from_prompt(char (&filespec)[kPathSize])
     char line[kPathSize];
     console_read_line(line, sizeof line);
     if (line[0] == 0)
-        end_process(0);
+        end_run(0);
     split_typed_line(line);
     std::memcpy(filespec, line, sizeof line);
 }
 
-// The line of an error: the message, one space, the argument.
-std::string
-error_line(const char* message, const char* argument)
-{
-    std::string line = message;
-    line += ' ';
-    if (argument != nullptr)
-        line += argument;
-    line += '\n';
-    return line;
-}
-
 // Reports a match that is not converted; the run goes on with the next one.
 void
-skip_match(RunState& run, const char* message, const char* argument)
+skip_match(const char* message, const char* output_name)
 {
-    console_error(error_line(message, argument).c_str());
-    run.match_skipped = true;
+    std::string line = std::string(message) + ' ' + output_name + '\n';
+    console_error(line.c_str());
+    run_state.match_skipped = true;
 }
 
 // Opens output_file on `output_name`, empty and ready for the text; false
 // when the match is skipped.
 bool
-open_match_output(RunState& run, const char* output_name)
+open_match_output(const char* output_name)
 {
     if (open_output(output_file, output_name) == OutputOpening::kLinkOrSpecial) {
-        skip_match(run, "Output file is a link or special file", output_name);
+        skip_match("Output file is a link or special file", output_name);
         return false;
     }
     if (output_file.fail || output_file.bad)
         report_error("Can't open output file", output_name);
     // Two matches may share an output name: the text of the first stays.
-    if (!run.written.insert(output_file.identity).second) {
+    if (!run_state.written.insert(output_file.identity).second) {
         close_output(output_file);
-        skip_match(run, "Output file already written", output_name);
+        skip_match("Output file already written", output_name);
         return false;
     }
     truncate_output(output_file);
@@ -113,7 +90,7 @@ open_match_output(RunState& run, const char* output_name)
 
 // Converts one match.
 void
-convert_file(RunState& run, const char* input_path)
+convert_file(const char* input_path)
 {
     TextInput input;
     open_input(input, input_path);
@@ -127,20 +104,17 @@ convert_file(RunState& run, const char* input_path)
         close_input(input);
         return;
     }
-    if (!open_match_output(run, output_name)) {
+    if (!open_match_output(output_name)) {
         close_input(input);
         return;
     }
 
     console_write("working...");
-    begin_output();
-    convert_stream(input);
-    flush_pending_line();
+    bool complete = convert_open_file(input);
     console_write("\n");
     // Success only once every byte has reached the file, and only for an
     // input read to its end without a read error.
-    flush_output(output_file);
-    if (!input.eof || input.bad || output_file.bad)
+    if (!complete)
         report_error("possible error occurred", nullptr);
     close_output(output_file);
     console_write("Created ascii file ");
@@ -150,29 +124,6 @@ convert_file(RunState& run, const char* input_path)
 }
 
 }  // namespace
-
-void
-set_exit_handler(ExitHandler handler)
-{
-    exit_handler = handler;
-}
-
-void
-end_process(int status)
-{
-    console_flush();
-    close_output(output_file);
-    if (exit_handler != nullptr)
-        exit_handler(status);
-    std::exit(status);
-}
-
-void
-report_error(const char* message, const char* argument)
-{
-    console_error(error_line(message, argument).c_str());
-    end_process(1);
-}
 
 void
 split_typed_line(char* line)
@@ -207,8 +158,11 @@ derive_output_name(const char* input_path)
     return std::string(input_path, directory + stem) + ".txt";
 }
 
+namespace {
+
+// The run up to its last match; its exit status.
 int
-run_untag(int argc, char** argv)
+convert_matches(int argc, char** argv)
 {
     // First of all: a file opened in the place of a closed standard stream
     // would receive console text.
@@ -229,13 +183,28 @@ run_untag(int argc, char** argv)
     if (!find_first(filespec, kOrdinaryFiles, record))
         report_error("Invalid filespec", filespec);
     std::string directory(filespec, directory_part_length(filespec));
-    RunState run;
     do {
         if (is_after_start(record.written))
             continue;
         char input_path[kPathSize];
         copy_path(input_path, directory + record.name);
-        convert_file(run, input_path);
+        convert_file(input_path);
     } while (find_next(record));
-    return run.match_skipped ? 1 : 0;
+    return run_state.match_skipped ? 1 : 0;
+}
+
+}  // namespace
+
+int
+run_untag(int argc, char** argv)
+{
+    int status = 0;
+    try {
+        status = convert_matches(argc, argv);
+    } catch (const RunEnded& ended) {
+        status = ended.status;
+    }
+    console_flush();
+    close_output(output_file);
+    return status;
 }

@@ -533,3 +533,14 @@ close_output(TextOutput& out)
     out.is_open = false;
     out.to_memory = false;
 }
+
+void
+reset_output(TextOutput& out)
+{
+    close_output(out);
+    out.fail = false;
+    out.bad = false;
+    out.identity = FileIdentity{};
+    out.used = 0;
+    out.buffers_passed = 0;
+}
