@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
@@ -84,14 +85,6 @@ operator<<(std::ostream& os, const StreamFlags& f)
     return os << "{eof " << f.eof << ", fail " << f.fail << ", bad " << f.bad << "}";
 }
 
-inline std::string
-memory_output()
-{
-    size_t size = 0;
-    const unsigned char* data = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 // Converts `inputs` one after the other in one run, starting from the
 // default records with `options` and `start` as the modes.  Input file k is
 // handed out `chunks[k % chunks.size()]` bytes per buffer fill (0: whole).
@@ -100,23 +93,24 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
               Scanner scanner, const std::vector<size_t>& chunks = {0},
               const MarkupState& start = {})
 {
+    FakeHost host;
     reset_run_state();
+    run_state.host = &host;
     run_options = options;
     markup_state = start;
 
     Conversion result;
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     auto input = std::make_unique<TextInput>();
+    std::string output_name;
     try {
         for (size_t k = 0; k < inputs.size(); ++k) {
-            const std::string& text = inputs[k];
-            open_input_memory(*input, text.data(), text.size(), chunks[k % chunks.size()]);
-            open_output_memory(output_file);
+            std::string name = "f" + std::to_string(k);
+            output_name = name + ".txt";
+            open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
+            open_fake_output(host, output_file, output_name);
             result.outputs.emplace_back();
             convert_with(scanner, *input);
-            result.outputs.back() = memory_output();
+            result.outputs.back() = host.bytes_of(output_name);
             result.input_flags.push_back({input->eof, input->fail, input->bad});
             close_output(output_file);
             close_input(*input);
@@ -124,14 +118,15 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
     } catch (const RunEnded& ended) {
         result.ended_by_error = true;
         result.exit_status = ended.status;
-        flush_output(output_file);
-        result.outputs.back() = memory_output();
+        close_output(output_file);
+        result.outputs.back() = host.bytes_of(output_name);
     }
-    result.console_out = testing::internal::GetCapturedStdout();
-    result.console_err = testing::internal::GetCapturedStderr();
-    close_output(output_file);
+    close_input(*input);
+    result.console_out = host.out;
+    result.console_err = host.err;
     result.state = markup_state;
     result.column = line_writer.column;
+    reset_run_state();
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion_harness.h"
+#include "fake_host.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
@@ -39,32 +40,26 @@ struct Case {
     unsigned char delimiter = ';';
 };
 
-std::string
-captured_output()
-{
-    size_t size = 0;
-    const unsigned char* data = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 Outcome
 convert(const Case& c, Scanner scanner)
 {
     reset_run_state();
     run_options = {.keep_urls = c.keep_urls, .max_line_length = c.max_line_length, .table_delimiter = c.delimiter};
+    FakeHost host;
     Outcome outcome;
     for (size_t i = 0; i < c.files.size(); ++i) {
+        std::string name = "f" + std::to_string(i);
         close_output(output_file);
-        open_output_memory(output_file);
+        open_fake_output(host, output_file, name + ".txt");
         TextInput in;
-        open_input_memory(in, c.files[i].data(), c.files[i].size(), c.chunks[i]);
+        open_fake_input(host, in, c.files[i], c.chunks[i], name + ".htm");
         try {
             convert_with(scanner, in);
         } catch (const RunEnded&) {
             outcome.ended = true;
             flush_output(output_file);
         }
-        outcome.outputs.push_back(captured_output());
+        outcome.outputs.push_back(host.bytes_of(name + ".txt"));
         outcome.flags.insert(outcome.flags.end(), {in.eof, in.fail, in.bad});
         if (outcome.ended)
             break;

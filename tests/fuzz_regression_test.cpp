@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "quiet_output.h"
@@ -98,15 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
 std::string
 convert_text(const std::string& text, ScanKind scan)
 {
+    FakeHost host;
     reset_run_state();
-    open_output_memory(output_file);
+    open_fake_output(host, output_file);
     TextInput input;
-    open_input_memory(input, text.data(), text.size());
+    open_fake_input(host, input, text);
     convert_open_file(input, scan);
     close_output(output_file);
-    size_t size = 0;
-    const unsigned char* bytes = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(bytes), size);
+    return host.bytes_of("out.txt");
 }
 
 // Found by fuzz_convert: the bulk scanner decided on the first 11 characters

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "untag/dos_host.h"
 #include "untag/records.h"
 #include "untag/run_end.h"
 
 constexpr size_t kPathSize = 80;  // paths and option copies, terminator included
 
-// The whole run; its exit status.  The console is flushed and the output
-// file closed at its end, however it ends.
-int run_untag(int argc, char** argv);
+// The whole run on `host`, which becomes the run's host; its exit status.
+// The console is flushed and the output file closed at its end, however it
+// ends.
+int run_untag(DosHost& host, int argc, char** argv);
 
 void parse_option(const char* option_text);
 // A command-line argument that is one of the long options (--help,
@@ -27,9 +29,6 @@ int16_t parse_line_length(const char* value);
 // parse_option; what is left is the file specification.
 void split_typed_line(char* line);
 
-// The directory part of a file specification: up to and including its last '\'
-// or '/', or its drive "X:".  Its length.
-size_t directory_part_length(const char* filespec);
 // The output name of an input path: the directory part, the name up to its
 // last '.', then ".txt" ("a.b.htm" gives "a.b.txt").
 std::string derive_output_name(const char* input_path);

@@ -4,11 +4,14 @@
 
 #include <set>
 
+#include "untag/dos_host.h"
 #include "untag/platform.h"
 #include "untag/records.h"
 #include "untag/text_stream.h"
 
 struct RunState {
+    // Where the run's files, clock and console are.
+    DosHost* host = &real_host();
     RunOptions options;
     // The modes carry from one file to the next: never reset between files.
     MarkupState markup;

@@ -16,13 +16,6 @@ starts_option(char ch)
     return ch == '/' || ch == '-';
 }
 
-inline bool
-has_drive(const char* path)
-{
-    unsigned char first = static_cast<unsigned char>(path[0]);
-    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && path[1] == ':';
-}
-
 // Copies `text` into a path buffer; refuses a text that does not fit.
 void
 copy_path(char (&path)[kPathSize], const std::string& text)
@@ -70,7 +63,7 @@ skip_match(const char* message, const char* output_name)
 bool
 open_match_output(const char* output_name)
 {
-    if (open_output(output_file, output_name) == OutputOpening::kLinkOrSpecial) {
+    if (open_output(output_file, *run_state.host, output_name) == OutputOpening::kLinkOrSpecial) {
         skip_match("Output file is a link or special file", output_name);
         return false;
     }
@@ -93,7 +86,7 @@ void
 convert_file(const char* input_path)
 {
     TextInput input;
-    open_input(input, input_path);
+    open_input(input, *run_state.host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path);
     char output_name[kPathSize];
@@ -137,17 +130,6 @@ split_typed_line(char* line)
     }
 }
 
-size_t
-directory_part_length(const char* filespec)
-{
-    const char* back = std::strrchr(filespec, '\\');
-    const char* slash = std::strrchr(filespec, '/');
-    const char* last = back > slash ? back : slash;
-    if (last != nullptr)
-        return static_cast<size_t>(last - filespec) + 1;
-    return has_drive(filespec) ? 2 : 0;
-}
-
 std::string
 derive_output_name(const char* input_path)
 {
@@ -167,7 +149,7 @@ convert_matches(int argc, char** argv)
     // First of all: a file opened in the place of a closed standard stream
     // would receive console text.
     if (!open_closed_standard_streams())
-        report_error("Can't open file", kNullDevice);
+        report_error("Can't open file", null_device());
     for (int i = 1; i < argc; ++i) {
         if (starts_option(argv[i][0]) && !parse_long_option(argv[i]))
             parse_option(argv[i] + 1);
@@ -196,8 +178,9 @@ convert_matches(int argc, char** argv)
 }  // namespace
 
 int
-run_untag(int argc, char** argv)
+run_untag(DosHost& host, int argc, char** argv)
 {
+    run_state.host = &host;
     int status = 0;
     try {
         status = convert_matches(argc, argv);

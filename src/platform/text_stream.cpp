@@ -1,16 +1,10 @@
 #include "untag/text_stream.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "host.h"
 
 // A thread writes full output buffers (see below); Windows builds write in
 // place.
@@ -82,36 +76,11 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
     return out;
 }
 
-// Reads raw bytes into `dest`; 0 at the end of the source, -1 on failure.
-long
-read_raw(TextInput& in, unsigned char* dest, size_t room)
-{
-    if (in.memory != nullptr || in.fd < 0) {
-        size_t n = std::min(room, in.memory_left);
-        if (in.memory_chunk != 0)
-            n = std::min(n, in.memory_chunk);
-        if (n != 0)
-            std::memcpy(dest, in.memory, n);
-        in.memory += n;
-        in.memory_left -= n;
-        return static_cast<long>(n);
-    }
-    for (;;) {
-        ssize_t n = ::read(in.fd, dest, room);
-        if (n >= 0)
-            return static_cast<long>(n);
-        if (errno != EINTR)
-            return -1;
-    }
-}
-
 void
 reset_input(TextInput& in)
 {
-    in.fd = -1;
-    in.memory = nullptr;
-    in.memory_left = 0;
-    in.memory_chunk = 0;
+    in.host = nullptr;
+    in.file = kNoFile;
     in.is_open = false;
     in.source_done = false;
     in.holding_cr = false;
@@ -127,37 +96,33 @@ TextInput::~TextInput()
 }
 
 void
-open_input(TextInput& in, const char* dos_path)
+open_input(TextInput& in, DosHost& host, const char* dos_path)
 {
     close_input(in);
     reset_input(in);
-    int fd = open_regular_file(dos_path);
-    if (fd < 0) {
+    HostFile file = host.open_input(host.map_dos_path(dos_path));
+    if (file == kNoFile) {
         in.fail = true;
         return;
     }
-    in.fd = fd;
-    in.is_open = true;
-}
-
-void
-open_input_memory(TextInput& in, const void* data, size_t size, size_t chunk)
-{
-    close_input(in);
-    reset_input(in);
-    static const unsigned char kNothing = 0;
-    in.memory = size != 0 ? static_cast<const unsigned char*>(data) : &kNothing;
-    in.memory_left = size;
-    in.memory_chunk = chunk;
+    OpenFileFacts facts;
+    if (!host.file_facts(file, facts) || facts.kind != FileKind::regular) {
+        host.close(file);  // refused unread: how the close went does not matter
+        in.fail = true;
+        return;
+    }
+    in.host = &host;
+    in.file = file;
     in.is_open = true;
 }
 
 void
 close_input(TextInput& in)
 {
-    if (in.fd >= 0)
-        ::close(in.fd);
-    in.fd = -1;
+    // Everything read has been read: how the close went does not matter.
+    if (in.file != kNoFile)
+        in.host->close(in.file);
+    in.file = kNoFile;
     in.is_open = false;
 }
 
@@ -173,7 +138,7 @@ fill_input(TextInput& in)
         unsigned char* start = in.buffer;
         if (in.holding_cr)
             *start++ = kCr;
-        long n = read_raw(in, start, TextInput::kBufferSize - (start - in.buffer));
+        long n = in.host->read(in.file, start, TextInput::kBufferSize - (start - in.buffer));
         if (n < 0) {
             in.bad = true;
             in.source_done = true;
@@ -205,39 +170,10 @@ fill_input(TextInput& in)
 
 namespace {
 
-// The memory sink of an output stream opened with open_output_memory.
-std::string& memory_sink()
-{
-    static std::string sink;
-    return sink;
-}
-
-// Writes all `size` bytes to `fd`; false when a write fails.
-bool
-write_all(int fd, const unsigned char* data, size_t size)
-{
-    while (size != 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void
 write_raw(TextOutput& out, const unsigned char* data, size_t size)
 {
-    if (out.bad)
-        return;
-    if (out.to_memory) {
-        memory_sink().append(reinterpret_cast<const char*>(data), size);
-        return;
-    }
-    if (!write_all(out.fd, data, size))
+    if (!out.bad && !out.host->write(out.file, data, size))
         out.bad = true;
 }
 
@@ -265,7 +201,8 @@ struct WriteBehind {
     std::thread thread;
     std::mutex lock;
     std::condition_variable changed;
-    int fd = -1;
+    DosHost* host = nullptr;
+    HostFile file = kNoFile;
     // The full buffers in the order they were filled, the one being written
     // first: `queued` of them from `first` on, round the ring.
     std::array<unsigned char*, kBuffers> full{};
@@ -304,7 +241,7 @@ write_behind_loop(WriteBehind& behind)
         // After a failed write nothing more is written, as in write_raw.
         bool skip = behind.failed;
         hold.unlock();
-        bool written = skip || write_all(behind.fd, data, size);
+        bool written = skip || behind.host->write(behind.file, data, size);
         hold.lock();
         behind.failed = behind.failed || !written;
         behind.first = (behind.first + 1) % WriteBehind::kBuffers;
@@ -333,7 +270,8 @@ bool
 start_write_behind(TextOutput& out)
 {
     auto behind = std::make_unique<WriteBehind>();
-    behind->fd = out.fd;
+    behind->host = out.host;
+    behind->file = out.file;
     try {
         behind->thread = std::thread(write_behind_loop, std::ref(*behind));
     } catch (const std::system_error&) {
@@ -371,7 +309,7 @@ constexpr size_t kBuffersWrittenInPlace = 3;
 bool
 write_behind(TextOutput& out)
 {
-    if (out.to_memory || ++out.buffers_passed <= kBuffersWrittenInPlace)
+    if (!out.host->writes_behind() || ++out.buffers_passed <= kBuffersWrittenInPlace)
         return false;
     if (out.bad)
         return true;  // nothing more is written, as in write_raw
@@ -427,22 +365,47 @@ TextOutput::~TextOutput()
     close_output(*this);
 }
 
+namespace {
+
+// Keeps an output file open only when it is a file of its own: a regular
+// file with a single link.  Its identity goes to `identity`.
 OutputOpening
-open_output(TextOutput& out, const char* dos_path)
+check_output_file(DosHost& host, HostFile file, FileIdentity& identity)
+{
+    OpenFileFacts facts;
+    OutputOpening found = OutputOpening::kOpened;
+    if (!host.file_facts(file, facts) || facts.kind == FileKind::folder)
+        found = OutputOpening::kFailed;
+    else if (facts.kind != FileKind::regular || facts.links != 1)
+        found = OutputOpening::kLinkOrSpecial;
+    if (found != OutputOpening::kOpened) {
+        host.close(file);  // nothing was written: how the close went does not matter
+        return found;
+    }
+    identity = facts.identity;
+    return found;
+}
+
+}  // namespace
+
+OutputOpening
+open_output(TextOutput& out, DosHost& host, const char* dos_path)
 {
     if (out.is_open) {
         out.fail = true;
         return OutputOpening::kFailed;
     }
-    int fd = -1;
-    OutputOpening found = open_output_file(dos_path, fd, out.identity);
+    HostFile file = kNoFile;
+    OutputOpening found = host.open_output(host.map_dos_path(dos_path), file);
+    if (found == OutputOpening::kOpened)
+        found = check_output_file(host, file, out.identity);
     if (found == OutputOpening::kFailed)
         out.fail = true;
     if (found != OutputOpening::kOpened)
         return found;
-    out.fd = fd;
+    out.host = &host;
+    out.file = file;
     out.is_open = true;
-    out.to_memory = false;
     out.used = 0;
     out.buffers_passed = 0;
     return found;
@@ -451,31 +414,8 @@ open_output(TextOutput& out, const char* dos_path)
 void
 truncate_output(TextOutput& out)
 {
-    if (!out.is_open || out.to_memory)
-        return;
-    if (!truncate_open_file(out.fd))
+    if (out.is_open && !out.host->truncate(out.file))
         out.fail = true;
-}
-
-void
-open_output_memory(TextOutput& out)
-{
-    if (out.is_open) {
-        out.fail = true;
-        return;
-    }
-    memory_sink().clear();
-    out.fd = -1;
-    out.is_open = true;
-    out.to_memory = true;
-    out.used = 0;
-}
-
-const unsigned char*
-output_memory(const TextOutput&, size_t& size)
-{
-    size = memory_sink().size();
-    return reinterpret_cast<const unsigned char*>(memory_sink().data());
 }
 
 void
@@ -527,11 +467,10 @@ close_output(TextOutput& out)
         return;
     flush_output(out);
     stop_write_behind(out);
-    if (out.fd >= 0 && ::close(out.fd) != 0)
+    if (!out.host->close(out.file))
         out.fail = true;
-    out.fd = -1;
+    out.file = kNoFile;
     out.is_open = false;
-    out.to_memory = false;
 }
 
 void

@@ -1,0 +1,261 @@
+// The DOS host on POSIX.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host.h"
+#include "untag/ascii.h"
+#include "untag/dos_host.h"
+
+namespace {
+
+bool
+is_folder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool
+same_letters(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The one folder in `parent` whose name is `name` but for the case of its
+// letters; false when there is none, or more than one.
+bool
+find_folder_any_case(const std::string& parent, const std::string& name, std::string& found)
+{
+    DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
+    if (dir == nullptr)
+        return false;
+    size_t count = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (same_letters(entry->d_name, name.c_str()) && is_folder(parent + entry->d_name)) {
+            found = entry->d_name;
+            ++count;
+        }
+    }
+    ::closedir(dir);
+    return count == 1;
+}
+
+// Finds each folder of the host path `folder` as DOS finds it: a folder of
+// exactly that name first, else the one whose name differs only in the
+// case of its letters.  False when a folder is missing or ambiguous.
+bool
+find_folders_any_case(const std::string& folder, std::string& found)
+{
+    found.clear();
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        std::string name = folder.substr(start, end - start);
+        std::string exact = found + name;
+        if (name.empty() || name == "." || name == ".." || is_folder(exact)) {
+            found = exact;
+        } else {
+            std::string other;
+            if (!find_folder_any_case(found, name, other))
+                return false;
+            found += other;
+        }
+        if (end == folder.size())
+            break;
+        found += '/';
+        start = end + 1;
+    }
+    return true;
+}
+
+// O_NONBLOCK serves the open only: reads and writes wait as usual.
+bool
+clear_nonblocking(int fd)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+// Opens `path` with `flags`, and O_NONBLOCK for the open alone.
+int
+open_without_blocking(const std::string& path, int flags)
+{
+    // The umask applies to a new file.
+    constexpr mode_t kNewFileMode = 0666;
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, kNewFileMode);
+    if (fd >= 0 && !clear_nonblocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FileKind
+kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    return S_ISDIR(mode) ? FileKind::folder : FileKind::other;
+}
+
+struct PosixHost final : DosHost {
+    std::string map_dos_path(const char* dos_path) override
+    {
+        std::string host = host_path_text(dos_path);
+        size_t slash = host.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return host;
+        std::string folder = host.substr(0, slash);
+        if (is_folder(folder))
+            return host;
+        std::string found;
+        if (!find_folders_any_case(folder, found))
+            return host;
+        return found + host.substr(slash);
+    }
+
+    bool list_folder(const std::string& folder, std::vector<FolderEntry>& entries) override
+    {
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (dir == nullptr)
+            return false;
+        while (struct dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            // stat() follows a link, so a link to a regular file counts.
+            struct stat info;
+            if (::stat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            entries.push_back({entry->d_name, static_cast<long long>(info.st_mtime)});
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+    bool path_identity(const std::string& path, FileIdentity& identity) override
+    {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+            return false;
+        identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        return true;
+    }
+
+    HostFile open_input(const std::string& path) override { return open_without_blocking(path, O_RDONLY); }
+
+    OutputOpening open_output(const std::string& path, HostFile& file) override
+    {
+        file = open_without_blocking(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+        if (file >= 0)
+            return OutputOpening::kOpened;
+        // ELOOP: the name is a symbolic link; ENXIO: a FIFO that no one
+        // reads, or a socket.
+        return errno == ELOOP || errno == ENXIO ? OutputOpening::kLinkOrSpecial : OutputOpening::kFailed;
+    }
+
+    bool file_facts(HostFile file, OpenFileFacts& facts) override
+    {
+        struct stat info;
+        if (::fstat(file, &info) != 0)
+            return false;
+        facts.kind = kind_of(info.st_mode);
+        facts.links = static_cast<uint64_t>(info.st_nlink);
+        facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        return true;
+    }
+
+    long read(HostFile file, unsigned char* data, size_t size) override
+    {
+        for (;;) {
+            ssize_t n = ::read(file, data, size);
+            if (n >= 0)
+                return static_cast<long>(n);
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
+    bool write(HostFile file, const unsigned char* data, size_t size) override
+    {
+        while (size != 0) {
+            ssize_t n = ::write(file, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool truncate(HostFile file) override { return ::ftruncate(file, 0) == 0; }
+
+    bool close(HostFile file) override { return ::close(file) == 0; }
+
+    bool writes_behind() const override { return true; }
+
+    long long clock_seconds() override
+    {
+        // time() may read a coarse clock that lags the stamps the file
+        // system gives, so a file written just before the run could look
+        // newer than the run.
+        struct timespec precise {};
+        ::clock_gettime(CLOCK_REALTIME, &precise);
+        return static_cast<long long>(precise.tv_sec);
+    }
+
+    bool local_time(long long seconds, std::tm& local) override
+    {
+        std::time_t t = static_cast<std::time_t>(seconds);
+        return ::localtime_r(&t, &local) != nullptr;
+    }
+
+    void console_write(const char* text) override { write_standard_output(text); }
+    void console_flush() override { flush_standard_output(); }
+    void console_read(char* line, size_t size) override { read_standard_input(line, size); }
+    void console_error(const char* text) override { write_standard_error(text); }
+
+    const char* null_device() const override { return "/dev/null"; }
+
+    bool open_closed_standard_streams() override
+    {
+        // In turn, so that the lowest free descriptor is the one to fill.
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+                continue;
+            int null = ::open(null_device(), fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null < 0)
+                return false;
+            if (null != fd) {
+                bool placed = ::dup2(null, fd) == fd;
+                ::close(null);
+                if (!placed)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+DosHost&
+real_host()
+{
+    static PosixHost host;
+    return host;
+}
