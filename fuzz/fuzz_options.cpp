@@ -135,8 +135,8 @@ check_split_typed_line(std::string line)
         return;
     if (!(run_options == expected))
         fail("split_typed_line set other options than the model");
-    size_t spec_length = std::min(line.find_first_of("/-"), line.size());
-    if (std::strlen(buffer.get()) != spec_length || line.compare(0, spec_length, buffer.get()) != 0)
+    size_t filespec_length = std::min(line.find_first_of("/-"), line.size());
+    if (std::strlen(buffer.get()) != filespec_length || line.compare(0, filespec_length, buffer.get()) != 0)
         fail("the file specification left by split_typed_line is not the text before the first option");
 }
 

@@ -104,7 +104,8 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
     std::string output_name;
     try {
         for (size_t k = 0; k < inputs.size(); ++k) {
-            std::string name = "f" + std::to_string(k);
+            std::string name = "f";
+            name += std::to_string(k);
             output_name = name + ".txt";
             open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
             open_fake_output(host, output_file, output_name);

@@ -48,7 +48,8 @@ convert(const Case& c, Scanner scanner)
     FakeHost host;
     Outcome outcome;
     for (size_t i = 0; i < c.files.size(); ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = "f";
+        name += std::to_string(i);
         close_output(output_file);
         open_fake_output(host, output_file, name + ".txt");
         TextInput in;

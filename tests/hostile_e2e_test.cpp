@@ -60,12 +60,6 @@ repeated(const std::string& piece, size_t count)
     return text;
 }
 
-std::string
-created(const std::string& output_name)
-{
-    return "working...\nCreated ascii file " + output_name + "\n";
-}
-
 TEST_F(Hostile, TenMegabyteLineWithoutBlankIsCutEvery254Characters)
 {
     const size_t size = 10 * 1024 * 1024;
@@ -247,18 +241,18 @@ TEST_F(Hostile, EntityTextsUpTo256CharactersAreWrittenLongerOnesEndTheRun)
 
 TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
 {
-    std::string spec79 = std::string(75, 's') + ".htm";
-    std::string spec80 = std::string(76, 's') + ".htm";
-    std::string spec4000 = std::string(3996, 's') + ".htm";
-    write_input(spec79, "seventy-nine");
-    write_input(spec80, "eighty");
+    std::string filespec79 = std::string(75, 's') + ".htm";
+    std::string filespec80 = std::string(76, 's') + ".htm";
+    std::string filespec4000 = std::string(3996, 's') + ".htm";
+    write_input(filespec79, "seventy-nine");
+    write_input(filespec80, "eighty");
 
-    RunResult fits = run({spec79});
+    RunResult fits = run({filespec79});
     EXPECT_EQ(fits.status, 0);
     EXPECT_EQ(fits.out, created(std::string(75, 's') + ".txt"));
     EXPECT_EQ(read_file(std::string(75, 's') + ".txt"), "seventy-nine");
 
-    for (const std::string& filespec : {spec80, spec4000}) {
+    for (const std::string& filespec : {filespec80, filespec4000}) {
         RunResult r = run({filespec});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -286,8 +280,8 @@ TEST_F(Hostile, InputPathsAndOutputNamesOver79CharactersAreRefused)
 
 TEST_F(Hostile, TypedLinesKeep79Characters)
 {
-    std::string spec79 = std::string(75, 't') + ".htm";
-    write_input(spec79, "typed");
+    std::string filespec79 = std::string(75, 't') + ".htm";
+    write_input(filespec79, "typed");
     write_input("a.htm", "hello world");
     struct Case {
         std::string typed;
@@ -295,9 +289,9 @@ TEST_F(Hostile, TypedLinesKeep79Characters)
         std::string output;
     };
     const Case cases[] = {
-        {spec79, std::string(75, 't') + ".txt", "typed"},
+        {filespec79, std::string(75, 't') + ".txt", "typed"},
         // The 80th character stays unread.
-        {spec79 + "Q", std::string(75, 't') + ".txt", "typed"},
+        {filespec79 + "Q", std::string(75, 't') + ".txt", "typed"},
         // Trailing blanks do not count; the option past the 79th character
         // is never seen.
         {"a.htm" + std::string(74, ' ') + "/len=3 " + std::string(3914, 'z'), "a.txt", "hello world"},

@@ -26,7 +26,7 @@ copy_path(char (&path)[kPathSize], const std::string& text)
 }
 
 void
-take_spec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
+take_filespec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
 {
     filespec[0] = 0;
     for (int i = 1; i < argc; ++i) {
@@ -38,7 +38,7 @@ take_spec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
 }
 
 void
-take_spec_from_prompt(char (&filespec)[kPathSize])
+take_filespec_from_prompt(char (&filespec)[kPathSize])
 {
     console_write("html filename: ");
     char line[kPathSize];
@@ -156,9 +156,9 @@ convert_matches(int argc, char** argv)
     }
     char filespec[kPathSize];
     if (argc > 1)
-        take_spec_from_arguments(argc, argv, filespec);
+        take_filespec_from_arguments(argc, argv, filespec);
     else
-        take_spec_from_prompt(filespec);
+        take_filespec_from_prompt(filespec);
 
     take_start_time();
     SearchRecord record;

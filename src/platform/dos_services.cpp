@@ -46,11 +46,11 @@ map_dos_path(const char* dos_path)
 }
 
 bool
-find_first(const char* dos_spec, int attribute_mask, SearchRecord& record)
+find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
 {
     (void)attribute_mask;  // only ordinary files are ever asked for
     record = SearchRecord{};
-    std::string filespec = host().map_dos_path(dos_spec);
+    std::string filespec = host().map_dos_path(dos_filespec);
     // A blank ends a name in DOS: blanks at the end do not count.
     while (!filespec.empty() && filespec.back() == ' ')
         filespec.pop_back();
