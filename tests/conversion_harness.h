@@ -1,7 +1,8 @@
-// Runs whole inputs through the converter in memory, the way the driver runs
-// one file after another, and records everything the run leaves behind: the
-// bytes of each output file, the console output, the end state of the modes
-// and of the input streams, and an error that ended the run.
+// Runs whole inputs through the converter on the host in memory, the way
+// the driver runs one file after another, and records everything the run
+// leaves behind: the bytes of each output file, the console output, the end
+// state of the modes and of the input streams, and an error that ended the
+// run.  The one harness of the conversion tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,13 +64,15 @@ struct Conversion {
     // One entry per file that was started; after an error the last one holds
     // what reached the file before the run ended.
     std::vector<std::string> outputs;
-    std::vector<StreamFlags> input_flags;  // of each file read to its end
+    std::vector<StreamFlags> input_flags;  // of each file started
     bool ended_by_error = false;
     int exit_status = 0;
     std::string console_out;
     std::string console_err;
     MarkupState state;
     int16_t column = 0;
+
+    bool operator==(const Conversion&) const = default;
 };
 
 inline std::ostream&
@@ -119,6 +122,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
     } catch (const RunEnded& ended) {
         result.ended_by_error = true;
         result.exit_status = ended.status;
+        result.input_flags.push_back({input->eof, input->fail, input->bad});
         close_output(output_file);
         result.outputs.back() = host.bytes_of(output_name);
     }

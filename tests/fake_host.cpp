@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "untag/ascii.h"
+#include "untag/driver.h"
 #include "untag/platform.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -200,7 +202,10 @@ FakeHost::write(HostFile file, const unsigned char* data, size_t size)
     File* open = open_file(file);
     if (fails("write") || open == nullptr)
         return false;
-    size_t& position = open_[static_cast<size_t>(file - kFirstHandle)].position;
+    OpenFile& handle = open_[static_cast<size_t>(file - kFirstHandle)];
+    size_t& position = handle.position;
+    handle.last_write = position;
+    handle.written = true;
     if (position == open->bytes.size()) {
         open->bytes.append(reinterpret_cast<const char*>(data), size);
     } else {
@@ -225,12 +230,18 @@ FakeHost::truncate(HostFile file)
 bool
 FakeHost::close(HostFile file)
 {
-    bool failed = fails("close") || open_file(file) == nullptr;
-    // Closed whether or not the close reports a failure, as on POSIX.
-    size_t at = static_cast<size_t>(file - kFirstHandle);
-    if (file >= kFirstHandle && at < open_.size())
-        open_[at].path.clear();
-    return !failed;
+    File* open = open_file(file);
+    if (fails("close") || open == nullptr) {
+        if (open != nullptr) {
+            OpenFile& handle = open_[static_cast<size_t>(file - kFirstHandle)];
+            if (handle.written)
+                open->bytes.resize(std::min(open->bytes.size(), handle.last_write));
+            handle.path.clear();
+        }
+        return false;
+    }
+    open_[static_cast<size_t>(file - kFirstHandle)].path.clear();
+    return true;
 }
 
 long long
@@ -287,4 +298,22 @@ open_fake_output(FakeHost& host, TextOutput& out, const std::string& name)
 {
     open_output(out, host, name.c_str());
     truncate_output(out);
+}
+
+HostRun
+run_on_host(FakeHost& host, const std::vector<std::string>& args)
+{
+    std::vector<std::string> words = {"untag"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    reset_run_state();
+    HostRun run;
+    run.status = run_untag(host, static_cast<int>(words.size()), argv.data());
+    reset_run_state();
+    run.out = host.out;
+    run.err = host.err;
+    return run;
 }

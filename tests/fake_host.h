@@ -5,7 +5,8 @@
 //
 // Every call but the console's is counted and logged in order; the call
 // whose number is `fail_call`, and every call named in `failing`, fails as
-// the host would report it.  Writes happen in the calling thread, so a run
+// the host would report it.  A failed close of a file written to loses the
+// last write, as on a file system that reports a failed write at the close.  Writes happen in the calling thread, so a run
 // makes the same calls in the same order every time.
 #pragma once
 
@@ -88,6 +89,8 @@ private:
     struct OpenFile {
         std::string path;  // empty once closed
         size_t position = 0;
+        size_t last_write = 0;  // where the last write began
+        bool written = false;
     };
 
     // Counts a call; true when it is to fail.
@@ -108,3 +111,14 @@ void open_fake_input(FakeHost& host, TextInput& in, const std::string& bytes, si
                      const std::string& name = "in.htm");
 // `name` on `host`, opened empty as `out`.
 void open_fake_output(FakeHost& host, TextOutput& out, const std::string& name = "out.txt");
+
+// The console and status of a run of the driver on a host.
+struct HostRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs untag with `args` (the program name not among them) on `host`, the
+// run's state fresh before and after.
+HostRun run_on_host(FakeHost& host, const std::vector<std::string>& args);

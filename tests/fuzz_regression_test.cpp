@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "conversion_harness.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "quiet_output.h"
@@ -96,19 +96,6 @@ TEST_P(FuzzReplay, SeedsAndFormerFailuresKeepEveryProperty)
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
-std::string
-convert_text(const std::string& text, ScanKind scan)
-{
-    FakeHost host;
-    reset_run_state();
-    open_fake_output(host, output_file);
-    TextInput input;
-    open_fake_input(host, input, text);
-    convert_open_file(input, scan);
-    close_output(output_file);
-    return host.bytes_of("out.txt");
-}
-
 // Found by fuzz_convert: the bulk scanner decided on the first 11 characters
 // of a tag, so the closing tag "/blockquotex" ended literal mode as if it
 // were "/blockquote".
@@ -116,8 +103,8 @@ TEST(FuzzFound, ClosingTagOfTwelveCharactersIsNoLiteralTag)
 {
     const std::string text = "<xmp>a</blockquotex>b<b>c</PLAINTEXTX>";
     const std::string expected = "a</blockquotex>b<b>c</PLAINTEXTX>";
-    EXPECT_EQ(convert_text(text, ScanKind::bulk), expected);
-    EXPECT_EQ(convert_text(text, ScanKind::by_char), expected);
+    for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char})
+        EXPECT_EQ(convert_text(text, {}, scanner), expected) << scanner_name(scanner);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
-#include "fake_host.h"
+#include "conversion_harness.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
@@ -35,19 +35,7 @@ expect_same_bytes(const std::string& actual, const std::string& expected)
 std::string
 converted_in_memory(const std::string& bytes, int16_t max_line_length = 0, int16_t keep_urls = 0)
 {
-    FakeHost host;  // its console takes the line writer's warnings
-    reset_run_state();
-    run_state.host = &host;
-    run_options.max_line_length = max_line_length;
-    run_options.keep_urls = keep_urls;
-    open_fake_output(host, output_file);
-    auto input = std::make_unique<TextInput>();
-    open_fake_input(host, *input, bytes);
-    convert_open_file(*input, ScanKind::by_char);
-    close_output(output_file);
-    close_input(*input);
-    reset_run_state();
-    return host.bytes_of("out.txt");
+    return convert_text(bytes, {.keep_urls = keep_urls, .max_line_length = max_line_length}, Scanner::by_char);
 }
 
 std::string

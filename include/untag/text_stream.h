@@ -106,8 +106,8 @@ struct TextOutput {
 // the stream is open.  Opening a stream that is still open fails; the flags
 // of an earlier failure are not cleared.
 OutputOpening open_output(TextOutput& out, DosHost& host, const char* dos_path);
-// Empties the file just opened; a failure sets fail.
-void truncate_output(TextOutput& out);
+// Empties the file just opened; a failure sets fail and gives false.
+bool truncate_output(TextOutput& out);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
 // Writes the buffered bytes out and waits until every byte written so far
@@ -117,8 +117,9 @@ void flush_output(TextOutput& out);
 // where the host allows, so that the next ones can be made meanwhile.  A
 // failed write sets bad by the next pass_output_on or flush_output.
 void pass_output_on(TextOutput& out);
-// Flushes and closes; a failed close sets fail.
-void close_output(TextOutput& out);
+// Flushes and closes; a failed close sets fail.  False when this close
+// failed (a stream that is not open closes well).
+bool close_output(TextOutput& out);
 // Closes and clears every flag, as a stream that was never opened.
 void reset_output(TextOutput& out);
 

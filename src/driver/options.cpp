@@ -22,12 +22,21 @@ option_value(const char* copy)
     return value;
 }
 
-void
-set_line_length(const char* copy)
+// The value of an option that must have one; ends the run with `missing`
+// when there is none.
+const char*
+required_value(const char* copy, const char* missing)
 {
     const char* value = option_value(copy);
     if (value == nullptr)
-        report_error("Missing length value", nullptr);
+        report_error(missing, nullptr);
+    return value;
+}
+
+void
+set_line_length(const char* copy)
+{
+    const char* value = required_value(copy, "Missing length value");
     int16_t length = parse_line_length(value);
     if (length < 5 || length > 133) {
         char number[16];
@@ -42,9 +51,7 @@ set_line_length(const char* copy)
 void
 set_delimiter(const char* copy)
 {
-    const char* value = option_value(copy);
-    if (value == nullptr)
-        report_error("Missing delimiter character", nullptr);
+    const char* value = required_value(copy, "Missing delimiter character");
     if (std::strncmp(value, "tab", 3) == 0)
         run_options.table_delimiter = kTab;
     else

@@ -63,20 +63,20 @@ skip_match(const char* message, const char* output_name)
 bool
 open_match_output(const char* output_name)
 {
-    if (open_output(output_file, *run_state.host, output_name) == OutputOpening::kLinkOrSpecial) {
+    OutputOpening found = open_output(output_file, *run_state.host, output_name);
+    if (found == OutputOpening::kLinkOrSpecial) {
         skip_match("Output file is a link or special file", output_name);
         return false;
     }
-    if (output_file.fail || output_file.bad)
+    if (found == OutputOpening::kFailed)
         report_error("Can't open output file", output_name);
     // Two matches may share an output name: the text of the first stays.
     if (!run_state.written.insert(output_file.identity).second) {
-        close_output(output_file);
+        close_output(output_file);  // nothing was written: how the close went does not matter
         skip_match("Output file already written", output_name);
         return false;
     }
-    truncate_output(output_file);
-    if (output_file.fail)
+    if (!truncate_output(output_file))
         report_error("Can't open output file", output_name);
     return true;
 }
@@ -106,10 +106,10 @@ convert_file(const char* input_path)
     bool complete = convert_open_file(input);
     console_write("\n");
     // Success only once every byte has reached the file, and only for an
-    // input read to its end without a read error.
-    if (!complete)
+    // input read to its end without a read error.  The close counts too: on
+    // a network file system it is where a failed write shows.
+    if (!complete || !close_output(output_file))
         report_error("possible error occurred", nullptr);
-    close_output(output_file);
     console_write("Created ascii file ");
     console_write(output_name);
     console_write("\n");
@@ -188,6 +188,7 @@ run_untag(DosHost& host, int argc, char** argv)
         status = ended.status;
     }
     console_flush();
+    // After an error, what was converted reaches the file; the status stays.
     close_output(output_file);
     return status;
 }

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "real_host.h"
 #include "untag/ascii.h"
 #include "untag/dos_host.h"
 
@@ -111,7 +111,7 @@ kind_of(mode_t mode)
     return S_ISDIR(mode) ? FileKind::folder : FileKind::other;
 }
 
-struct PosixHost final : DosHost {
+struct PosixHost final : RealHost {
     std::string map_dos_path(const char* dos_path) override
     {
         std::string host = host_path_text(dos_path);
@@ -188,18 +188,13 @@ struct PosixHost final : DosHost {
         }
     }
 
-    bool write(HostFile file, const unsigned char* data, size_t size) override
+    long write_some(HostFile file, const unsigned char* data, size_t size) override
     {
-        while (size != 0) {
+        for (;;) {
             ssize_t n = ::write(file, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<size_t>(n);
+            if (n >= 0 || errno != EINTR)
+                return static_cast<long>(n);
         }
-        return true;
     }
 
     bool truncate(HostFile file) override { return ::ftruncate(file, 0) == 0; }
@@ -224,31 +219,12 @@ struct PosixHost final : DosHost {
         return ::localtime_r(&t, &local) != nullptr;
     }
 
-    void console_write(const char* text) override { write_standard_output(text); }
-    void console_flush() override { flush_standard_output(); }
-    void console_read(char* line, size_t size) override { read_standard_input(line, size); }
-    void console_error(const char* text) override { write_standard_error(text); }
-
     const char* null_device() const override { return "/dev/null"; }
 
-    bool open_closed_standard_streams() override
-    {
-        // In turn, so that the lowest free descriptor is the one to fill.
-        for (int fd = 0; fd <= 2; ++fd) {
-            if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-                continue;
-            int null = ::open(null_device(), fd == 0 ? O_RDONLY : O_WRONLY);
-            if (null < 0)
-                return false;
-            if (null != fd) {
-                bool placed = ::dup2(null, fd) == fd;
-                ::close(null);
-                if (!placed)
-                    return false;
-            }
-        }
-        return true;
-    }
+    bool standard_stream_open(int fd) override { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+    int open_null_device(bool reading) override { return ::open(null_device(), reading ? O_RDONLY : O_WRONLY); }
+    bool copy_descriptor(int null, int fd) override { return ::dup2(null, fd) == fd; }
+    void close_descriptor(int fd) override { ::close(fd); }
 };
 
 }  // namespace

@@ -62,11 +62,13 @@ open_output(TextOutput& out, DosHost& host, const char* dos_path)
     return found;
 }
 
-void
+bool
 truncate_output(TextOutput& out)
 {
-    if (out.is_open && !out.host->truncate(out.file))
-        out.fail = true;
+    if (!out.is_open || out.host->truncate(out.file))
+        return true;
+    out.fail = true;
+    return false;
 }
 
 void
@@ -111,17 +113,19 @@ flush_output(TextOutput& out)
     out.used = 0;
 }
 
-void
+bool
 close_output(TextOutput& out)
 {
     if (!out.is_open)
-        return;
+        return true;
     flush_output(out);
     stop_write_behind(out);
-    if (!out.host->close(out.file))
+    bool closed = out.host->close(out.file);
+    if (!closed)
         out.fail = true;
     out.file = kNoFile;
     out.is_open = false;
+    return closed;
 }
 
 void

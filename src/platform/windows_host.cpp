@@ -18,7 +18,7 @@
 #endif
 #include <windows.h>
 
-#include "host.h"
+#include "real_host.h"
 #include "untag/dos_host.h"
 
 // The program expands the wildcards of a file specification itself: the
@@ -93,7 +93,12 @@ kind_of(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
 }
 
-struct WindowsHost final : DosHost {
+constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+// The runtime reads and writes an unsigned int of bytes at a time.
+constexpr unsigned int kMostPerCall = 0x40000000u;
+
+struct WindowsHost final : RealHost {
     // The paths of the open files, for identity_of.
     std::map<HostFile, std::string> open_paths;
 
@@ -181,21 +186,12 @@ struct WindowsHost final : DosHost {
 
     long read(HostFile file, unsigned char* data, size_t size) override
     {
-        unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
-        return ::_read(file, data, chunk);
+        return ::_read(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
     }
 
-    bool write(HostFile file, const unsigned char* data, size_t size) override
+    long write_some(HostFile file, const unsigned char* data, size_t size) override
     {
-        while (size != 0) {
-            unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
-            int n = ::_write(file, data, chunk);
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
+        return ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
     }
 
     bool truncate(HostFile file) override
@@ -225,33 +221,19 @@ struct WindowsHost final : DosHost {
         return _localtime64_s(&local, &t) == 0;
     }
 
-    void console_write(const char* text) override { write_standard_output(text); }
-    void console_flush() override { flush_standard_output(); }
-    void console_read(char* line, size_t size) override { read_standard_input(line, size); }
-    void console_error(const char* text) override { write_standard_error(text); }
-
     const char* null_device() const override { return "NUL"; }
 
-    bool open_closed_standard_streams() override
+    bool standard_stream_open(int fd) override
     {
-        static constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-        // In turn, so that the lowest free descriptor is the one to fill.
-        for (int fd = 0; fd <= 2; ++fd) {
-            HANDLE standard = ::GetStdHandle(kStandardHandles[fd]);
-            if (standard != nullptr && standard != INVALID_HANDLE_VALUE)
-                continue;
-            int null = ::_open(null_device(), fd == 0 ? _O_RDONLY : _O_WRONLY);
-            if (null < 0)
-                return false;
-            if (null != fd) {
-                bool placed = ::_dup2(null, fd) == 0;
-                ::_close(null);
-                if (!placed)
-                    return false;
-            }
-            ::SetStdHandle(kStandardHandles[fd], reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
-        }
-        return true;
+        HANDLE standard = ::GetStdHandle(kStandardHandles[fd]);
+        return standard != nullptr && standard != INVALID_HANDLE_VALUE;
+    }
+    int open_null_device(bool reading) override { return ::_open(null_device(), reading ? _O_RDONLY : _O_WRONLY); }
+    bool copy_descriptor(int null, int fd) override { return ::_dup2(null, fd) == 0; }
+    void close_descriptor(int fd) override { ::_close(fd); }
+    void standard_stream_opened(int fd) override
+    {
+        ::SetStdHandle(kStandardHandles[fd], reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
     }
 };
 
