@@ -6,8 +6,9 @@
 // Every call but the console's is counted and logged in order; the call
 // whose number is `fail_call`, and every call named in `failing`, fails as
 // the host would report it.  A failed close of a file written to loses the
-// last write, as on a file system that reports a failed write at the close.  Writes happen in the calling thread, so a run
-// makes the same calls in the same order every time.
+// last write, as on a file system that reports a failed write at the close.
+// Writes happen in the calling thread, so a run makes the same calls in the
+// same order every time.
 #pragma once
 
 #include <cstdint>

@@ -41,8 +41,8 @@ struct SearchRecord {
 // Attribute mask 0 asks for ordinary files only.
 constexpr int kOrdinaryFiles = 0;
 
-// First search: reads the directory of `dos_filespec` once and yields its first
-// match.  False when nothing matches or the path cannot be searched.
+// First search: reads the directory of `dos_filespec` once and yields its
+// first match.  False when nothing matches or the path cannot be searched.
 bool find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record);
 // Next search with the same record.  False after the last match.
 bool find_next(SearchRecord& record);
