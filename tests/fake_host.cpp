@@ -112,7 +112,7 @@ FakeHost::map_dos_path(const char* dos_path)
 }
 
 bool
-FakeHost::list_folder(const std::string& folder, std::vector<FolderEntry>& entries)
+FakeHost::list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries)
 {
     if (fails("list_folder", folder))
         return false;
@@ -125,8 +125,11 @@ FakeHost::list_folder(const std::string& folder, std::vector<FolderEntry>& entri
         std::string name = path.substr(folder.size());
         if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos)
             continue;
-        if (file.kind == FileKind::regular)
-            entries.push_back({name, file.written});
+        if (file.kind == FileKind::regular && search_takes_name(pattern, name.c_str())) {
+            SearchEntry& entry = entries.emplace_back();
+            entry.name = name;
+            entry.written = file.written;
+        }
     }
     return true;
 }

@@ -68,7 +68,7 @@ public:
     size_t open_file_count() const;
 
     std::string map_dos_path(const char* dos_path) override;
-    bool list_folder(const std::string& folder, std::vector<FolderEntry>& entries) override;
+    bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override;
     bool path_identity(const std::string& path, FileIdentity& identity) override;
     HostFile open_input(const std::string& path) override;
     OutputOpening open_output(const std::string& path, HostFile& file) override;

@@ -29,13 +29,6 @@ struct OpenFileFacts {
     FileIdentity identity;
 };
 
-// An ordinary file of a folder, as the host lists it: a file the search may
-// match (on POSIX no dot file; on Windows nothing hidden or system).
-struct FolderEntry {
-    std::string name;
-    long long written = 0;  // the last write, seconds since 1970 UTC
-};
-
 // What opening a name for output found.
 enum class OutputOpening {
     kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
@@ -51,8 +44,11 @@ struct DosHost {
     // map_dos_path in platform.h).
     virtual std::string map_dos_path(const char* dos_path) = 0;
     // The ordinary files of `folder` ("" for the current one, else ending
-    // in a separator or a drive); false when it cannot be read.
-    virtual bool list_folder(const std::string& folder, std::vector<FolderEntry>& entries) = 0;
+    // in a separator or a drive) whose names `pattern` takes (see
+    // search_takes_name), with the name and the last-write instant of
+    // each.  Ordinary: on POSIX no dot file, on Windows nothing hidden or
+    // system.  False when the folder cannot be read.
+    virtual bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) = 0;
     // The identity of the file a path names; false when there is none.
     virtual bool path_identity(const std::string& path, FileIdentity& identity) = 0;
 

@@ -53,6 +53,10 @@ bool find_next(SearchRecord& record);
 // '.' matches only names without a '.' (or ending in one): "*." matches
 // "README", never "a.htm".
 bool matches_wildcard(const char* pattern, const char* name);
+// Whether a search for `pattern` takes the host name `name`: the wildcards
+// match it, and it is a name DOS can hold (no '\', no drive in front, which
+// would name another file once written into a DOS path).
+bool search_takes_name(const char* pattern, const char* name);
 
 // The host path for a DOS path, as text: '\' becomes '/', a leading drive
 // "X:" is the one host drive ("c:\web" is "/web", "c:web" is "web").

@@ -19,14 +19,6 @@ host()
     return *run_state.host;
 }
 
-// A host name that holds a backslash, or begins like a drive, would name
-// another file once written into a DOS path; such names never match.
-bool
-can_be_dos_name(const char* name)
-{
-    return std::strchr(name, '\\') == nullptr && !has_drive(name);
-}
-
 void
 take_entry(SearchRecord& record)
 {
@@ -38,6 +30,12 @@ take_entry(SearchRecord& record)
 }
 
 }  // namespace
+
+bool
+search_takes_name(const char* pattern, const char* name)
+{
+    return std::strchr(name, '\\') == nullptr && !has_drive(name) && matches_wildcard(pattern, name);
+}
 
 std::string
 map_dos_path(const char* dos_path)
@@ -58,19 +56,10 @@ find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
     std::string pattern = filespec.substr(folder_length);
     if (pattern.empty())
         return false;
-    std::vector<FolderEntry> entries;
-    if (!host().list_folder(filespec.substr(0, folder_length), entries))
+    if (!host().list_folder(filespec.substr(0, folder_length), pattern.c_str(), record.matches))
         return false;
-    for (const FolderEntry& entry : entries) {
-        const char* name = entry.name.c_str();
-        if (!can_be_dos_name(name) || !matches_wildcard(pattern.c_str(), name))
-            continue;
-        SearchEntry match;
-        match.name = entry.name;
-        match.written = entry.written;
+    for (SearchEntry& match : record.matches)
         pack_dos_stamp(match.written, match.date, match.time);
-        record.matches.push_back(std::move(match));
-    }
     // The matches in byte order of their names, whatever order the host
     // lists them in.
     std::sort(record.matches.begin(), record.matches.end(),

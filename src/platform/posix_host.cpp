@@ -127,19 +127,21 @@ struct PosixHost final : RealHost {
         return found + host.substr(slash);
     }
 
-    bool list_folder(const std::string& folder, std::vector<FolderEntry>& entries) override
+    bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override
     {
         DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
         if (dir == nullptr)
             return false;
         while (struct dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
+            if (entry->d_name[0] == '.' || !search_takes_name(pattern, entry->d_name))
                 continue;
             // stat() follows a link, so a link to a regular file counts.
             struct stat info;
             if (::stat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
-            entries.push_back({entry->d_name, static_cast<long long>(info.st_mtime)});
+            SearchEntry& found = entries.emplace_back();
+            found.name = entry->d_name;
+            found.written = static_cast<long long>(info.st_mtime);
         }
         ::closedir(dir);
         return true;

@@ -105,7 +105,7 @@ struct WindowsHost final : RealHost {
     // Windows finds names without regard to case itself.
     std::string map_dos_path(const char* dos_path) override { return dos_path; }
 
-    bool list_folder(const std::string& folder, std::vector<FolderEntry>& entries) override
+    bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override
     {
         // The folder is read whole and matched with the tool's own wildcard
         // rules, so that a pattern selects the same names on every host (the
@@ -119,8 +119,11 @@ struct WindowsHost final : RealHost {
         if (search == INVALID_HANDLE_VALUE)
             return false;
         do {
-            if (is_ordinary_file(found))
-                entries.push_back({found.cFileName, seconds_since_epoch(found.ftLastWriteTime)});
+            if (is_ordinary_file(found) && search_takes_name(pattern, found.cFileName)) {
+                SearchEntry& entry = entries.emplace_back();
+                entry.name = found.cFileName;
+                entry.written = seconds_since_epoch(found.ftLastWriteTime);
+            }
         } while (::FindNextFileA(search, &found) != 0);
         ::FindClose(search);
         return true;
