@@ -544,26 +544,28 @@ random_case(std::mt19937& rng, size_t largest, bool errors)
     return c;
 }
 
-TEST(FastPath, SmallRandomPages)
+// Runs of random pages of at most `largest` bytes, one for each seed from 1
+// to `count` times `seed_step`, until the first that the scans disagree on.
+void
+expect_random_pages_agree(uint32_t count, uint32_t seed_step, size_t largest, bool errors)
 {
-    for (uint32_t seed = 1; seed <= 3000; ++seed) {
-        std::mt19937 rng(seed);
-        RunPlan run = random_case(rng, 600, true);
+    for (uint32_t seed = 1; seed <= count; ++seed) {
+        std::mt19937 rng(seed * seed_step);
+        RunPlan run = random_case(rng, largest, errors);
         SCOPED_TRACE("seed " + std::to_string(seed));
         if (!scanners_agree(run))
             return;
     }
 }
 
+TEST(FastPath, SmallRandomPages)
+{
+    expect_random_pages_agree(3000, 1, 600, true);
+}
+
 TEST(FastPath, PagesLargerThanTheBuffers)
 {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        std::mt19937 rng(seed * 7919);
-        RunPlan run = random_case(rng, 3 * TextInput::kBufferSize, false);
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        if (!scanners_agree(run))
-            return;
-    }
+    expect_random_pages_agree(40, 7919, 3 * TextInput::kBufferSize, false);
 }
 
 TEST(FastPath, OutputLargerThanItsBuffer)
