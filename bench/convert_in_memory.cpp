@@ -41,21 +41,25 @@ read_whole_file(const char* path, std::string& data)
     return !file.bad();
 }
 
-// One conversion of `data`; returns its time in microseconds.
+// The names of the input and the output on the host in memory.
+constexpr char kInputName[] = "in.htm";
+constexpr char kOutputName[] = "out.txt";
+
+// One conversion of the input; returns its time in microseconds.
 double
-convert_once(FakeHost& host, const std::string& data, int16_t line_length, TextInput& in, size_t& output_size)
+convert_once(FakeHost& host, int16_t line_length, TextInput& in, size_t& output_size)
 {
     reset_run_state();
     run_state.host = &host;
     run_options.max_line_length = line_length;
-    open_fake_input(host, in, data);
-    open_fake_output(host, output_file);
+    open_input(in, host, kInputName);
+    open_fake_output(host, output_file, kOutputName);
     auto start = std::chrono::steady_clock::now();
     convert_open_file(in);
     auto stop = std::chrono::steady_clock::now();
     close_output(output_file);
     close_input(in);
-    output_size = host.bytes_of("out.txt").size();
+    output_size = host.files[kOutputName].bytes.size();
     return std::chrono::duration<double, std::micro>(stop - start).count();
 }
 
@@ -79,12 +83,14 @@ main(int argc, char** argv)
         std::fprintf(stderr, "untag_convert_bench: cannot read %s\n", argv[1]);
         return 1;
     }
+    // The bytes move to the host: the input is held once.
     FakeHost host;
+    host.add_file(kInputName, "").bytes = std::move(data);
     auto in = std::make_unique<TextInput>();
     std::vector<double> times;
     size_t output_size = 0;
     for (int run = 0; run < runs; ++run)
-        times.push_back(convert_once(host, data, static_cast<int16_t>(line_length), *in, output_size));
+        times.push_back(convert_once(host, static_cast<int16_t>(line_length), *in, output_size));
     std::sort(times.begin(), times.end());
     std::fprintf(stderr, "%.0f %.0f %zu\n", times[times.size() / 2], times.front(), output_size);
     return 0;
