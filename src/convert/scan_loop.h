@@ -14,6 +14,7 @@
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 // The text between two special bytes of a window goes out in one short

@@ -8,6 +8,7 @@
 
 #include "tag_lookup.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 // read_tag, dispatch_tag and emit_link, after the '<' just read.
