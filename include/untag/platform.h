@@ -68,9 +68,6 @@ std::string host_path_text(const char* dos_path);
 // written, so the path names nothing.  The last component is never changed.
 std::string map_dos_path(const char* dos_path);
 
-// True when both DOS paths name the same existing file on the host.
-bool same_host_file(const char* dos_path_a, const char* dos_path_b);
-
 // The identity of an open host file: its device and its number there (the
 // inode; on Windows the volume serial number and the file index).
 struct FileIdentity {
@@ -79,6 +76,10 @@ struct FileIdentity {
 
     auto operator<=>(const FileIdentity&) const = default;
 };
+
+// True when the DOS path names an existing file of that identity on the
+// host (a link to it included).
+bool names_file(const char* dos_path, const FileIdentity& identity);
 
 // DOS packed date and time words of a host time stamp, in local time.
 void pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time);

@@ -37,6 +37,7 @@ struct TextInput {
 
     DosHost* host = nullptr;
     HostFile file = kNoFile;
+    FileIdentity identity;      // of the open file
     bool is_open = false;
     bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;    // a CR ended the previous raw block

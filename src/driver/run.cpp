@@ -93,7 +93,7 @@ convert_file(const char* input_path)
     copy_path(output_name, derive_output_name(input_path));
     // A file must never be its own output: opening it would truncate it
     // before it is read.
-    if (same_host_file(input_path, output_name)) {
+    if (names_file(output_name, input.identity)) {
         close_input(input);
         return;
     }

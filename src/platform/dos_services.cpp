@@ -77,12 +77,10 @@ find_next(SearchRecord& record)
 }
 
 bool
-same_host_file(const char* dos_path_a, const char* dos_path_b)
+names_file(const char* dos_path, const FileIdentity& identity)
 {
-    FileIdentity a;
-    FileIdentity b;
-    return host().path_identity(host().map_dos_path(dos_path_a), a) &&
-           host().path_identity(host().map_dos_path(dos_path_b), b) && a == b;
+    FileIdentity named;
+    return host().path_identity(host().map_dos_path(dos_path), named) && named == identity;
 }
 
 void

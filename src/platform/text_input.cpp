@@ -102,6 +102,7 @@ open_input(TextInput& in, DosHost& host, const char* dos_path)
     }
     in.host = &host;
     in.file = file;
+    in.identity = facts.identity;
     in.is_open = true;
 }
 
