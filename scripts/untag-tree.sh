@@ -63,41 +63,50 @@ fi
 # Each run starts inside its folder.
 untag=$(realpath "$untag")
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/untag-tree.XXXXXX")
+scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/untag-tree.XXXXXX")")
 trap 'rm -rf "$scratch"' EXIT
 export UNTAG_TREE_SCRATCH=$scratch
 
 # Runs untag in one folder (the last argument) and prints its console lines
 # as one block; records the outcome in the scratch folder.  Runs under
-# xargs, in a shell of its own.
+# xargs, in a shell of its own, once for every folder: it starts no process
+# but untag and flock.
 convert_folder() {
-  local folder=${!#} log status=0 pages verdict
-  local run=("${@:1:$#-1}")
-  log=$(mktemp "$UNTAG_TREE_SCRATCH/folder.XXXXXX")
-  (cd "$folder" && exec "${run[@]}") >"$log" 2>&1 </dev/null || status=$?
+  local folder=${!#} log=$UNTAG_TREE_SCRATCH/$BASHPID.log status=0 pages=0 verdict line
+  local run=("${@:1:$#-1}") lines
+  if cd "$folder" 2>"$log"; then
+    "${run[@]}" >"$log" 2>&1 </dev/null || status=$?
+  else
+    status=1
+  fi
+  mapfile -t lines <"$log"
   # With nothing to convert, untag's whole output is this one line.
-  if [ "$status" -eq 1 ] && [ "$(cat "$log")" = "Invalid filespec ${run[1]}" ]; then
+  if [ "$status" -eq 1 ] && [ ${#lines[@]} -eq 1 ] && [ "${lines[0]}" = "Invalid filespec ${run[1]}" ]; then
     echo none >>"$UNTAG_TREE_SCRATCH/outcomes"
-    rm -f "$log"
     return 0
   fi
-  pages=$(grep -c '^Created ascii file ' "$log" || true)
+  for line in "${lines[@]}"; do
+    [[ "$line" != "Created ascii file "* ]] || pages=$((pages + 1))
+  done
   verdict=converted
   [ "$status" -eq 0 ] || verdict=failed
-  (
+  {
     flock 9
     printf '== %s\n' "$folder"
-    cat "$log"
+    [ ${#lines[@]} -eq 0 ] || printf '%s\n' "${lines[@]}"
     echo "$verdict $pages" >>"$UNTAG_TREE_SCRATCH/outcomes"
     if [ "$verdict" = failed ]; then
       # The messages: every line but the progress and the warnings.
-      printf '%s (exit status %d)\n' "$folder" "$status" >>"$UNTAG_TREE_SCRATCH/failures"
-      awk '{ sub(/^working\.\.\./, "") }
-        /^$/ || /^Created ascii file / || /^Exceedingly long line encountered$/ || /^Suspicious line length specified: / { next }
-        { print "  " $0 }' "$log" >>"$UNTAG_TREE_SCRATCH/failures"
-    fi
-  ) 9>>"$UNTAG_TREE_SCRATCH/lock"
-  rm -f "$log"
+      printf '%s (exit status %d)\n' "$folder" "$status"
+      for line in "${lines[@]}"; do
+        line=${line#working...}
+        case "$line" in
+        "" | "Created ascii file "* | "Exceedingly long line encountered" | "Suspicious line length specified: "*) ;;
+        *) printf '  %s\n' "$line" ;;
+        esac
+      done
+    fi >>"$UNTAG_TREE_SCRATCH/failures"
+  } 9>>"$UNTAG_TREE_SCRATCH/lock"
 }
 export -f convert_folder
 
@@ -106,15 +115,14 @@ export -f convert_folder
 # each), so that a folder of thousands of pages is not the last to start
 # and the one still running long after the others have ended.
 declare -A bytes
-while IFS= read -r -d '' entry; do
-  folder=${entry#* }
-  bytes[$folder]=$((${bytes[$folder]:-0} + ${entry%% *}))
-done < <(find "$tree" -type f -printf '%s %h\0')
+while IFS=$'\t' read -r -d '' size folder; do
+  bytes[$folder]=$size
+done < <(du -0 -S -b "$tree" 2>/dev/null || true)
 index=0
 while IFS= read -r -d '' folder; do
   [ $((index % share_count)) -ne "$share_index" ] || printf '%s %s\0' "${bytes[$folder]:-0}" "$folder"
   index=$((index + 1))
-done < <(find "$tree" -type d -print0 | sort -z) | sort -z -s -k1,1nr | sed -z 's/^[0-9]* //' >"$scratch/folders"
+done < <(find "$tree" -type d -print0 | LC_ALL=C sort -z) | sort -z -s -k1,1nr | sed -z 's/^[0-9]* //' >"$scratch/folders"
 touch "$scratch/outcomes" "$scratch/failures"
 
 xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "$spec" "${options[@]}" <"$scratch/folders"
