@@ -59,8 +59,7 @@ note() { printf '%s\n' "$*" >&2; }
 # --- The binary ------------------------------------------------------------
 
 note "building a Release untag in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF -DUNTAG_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j4 >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --parallel "$(nproc)" >/dev/null)
 untag=$build/untag
 convert_bench=$build/untag_convert_bench
 

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Runs the whole test suite under valgrind memcheck: the test program and
-# every untag process it starts.  Any invalid access, use of an undefined
-# value or leak ends a process with status 99, which fails its test (and
-# this script).
+# Runs both test programs under valgrind memcheck (preset valgrind): each
+# test program and every untag process it starts.  Any invalid access, use
+# of an undefined value or leak ends a process with status 99, which fails
+# its test (and this script).  Each program runs in shards, one for every
+# core, together the whole program.
+#
+#   bash scripts/valgrind.sh [gtest options, such as --gtest_filter=...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ci-lib.sh
 bash scripts/install-deps.sh cmake g++ libgtest-dev valgrind
+command -v valgrind >/dev/null || { missing "valgrind is not installed"; exit 0; }
 
 build=build/valgrind
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j4 >/dev/null
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind --parallel "$jobs" >/dev/null
 
-# The harness removes its folders with sh and rm: those run untraced.
-valgrind -q --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
-  --error-exitcode=99 --trace-children=yes --trace-children-skip='*/sh,*/rm' \
-  "$build/tests/untag_tests" "$@"
+failed=0
+for program in untag_tests untag_e2e_tests; do
+  # The harness removes its folders with sh and rm: those run untraced.
+  run_sharded "$program under valgrind" \
+    valgrind -q --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+    --error-exitcode=99 --trace-children=yes --trace-children-skip='*/sh,*/rm' \
+    "$build/tests/$program" "$@" || failed=1
+done
+[ "$failed" -eq 0 ] || exit 1
 echo "valgrind: clean"
