@@ -9,9 +9,14 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion_harness.h"
+#include "untag/ascii.h"
+#include "untag/tag_table.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -225,6 +230,88 @@ TEST(Differential, RandomInputs)
         SCOPED_TRACE("case " + std::to_string(i) + "\n" + describe(run));
         if (!scanners_agree(run))
             ++failures;
+    }
+}
+
+// The tags that a name of the tag table makes: in small letters, in
+// capitals and in mixed case, opening and closing, alone, with an
+// attribute, with a blank before the '>', one letter longer, cut by a NUL,
+// and running on past the characters the bulk scan counts; and the name
+// one letter short.
+std::vector<std::string>
+tags_from_name(std::string_view name)
+{
+    std::string lower(name);
+    std::string upper = lower;
+    std::string mixed = lower;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        upper[i] = static_cast<char>(upper_ascii(static_cast<unsigned char>(lower[i])));
+        if (i % 2 == 0)
+            mixed[i] = upper[i];
+    }
+    std::vector<std::string> tags;
+    for (const std::string& spelled : {lower, upper, mixed}) {
+        for (const std::string& start : {"<" + spelled, "</" + spelled}) {
+            for (const std::string& end : {">"s, " href=http://x/y>"s, " >"s, "s>"s, "\0x>"s,
+                                           std::string(20, 'q') + ">"}) {
+                tags.push_back(start + end);
+            }
+        }
+    }
+    if (lower.size() > 1) {
+        std::string shorter(name.substr(0, name.size() - 1));
+        tags.push_back("<" + shorter + ">");
+        tags.push_back("</" + shorter + ">");
+    }
+    return tags;
+}
+
+// Every name of the tag table, in the tags it makes, through both scans in
+// every mode: a row added to the table must act alike in both.
+TEST(Differential, EveryRowOfTheTagTable)
+{
+    int failures = 0;
+    for (const TagEntry& row : kTagTable) {
+        std::string page;
+        for (const std::string& tag : tags_from_name(row.name))
+            page += "a" + tag + "b\nc ";
+        for (int16_t keep_urls : {0, 1}) {
+            for (int16_t max_line_length : {0, 20}) {
+                for (int modes = 0; modes < 4 && failures < 3; ++modes) {
+                    RunPlan run;
+                    run.inputs = {page, "<br>x\n</td>" + page};
+                    run.options = {.keep_urls = keep_urls, .max_line_length = max_line_length};
+                    run.chunks = {0, 5};
+                    run.start.in_table = static_cast<int16_t>(modes & 1);
+                    run.start.literal_mode = static_cast<int16_t>(modes >> 1);
+                    SCOPED_TRACE("row \"" + std::string(row.name) + "\"\n" + describe(run));
+                    if (!scanners_agree(run))
+                        ++failures;
+                }
+            }
+        }
+    }
+}
+
+// Every row of the tag table acts, through both scans, on the tag it is
+// written for: the tag gives another output or other modes than a tag that
+// no row takes.
+TEST(Differential, EveryRowOfTheTagTableActs)
+{
+    const std::string plain = "zz9";
+    for (const TagEntry& row : kTagTable)
+        ASSERT_FALSE(row_takes(row, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
+    for (const TagEntry& row : kTagTable) {
+        std::string slash = row.acts == TagActs::on_closing ? "/" : "";
+        ConvertOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
+        for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char}) {
+            SCOPED_TRACE("row \"" + std::string(row.name) + "\", " + scanner_name(scanner));
+            Conversion acted =
+                convert_files({"x<" + slash + std::string(row.name) + ">y\nz"}, options, scanner);
+            Conversion ignored = convert_files({"x<" + slash + plain + ">y\nz"}, options, scanner);
+            EXPECT_TRUE(acted.outputs != ignored.outputs || !(acted.state == ignored.state))
+                << "output \"" << visible(acted.outputs.at(0)) << "\", modes " << acted.state;
+        }
     }
 }
 

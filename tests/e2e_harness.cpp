@@ -1,12 +1,15 @@
 #include "e2e_harness.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +61,60 @@ runner_words()
     for (std::string word; split >> word;)
         words.push_back(word);
     return words;
+}
+
+// Reads both pipes until their writers have closed them, then closes them.
+// Past `deadline` (when it is not the clock's zero) `child` is killed, and
+// false tells so.
+bool
+read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pid_t child,
+                  std::chrono::steady_clock::time_point deadline)
+{
+    struct pollfd ends[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* texts[2] = {&out, &err};
+    int open_ends = 0;
+    for (const pollfd& end : ends)
+        open_ends += end.fd >= 0;
+    bool in_time = true;
+    char block[4096];
+    while (open_ends != 0) {
+        int wait_ms = -1;
+        if (in_time && deadline != std::chrono::steady_clock::time_point{}) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        int ready = ::poll(ends, 2, wait_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0) {
+            ADD_FAILURE() << "poll failed on the console pipes";
+            break;
+        }
+        if (ready == 0) {
+            // The pipes close once the killed run is gone.
+            ::kill(child, SIGKILL);
+            in_time = false;
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            ssize_t n = ::read(ends[i].fd, block, sizeof block);
+            if (n > 0) {
+                texts[i]->append(block, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(ends[i].fd);
+                ends[i].fd = -1;
+                --open_ends;
+            }
+        }
+    }
+    for (const pollfd& end : ends) {
+        if (end.fd >= 0)
+            ::close(end.fd);
+    }
+    return in_time;
 }
 
 }  // namespace
@@ -168,10 +225,21 @@ RunResult
 EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args,
                  const std::string& input)
 {
+    return finish(start_in(folder, args, input));
+}
+
+pid_t
+EndToEnd::start(const std::vector<std::string>& args, const std::string& input)
+{
+    return start_in("", args, input);
+}
+
+pid_t
+EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args,
+                   const std::string& input)
+{
     std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
-    std::string out_path = scratch_ + "/stdout";
-    std::string err_path = scratch_ + "/stderr";
     spill(in_path, input);
 
     std::vector<std::string> words = runner_words();
@@ -182,18 +250,28 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    RunResult result;
+    // The console goes through pipes, which no file size limit cuts short.
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        ADD_FAILURE() << "no pipes for the console";
+        return -1;
+    }
     pid_t child = ::fork();
     if (child == 0) {
         int in = ::open(in_path.c_str(), O_RDONLY);
-        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(work.c_str()) != 0)
+        if (in < 0 || ::chdir(work.c_str()) != 0)
             ::_exit(127);
         ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (file_size_limit > 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {in, out[0], out[1], err[0], err[1]}) {
+            if (fd > 2)
+                ::close(fd);
+        }
+        for (int fd : closed_streams)
+            ::close(fd);
+        if (file_size_limit >= 0) {
             // Ignored, the signal leaves the failed write to report EFBIG.
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit {};
@@ -206,13 +284,39 @@ EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(out[1]);
+    ::close(err[1]);
+    started_at_ = std::chrono::steady_clock::now();
+    out_from_child_ = out[0];
+    err_from_child_ = err[0];
+    if (child < 0)
+        ADD_FAILURE() << "could not start " << binary_path();
+    return child;
+}
+
+bool
+EndToEnd::has_ended(pid_t child)
+{
+    siginfo_t info {};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return true;
+    return info.si_pid == child;
+}
+
+RunResult
+EndToEnd::finish(pid_t child)
+{
+    RunResult result;
+    auto deadline = hang_limit_seconds == 0 ? std::chrono::steady_clock::time_point{}
+                                            : started_at_ + std::chrono::seconds(hang_limit_seconds);
+    if (!read_until_closed(out_from_child_, err_from_child_, result.out, result.err, child, deadline))
+        ADD_FAILURE() << "the run hung and was killed after " << hang_limit_seconds << " seconds";
+    out_from_child_ = err_from_child_ = -1;
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) {
         ADD_FAILURE() << "could not run " << binary_path();
         return result;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
     return result;
 }

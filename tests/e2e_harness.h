@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // True when the binary runs through UNTAG_TEST_RUNNER (wine for the Windows
@@ -44,19 +46,41 @@ protected:
     // The same, run from `folder`, a folder inside the test's folder.
     RunResult run_in(const std::string& folder, const std::vector<std::string>& args,
                      const std::string& input = "");
+    // Starts untag in the folder as `run` does and returns at once, for a
+    // test that changes the folder while the run goes on.  The console
+    // waits in pipes until `finish`: a started run that writes more than
+    // they hold (64 KiB) waits too.
+    pid_t start(const std::vector<std::string>& args, const std::string& input = "");
+    // True once a started run has ended; `finish` still collects it.
+    bool has_ended(pid_t child);
+    // Waits for a started run and gives its result.
+    RunResult finish(pid_t child);
     // Makes `name` a symbolic link to `target` (a host-only feature).
     void make_symlink(const std::string& name, const std::string& target);
     // Stops checking a file that the test means to change or remove.
     void forget_input(const std::string& name);
 
     std::string dir;  // the test's folder, absolute
-    // The largest file the next runs may write (RLIMIT_FSIZE, bytes; 0 for
+    // The largest file the next runs may write (RLIMIT_FSIZE, bytes; -1 for
     // no limit): a write past it fails as on a full disk.
-    long long file_size_limit = 0;
+    long long file_size_limit = -1;
     // Variables set in the environment of the next runs, over the test's own.
     std::map<std::string, std::string> environment;
+    // Standard streams (0, 1, 2) that the next runs start with closed.
+    std::vector<int> closed_streams;
+    // When not 0, a run still going this many seconds after its start is
+    // killed (SIGKILL, status 137) and the test fails, rather than waits for
+    // ever.
+    unsigned hang_limit_seconds = 0;
 
 private:
-    std::string scratch_;  // console captures live here, outside `dir`
+    pid_t start_in(const std::string& folder, const std::vector<std::string>& args,
+                   const std::string& input);
+
+    std::string scratch_;  // standard input lives here, outside `dir`
+    // The console of the run started last, read by `finish`.
+    int out_from_child_ = -1;
+    int err_from_child_ = -1;
+    std::chrono::steady_clock::time_point started_at_;
     std::map<std::string, std::string> inputs_;
 };

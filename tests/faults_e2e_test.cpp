@@ -5,7 +5,8 @@
 // no input changes (the fixture checks every input after each test).
 //
 // The tests run as root in CI, where permissions block nothing; the faults
-// come from /dev/full and procfs instead, reached through symbolic links.
+// come from a file-size limit (a write past it fails as on a full disk) and
+// from procfs, reached through symbolic links.
 #include "e2e_harness.h"
 
 #include <cerrno>
@@ -104,12 +105,10 @@ class EndToEndDiskFull : public EndToEnd, public ::testing::WithParamInterface<D
 TEST_P(EndToEndDiskFull, IsNoSuccess)
 {
     if (under_runner())
-        GTEST_SKIP() << "/dev/full is a host feature";
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no writable /dev/full";
+        GTEST_SKIP() << "the file size limit is a host feature";
     const DiskFullCase& c = GetParam();
     write_input("a.htm", c.page);
-    make_symlink("a.txt", "/dev/full");
+    file_size_limit = 0;  // not one byte fits
 
     std::vector<std::string> args = {"a.htm"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -118,6 +117,7 @@ TEST_P(EndToEndDiskFull, IsNoSuccess)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "working...\n");
     EXPECT_EQ(r.err, "possible error occurred \n");
+    EXPECT_EQ(read_file("a.txt"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndDiskFull, ::testing::ValuesIn(disk_full_cases()),
@@ -247,10 +247,9 @@ protected:
             write_input("b.htm", "<p>b</p>");
             return ::mkdir((dir + "/b.txt").c_str(), 0755) == 0;
         case Fault::DiskFull:
-            if (::access("/dev/full", W_OK) != 0)
-                return false;
-            write_input("b.htm", "<p>b</p>");
-            make_symlink("b.txt", "/dev/full");
+            // a.txt's five bytes fit, b.txt's text does not.
+            file_size_limit = 5;
+            write_input("b.htm", "<p>more than five bytes</p>");
             return true;
         case Fault::InputCannotBeOpened:
             if (!write_only_sysctl_behaves())
@@ -282,7 +281,8 @@ protected:
             EXPECT_TRUE(fs::is_directory(dir + "/b.txt") && fs::is_empty(dir + "/b.txt"));
             break;
         case Fault::DiskFull:
-            break;  // reading /dev/full never ends
+            EXPECT_EQ(read_file("b.txt"), "more ");
+            break;
         case Fault::InputCannotBeOpened:
             EXPECT_FALSE(exists("b.txt"));
             break;
@@ -299,7 +299,7 @@ TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
     const bool from_host_devices = c.fault == Fault::DiskFull || c.fault == Fault::InputCannotBeOpened ||
                                    c.fault == Fault::InputCannotBeRead;
     if (from_host_devices && under_runner())
-        GTEST_SKIP() << "the fault comes from Linux devices";
+        GTEST_SKIP() << "the fault comes from Linux devices or limits";
     write_input("a.htm", "<p>first</p>");
     write_input("c.htm", "<p>third</p>");
     if (!arrange(c.fault))

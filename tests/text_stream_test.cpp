@@ -2,6 +2,7 @@
 // wherever the buffer boundaries fall, and how the output writes line ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -294,7 +297,9 @@ TEST_F(TextFileTest, OutputWritesCrLfAndAddsNothingAtClose)
     EXPECT_EQ(printable(read_file(file)), printable(Bytes("a\r\nb\r\r\n\r\nc\0\x1a", 12)));
 }
 
-TEST_F(TextFileTest, OutputTruncatesAnExistingFile)
+// The open leaves the bytes of an existing file alone, so that the caller
+// can look at the open file first; truncate_output empties it.
+TEST_F(TextFileTest, OutputIsEmptiedOnlyByTruncate)
 {
     const std::string file = path("old.txt");
     {
@@ -302,18 +307,73 @@ TEST_F(TextFileTest, OutputTruncatesAnExistingFile)
         old << "a much longer text than the new one";
     }
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, file.c_str());
+    ASSERT_EQ(open_output(*out, file.c_str()), OutputOpening::kOpened);
+    EXPECT_EQ(read_file(file), "a much longer text than the new one");
+    truncate_output(*out);
+    EXPECT_FALSE(out->fail || out->bad);
+    EXPECT_EQ(read_file(file), "");
     write_output_char(*out, 'x');
     close_output(*out);
     EXPECT_EQ(read_file(file), "x");
 }
 
+// The identity of the open file is the host's: the same for the file under
+// any name, another for another file.
+TEST_F(TextFileTest, OutputTakesTheIdentityOfTheOpenFile)
+{
+    const std::string first = path("first.txt");
+    const std::string second = path("second.txt");
+    auto out = std::make_unique<TextOutput>();
+    ASSERT_EQ(open_output(*out, first.c_str()), OutputOpening::kOpened);
+    close_output(*out);
+    FileIdentity of_first = out->identity;
+    struct stat info;
+    ASSERT_EQ(::stat(first.c_str(), &info), 0);
+    EXPECT_EQ(of_first.device, static_cast<uint64_t>(info.st_dev));
+    EXPECT_EQ(of_first.index, static_cast<uint64_t>(info.st_ino));
+
+    ASSERT_EQ(open_output(*out, second.c_str()), OutputOpening::kOpened);
+    close_output(*out);
+    EXPECT_NE(out->identity, of_first);
+    ASSERT_EQ(open_output(*out, (folder_ + "/./first.txt").c_str()), OutputOpening::kOpened);
+    close_output(*out);
+    EXPECT_EQ(out->identity, of_first);
+}
+
+// While it lives, writes past `bytes` fail as on a full disk (EFBIG, with
+// SIGXFSZ ignored); then the limit and the signal are as they were.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
+        saved_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_limit_;
+        limit.rlim_cur = bytes;
+        applied_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
+        ::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    struct rlimit saved_limit_ {};
+    void (*saved_handler_)(int) = SIG_DFL;
+    bool applied_ = false;
+};
+
 TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
 {
-    if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
-        GTEST_SKIP() << "needs /dev/full";
+    FileSizeLimit full_disk(0);
+    ASSERT_TRUE(full_disk.applied());
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, "/dev/full");
+    ASSERT_EQ(open_output(*out, path("full.txt").c_str()), OutputOpening::kOpened);
+    truncate_output(*out);
     ASSERT_FALSE(out->fail || out->bad);
     write_output_char(*out, 'x');
     EXPECT_FALSE(out->bad);  // still in the buffer
@@ -394,6 +454,164 @@ TEST_F(TextFileTest, HandedOverBuffersReachTheFileInOrder)
     Bytes written = read_file(file);
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "the pieces reached the file out of order or damaged";
+}
+
+// --- What a name may hold besides a file of its own ----------------------------
+
+enum class Occupant {
+    SymbolicLinkToAFile,
+    DanglingSymbolicLink,
+    SymbolicLinkToAFolder,
+    SymbolicLinkToADevice,
+    HardLinkOfAFile,
+    FifoWithoutAReader,
+    FifoWithAReader,
+    Device,
+};
+
+struct OccupantCase {
+    const char* what;
+    Occupant occupant;
+};
+
+const OccupantCase kOccupants[] = {
+    {"symbolic link to a file", Occupant::SymbolicLinkToAFile},
+    {"dangling symbolic link", Occupant::DanglingSymbolicLink},
+    {"symbolic link to a folder", Occupant::SymbolicLinkToAFolder},
+    {"symbolic link to a device", Occupant::SymbolicLinkToADevice},
+    {"hard link of a file", Occupant::HardLinkOfAFile},
+    {"FIFO without a reader", Occupant::FifoWithoutAReader},
+    {"FIFO with a reader", Occupant::FifoWithAReader},
+    {"device", Occupant::Device},
+};
+
+class OccupiedNameTest : public TextFileTest {
+protected:
+    void TearDown() override
+    {
+        if (reader_ >= 0)
+            ::close(reader_);
+        ::rmdir((folder_ + "/folder").c_str());
+        TextFileTest::TearDown();
+    }
+    // Puts `occupant` under a name and gives that name; `kept` is a file
+    // that must stay as it is.
+    std::string occupy(Occupant occupant, const std::string& kept)
+    {
+        std::string name = path("name.txt");
+        switch (occupant) {
+        case Occupant::SymbolicLinkToAFile:
+            EXPECT_EQ(::symlink(kept.c_str(), name.c_str()), 0);
+            break;
+        case Occupant::DanglingSymbolicLink:
+            EXPECT_EQ(::symlink(path("missing.txt").c_str(), name.c_str()), 0);
+            break;
+        case Occupant::SymbolicLinkToAFolder:
+            EXPECT_EQ(::mkdir((folder_ + "/folder").c_str(), 0755), 0);
+            EXPECT_EQ(::symlink((folder_ + "/folder").c_str(), name.c_str()), 0);
+            break;
+        case Occupant::SymbolicLinkToADevice:
+            EXPECT_EQ(::symlink("/dev/null", name.c_str()), 0);
+            break;
+        case Occupant::HardLinkOfAFile:
+            EXPECT_EQ(::link(kept.c_str(), name.c_str()), 0);
+            break;
+        case Occupant::FifoWithoutAReader:
+            EXPECT_EQ(::mkfifo(name.c_str(), 0644), 0);
+            break;
+        case Occupant::FifoWithAReader:
+            EXPECT_EQ(::mkfifo(name.c_str(), 0644), 0);
+            reader_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+            EXPECT_GE(reader_, 0);
+            break;
+        case Occupant::Device:
+            return "/dev/null";
+        }
+        return name;
+    }
+
+    int reader_ = -1;
+};
+
+// Nothing is opened, the stream can be opened on the next name, and no file
+// changes (a FIFO's reader gets no byte, a dangling link makes no file).
+TEST_F(OccupiedNameTest, OutputRefusesLinksAndSpecialFiles)
+{
+    const std::string kept = path("kept.dat");
+    for (const OccupantCase& c : kOccupants) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(kept, std::ios::binary | std::ios::trunc);
+            out << "kept as it is";
+        }
+        std::string name = occupy(c.occupant, kept);
+        auto out = std::make_unique<TextOutput>();
+        EXPECT_EQ(open_output(*out, name.c_str()), OutputOpening::kLinkOrSpecial);
+        EXPECT_FALSE(out->is_open || out->fail || out->bad);
+        EXPECT_EQ(read_file(kept), "kept as it is");
+        struct stat info;
+        EXPECT_NE(::stat(path("missing.txt").c_str(), &info), 0);
+        if (reader_ >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader_, &byte, 1), 0);
+            ::close(reader_);
+            reader_ = -1;
+        }
+        ASSERT_EQ(open_output(*out, path("next.txt").c_str()), OutputOpening::kOpened);
+        close_output(*out);
+        if (name != "/dev/null") {
+            EXPECT_EQ(std::remove(name.c_str()), 0);
+        }
+        ::rmdir((folder_ + "/folder").c_str());
+    }
+}
+
+TEST_F(TextFileTest, OutputOnAFolderFails)
+{
+    const std::string folder = folder_ + "/folder.txt";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    auto out = std::make_unique<TextOutput>();
+    EXPECT_EQ(open_output(*out, folder.c_str()), OutputOpening::kFailed);
+    EXPECT_TRUE(out->fail);
+    EXPECT_FALSE(out->is_open);
+    ::rmdir(folder.c_str());
+}
+
+// Only a regular file is read, and the open never waits: a FIFO without a
+// writer would hold a blocking open for ever, and a device such as
+// /dev/zero would never end.
+TEST_F(TextFileTest, InputIsARegularFileOrNothing)
+{
+    const std::string page = path("page.htm");
+    {
+        std::ofstream out(page, std::ios::binary);
+        out << "page";
+    }
+    const std::string link = path("link.htm");
+    ASSERT_EQ(::symlink(page.c_str(), link.c_str()), 0);
+    const std::string fifo = path("fifo.htm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string folder = folder_ + "/folder.htm";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {page, true}, {link, true}, {fifo, false}, {"/dev/zero", false}, {folder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = std::make_unique<TextInput>();
+        open_input(*in, c.name.c_str());
+        EXPECT_EQ(in->fail, !c.opens);
+        if (c.opens) {
+            EXPECT_EQ(read_all(*in), "page");
+        }
+        close_input(*in);
+    }
+    ::rmdir(folder.c_str());
 }
 
 Bytes

@@ -83,6 +83,23 @@ TEST_F(WindowsHost, OutputNameThatIsTheInputIsSkipped)
     EXPECT_EQ(listing(), (std::vector<std::string>{"NOTES.TXT", "b.htm", "b.txt", "c.htm", "c.txt"}));
 }
 
+// A file with a second name (a hard link) is not written through: its
+// other name would change with it.
+TEST_F(WindowsHost, HardLinkedOutputNameIsNotWritten)
+{
+    write_input("a.htm", "<p>first</p>");
+    write_input("b.htm", "<p>second</p>");
+    write_input("kept.dat", "kept as it is");
+    ASSERT_EQ(::link((dir + "/kept.dat").c_str(), (dir + "/a.txt").c_str()), 0);
+
+    RunResult r = run({"*.htm"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, created("b.txt"));
+    EXPECT_EQ(r.err, "Output file is a link or special file a.txt\n");
+    EXPECT_EQ(read_file("b.txt"), "second");
+}
+
 // The file specification reaches the file system as it is: with a drive, with
 // backslashes, and with names in any case.  Wine's drive Z: is the host's /.
 TEST_F(WindowsHost, DriveAndBackslashesNeedNoMapping)

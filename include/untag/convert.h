@@ -35,16 +35,9 @@ void convert_stream_by_char(TextInput& in);
 // True when the AVX2 build is there to take.
 bool allow_avx2_scan(bool allowed);
 
-// --- Tags ---------------------------------------------------------------
+// --- Tags (the table and the actions: untag/tag_table.h) -----------------
 
 constexpr size_t kTagBufferSize = 256;
-
-using TagHandler = void (*)();
-
-struct TagEntry {
-    const char* name;
-    TagHandler handler;
-};
 
 // Reads a tag after its '<' into the tag buffer; the text is terminated and
 // lower-cased.  False when the input ended before the tag did.
@@ -52,14 +45,7 @@ bool read_tag(TextInput& in, char tag_text[kTagBufferSize]);
 void dispatch_tag(const char* tag_text);
 void emit_link(const char* tag_text);
 
-void on_anchor();
-void on_literal();
-void on_break();
-void on_table();
-void on_cell();
-void on_row();
-
-// --- Entities -----------------------------------------------------------
+// --- Entities (the table: untag/entity_table.h) --------------------------
 
 constexpr size_t kMaxEntityText = 256;
 

@@ -1,7 +1,8 @@
 // The DOS services the tool is written against: directory search, console,
-// clock and host paths.
+// clock, host paths and the standard streams.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,8 +57,28 @@ std::string map_dos_path(const char* dos_path);
 // True when both DOS paths name the same existing file on the host.
 bool same_host_file(const char* dos_path_a, const char* dos_path_b);
 
+// The identity of an open host file: its device and its number there (the
+// inode; on Windows the volume serial number and the file index).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t index = 0;
+
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
 // DOS packed date and time words of a host time stamp, in local time.
 void pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time);
+
+// --- Standard streams ----------------------------------------------------------
+
+// The host's null device ("/dev/null", "NUL").
+extern const char kNullDevice[];
+
+// Opens every closed standard stream (input, output, error) on the null
+// device, so that no file opened later takes its place and receives console
+// text.  Called before anything else is opened; false when the null device
+// cannot be opened.
+bool open_closed_standard_streams();
 
 // --- Console -----------------------------------------------------------------
 

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "untag/platform.h"
+
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kCtrlZ = 0x1A;
@@ -53,7 +55,10 @@ struct TextInput {
     ~TextInput();
 };
 
-// Opens `dos_path` (mapped to a host path) for reading; a failure sets fail.
+// Opens `dos_path` (mapped to a host path) for reading.  Only a regular file
+// is read (a link to one included): anything else, or a failure, sets fail.
+// The open never blocks, so a FIFO put in the place of a match is refused
+// rather than waited on.
 void open_input(TextInput& in, const char* dos_path);
 // Reads from memory; `chunk` bytes per fill (0: as many as fit), so tests can
 // place the block boundaries where they like.
@@ -81,6 +86,7 @@ struct TextOutput {
     bool fail = false;
     bool bad = false;
     bool to_memory = false;
+    FileIdentity identity;          // of the open file
     size_t used = 0;
     size_t buffers_passed = 0;      // full buffers of the present file
     WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
@@ -96,9 +102,22 @@ struct TextOutput {
     ~TextOutput();
 };
 
-// Creates or truncates `dos_path`.  Opening a stream that is still open
-// fails; the flags of an earlier failure are not cleared.
-void open_output(TextOutput& out, const char* dos_path);
+// What open_output found under the name.
+enum class OutputOpening {
+    kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
+    kFailed,         // fail is set: the name cannot be opened (a folder, say), or the stream is open
+    kLinkOrSpecial,  // a symbolic link, a hard-linked file, a FIFO, a device: left as it was
+};
+
+// Opens `dos_path` for writing, creating it when it does not exist, and
+// takes its identity.  Existing bytes stay until truncate_output: the
+// caller decides on the open file first.  The open follows no symbolic
+// link and never blocks, so that the text can only go into a file of its
+// own.  Opening a stream that is still open fails; the flags of an earlier
+// failure are not cleared.
+OutputOpening open_output(TextOutput& out, const char* dos_path);
+// Empties the file just opened; a failure sets fail.
+void truncate_output(TextOutput& out);
 // Collects the written bytes in memory, readable with `output_memory`.
 void open_output_memory(TextOutput& out);
 const unsigned char* output_memory(const TextOutput& out, size_t& size);

@@ -1,37 +1,25 @@
-#include <array>
 #include <cstring>
+#include <string_view>
 
+#include "untag/ascii.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
+#include "untag/entity_table.h"
 #include "untag/line_writer.h"
 
 namespace {
 
-struct EntityEntry {
-    const char* name;
-    unsigned char character;
-};
-
-constexpr EntityEntry kEntityTable[] = {
-    {"amp;", '&'}, {"copy;", 'c'}, {"gt;", '>'}, {"lt;", '<'}, {"quot;", '"'},
-};
-
-inline unsigned char
-fold_ascii(unsigned char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
-}
-
+// Whether the NUL-terminated `text`, its ASCII letters folded to lower
+// case, is `name`.
 bool
-equal_folding_case(const char* text, const char* name)
+equal_folding_case(const char* text, std::string_view name)
 {
-    for (;; ++text, ++name) {
-        unsigned char a = fold_ascii(static_cast<unsigned char>(*text));
-        if (a != static_cast<unsigned char>(*name))
+    for (size_t i = 0; i < name.size(); ++i) {
+        // A shorter text stops here at its NUL, which no name holds.
+        if (lower_ascii(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(name[i]))
             return false;
-        if (a == 0)
-            return true;
     }
+    return text[name.size()] == 0;
 }
 
 void
@@ -42,7 +30,6 @@ emit_text(const char* text, size_t size)
 }
 
 }  // namespace
-
 
 unsigned char
 decode_entity(const char* text)

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "untag/ascii.h"
 #include "untag/convert.h"
+#include "untag/entity_table.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/tag_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,11 +31,6 @@ namespace {
 
 // The one tag buffer of the run.
 char tag_buffer[kTagBufferSize];
-
-// The longest name in the tag table is 10 characters.  A head of a leading
-// '/', those 10 and one character more tells every longer text from every
-// name; past that a text can match a row only by its first letters.
-constexpr size_t kTagHeadSize = 13;
 
 // --- Searching the buffer -------------------------------------------------
 //
@@ -180,98 +178,121 @@ tag_length(const Window& w, size_t at, const unsigned char* limit)
 }
 
 // --- Tags -------------------------------------------------------------------
+//
+// What the bulk tag step knows about tags it takes from kTagTable.  It
+// measures a lookup text (the tag text after a leading '/') within the
+// first kCountedText characters of the tag text: its length up to its
+// first NUL, or the number left in the block when it runs on past them.
 
-inline char
-lower_ascii(unsigned char ch)
+constexpr unsigned kCountedText = 16;  // one load16 block
+
+// A leading '/', the longest name and one character more lie in the block,
+// so a text longer than a name is never counted as long as the name.
+static_assert(1 + kLongestTagName + 1 <= kCountedText, "a tag name too long for the counted block");
+
+// The lengths of a lookup text that `row` can take, as bits: bit n for a
+// text of n characters; for a prefix, every length from the name's up.
+constexpr uint32_t
+lengths_taken(const TagEntry& row)
 {
-    return static_cast<char>((ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch);
+    uint32_t compared = static_cast<uint32_t>(compared_length(row));
+    return row.match == TagMatch::exact ? uint32_t{1} << compared : ~uint32_t{0} << compared;
 }
 
-// For each first letter of a lookup text (either case), the lengths that
-// can make dispatch_tag act: bit n for a text of n characters, bit 16 and
-// up for 16 and more.  One table for opening and one for closing tags: td,
-// th and tr act only when closing.  Anchors act only while links are kept
-// (`with_anchors`).  Every other tag only sets closing_tag.
+// For each first character of a lookup text, the lengths at which some row
+// can take it and act, counted as above (bit 16 and up: 16 and more).  One
+// table for opening and one for closing tags, with links kept and without;
+// a tag that no row can act on only sets closing_tag.
 constexpr std::array<uint32_t, 256>
-make_acting_lengths(bool closing, bool with_anchors)
+make_acting_lengths(bool closing, bool keep_urls)
 {
     std::array<uint32_t, 256> table{};
-    auto set = [&table](char letter, uint32_t lengths) {
-        table[static_cast<unsigned char>(letter)] = lengths;
-        table[static_cast<unsigned char>(letter - 'a' + 'A')] = lengths;
-    };
-    set('a', with_anchors ? ~1u : 0);               // a*: every non-empty text
-    set('b', (1u << 2) | (1u << 10));               // br, blockquote
-    set('l', 1u << 7);                              // listing
-    set('p', 1u << 9);                              // plaintext
-    set('t', (closing ? 1u << 2 : 0) | ~0x1Fu);     // td, th, tr; table*, five and more
-    set('x', 1u << 3);                              // xmp
+    for (const TagEntry& row : kTagTable) {
+        if (!tag_acts(row.acts, closing, keep_urls))
+            continue;
+        unsigned char first = static_cast<unsigned char>(row.name[0]);
+        table[first] |= lengths_taken(row);
+        table[upper_ascii(first)] |= lengths_taken(row);
+    }
     return table;
 }
 
-// By [with_anchors][closing].
+// By [keep_urls][closing].
 constexpr std::array<uint32_t, 256> kActingLengths[2][2] = {
     {make_acting_lengths(false, false), make_acting_lengths(true, false)},
     {make_acting_lengths(false, true), make_acting_lengths(true, true)},
 };
 
-// For each first letter of a lookup text, the shortest text that can make
-// dispatch_tag act, 255 for none; by [with_anchors][closing].  A tag text
+// For each first character of a lookup text, the shortest text that can
+// make dispatch_tag act, 255 for none; by [keep_urls][closing].  A tag text
 // shorter than that only sets closing_tag, whatever NUL it holds.
 constexpr std::array<uint8_t, 256>
-make_shortest_acting(bool closing, bool with_anchors)
+shortest_acting(const std::array<uint32_t, 256>& lengths)
 {
-    std::array<uint8_t, 256> table{};
-    auto acting = make_acting_lengths(closing, with_anchors);
+    std::array<uint8_t, 256> shortest{};
     for (size_t ch = 0; ch < 256; ++ch)
-        table[ch] = acting[ch] == 0 ? 255 : static_cast<uint8_t>(__builtin_ctz(acting[ch]));
-    return table;
+        shortest[ch] = lengths[ch] == 0 ? 255 : static_cast<uint8_t>(__builtin_ctz(lengths[ch]));
+    return shortest;
 }
 
 constexpr std::array<uint8_t, 256> kShortestActing[2][2] = {
-    {make_shortest_acting(false, false), make_shortest_acting(true, false)},
-    {make_shortest_acting(false, true), make_shortest_acting(true, true)},
+    {shortest_acting(kActingLengths[0][0]), shortest_acting(kActingLengths[0][1])},
+    {shortest_acting(kActingLengths[1][0]), shortest_acting(kActingLengths[1][1])},
 };
 
-inline bool
-starts_with_table(const unsigned char* text)
+// The rows that can take a lookup text whose character `at` is each byte,
+// bit i for row i: those whose name has that letter there in either case,
+// and those whose compared name is shorter.
+constexpr std::array<uint32_t, 256>
+make_rows_by_letter(size_t at)
 {
-    return lower_ascii(text[0]) == 't' && lower_ascii(text[1]) == 'a' && lower_ascii(text[2]) == 'b' &&
-           lower_ascii(text[3]) == 'l' && lower_ascii(text[4]) == 'e';
+    std::array<uint32_t, 256> table{};
+    for (size_t i = 0; i < kTagRows; ++i) {
+        const TagEntry& row = kTagTable[i];
+        for (size_t ch = 0; ch < 256; ++ch) {
+            unsigned char letter = at < compared_length(row) ? static_cast<unsigned char>(row.name[at]) : 0;
+            if (at >= compared_length(row) || ch == letter || ch == upper_ascii(letter))
+                table[ch] |= uint32_t{1} << i;
+        }
+    }
+    return table;
 }
 
-// A tag whose lookup text (`length` characters, counted to 16) can act:
-// the same as dispatch_tag on the lower-cased text.  The anchors, the
-// names beginning with "table" and the two-letter names are told apart
-// here, the rarer ones through dispatch_tag on the lower-cased head.
-void
-act_on_tag(const unsigned char* text, size_t size, int16_t closing, unsigned length)
+// The rows that can take a lookup text of each length, counted as above,
+// bit i for row i.
+constexpr std::array<uint32_t, kCountedText + 1>
+make_rows_by_length()
 {
-    const unsigned char* lookup = text + closing;
-    char first = lower_ascii(lookup[0]);
-    if (first == 'a' || first == 't' || length == 2) {
-        markup_state.closing_tag = closing;
-        char second = length == 2 ? lower_ascii(lookup[1]) : 0;
-        if (first == 'a')
-            on_anchor();
-        else if (length >= 5 && starts_with_table(lookup))
-            on_table();
-        else if (first == 'b' && second == 'r')
-            on_break();
-        else if (first == 't' && (second == 'd' || second == 'h'))
-            on_cell();
-        else if (first == 't' && second == 'r')
-            on_row();
-        return;
+    std::array<uint32_t, kCountedText + 1> table{};
+    for (size_t i = 0; i < kTagRows; ++i) {
+        for (unsigned length = 0; length <= kCountedText; ++length)
+            table[length] |= ((lengths_taken(kTagTable[i]) >> length) & 1) << i;
     }
-    char head[kTagHeadSize];
-    size_t n = 0;
-    while (n < size && n < kTagHeadSize - 1 && text[n] != 0) {
-        head[n] = lower_ascii(text[n]);
-        ++n;
+    return table;
+}
+
+static_assert(kTagRows <= 32, "a row of kTagTable is a bit of the row sets");
+constexpr std::array<uint32_t, 256> kRowsByFirstLetter = make_rows_by_letter(0);
+constexpr std::array<uint32_t, 256> kRowsBySecondLetter = make_rows_by_letter(1);
+constexpr std::array<uint32_t, kCountedText + 1> kRowsByLength = make_rows_by_length();
+
+// dispatch_tag on a tag whose lookup text, not lower-cased, lies in the
+// buffer at `lookup`, `length` characters counted as above, one at least
+// (lookup[1] is then the '>' at the latest).  Only the rows that its first
+// two letters and its length leave can take it; they are tried in the
+// table's order.
+void
+act_on_tag(const unsigned char* lookup, unsigned length, int16_t closing)
+{
+    markup_state.closing_tag = closing;
+    uint32_t rows = kRowsByFirstLetter[lookup[0]] & kRowsBySecondLetter[lookup[1]] & kRowsByLength[length];
+    for (; rows != 0; rows &= rows - 1) {
+        const TagEntry& row = kTagTable[__builtin_ctz(rows)];
+        if (row_takes(row, lookup, length, 2)) {
+            run_tag_row(row);
+            return;
+        }
     }
-    head[n] = 0;
-    dispatch_tag(head);
 }
 
 // emit_link on the lower-cased tag text.
@@ -279,7 +300,7 @@ void
 link_from_buffer(const unsigned char* text, size_t size)
 {
     for (size_t i = 0; i < size; ++i)
-        tag_buffer[i] = lower_ascii(text[i]);
+        tag_buffer[i] = static_cast<char>(lower_ascii(text[i]));
     tag_buffer[size] = 0;
     emit_link(tag_buffer);
 }
@@ -299,11 +320,11 @@ full_tag_from_buffer(const unsigned char* text, size_t taken)
     // the '>'.
     size_t size = taken - 1;
     int16_t closing = text[0] == '/' ? 1 : 0;
-    unsigned ends = equal_mask(load16(text), 0) | (1u << (size < 16 ? size : 16));
+    unsigned ends = equal_mask(load16(text), 0) | (1u << (size < kCountedText ? size : kCountedText));
     unsigned length = static_cast<unsigned>(__builtin_ctz(ends >> closing));
     const auto& acting = kActingLengths[run_options.keep_urls != 0][closing];
     if (((acting[text[closing]] >> length) & 1) != 0)
-        act_on_tag(text, size, closing, length);
+        act_on_tag(text + closing, length, closing);
     else
         markup_state.closing_tag = closing;
     if (markup_state.in_anchor && run_options.keep_urls)
@@ -352,6 +373,10 @@ make_entity_stops()
     return table;
 }
 
+// The '<' in the slack after the delivered characters ends every entity
+// scan in the buffer.
+static_assert(is_entity_terminator('<'), "the '<' after the buffer must stop an entity scan");
+
 // The entity step after the '&' at `text` - 1, when its terminator lies in
 // the buffer within the bound and no NUL comes before it: the same as
 // read_entity.  Returns the character after it, or nullptr to leave the
@@ -368,9 +393,8 @@ entity_from_buffer(const unsigned char* text, const unsigned char* limit)
     if (at >= available || at >= kMaxEntityText || text[at] == 0)
         return nullptr;
     size_t length = at + 1;
-    // The longest entity text is "copy;" or "quot;".
-    if (text[at] == ';' && length <= 5) {
-        char name[6];
+    if (text[at] == ';' && length <= kLongestEntityName) {
+        char name[kLongestEntityName + 1];
         std::memcpy(name, text, length);
         name[length] = 0;
         if (unsigned char decoded = decode_entity(name)) {

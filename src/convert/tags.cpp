@@ -1,24 +1,10 @@
 #include <cstring>
 
+#include "untag/ascii.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
-
-namespace {
-
-constexpr TagEntry kTagTable[] = {
-    {"a", on_anchor},      {"blockquote", on_literal}, {"br", on_break},  {"listing", on_literal},
-    {"plaintext", on_literal}, {"table", on_table},     {"td", on_cell},   {"th", on_cell},
-    {"tr", on_row},        {"xmp", on_literal},
-};
-
-inline char
-lower_ascii(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-}  // namespace
+#include "untag/tag_table.h"
 
 bool
 read_tag(TextInput& in, char tag_text[kTagBufferSize])
@@ -40,7 +26,7 @@ read_tag(TextInput& in, char tag_text[kTagBufferSize])
     // of an overlong tag, which is thereby lost.
     tag_text[stored - 1] = 0;
     for (size_t i = 0; i + 1 < stored; ++i)
-        tag_text[i] = lower_ascii(tag_text[i]);
+        tag_text[i] = static_cast<char>(lower_ascii(static_cast<unsigned char>(tag_text[i])));
     return true;
 }
 
@@ -49,14 +35,10 @@ dispatch_tag(const char* tag_text)
 {
     markup_state.closing_tag = tag_text[0] == '/' ? 1 : 0;
     const char* lookup = tag_text + markup_state.closing_tag;
-    if (std::strncmp(lookup, "table", 5) == 0) {
-        on_table();
-        return;
-    }
+    size_t length = std::strlen(lookup);
     for (const TagEntry& row : kTagTable) {
-        // Any text beginning with 'a' matches every row, so row 1 takes it.
-        if (lookup[0] == 'a' || std::strcmp(lookup, row.name) == 0) {
-            row.handler();
+        if (row_takes(row, reinterpret_cast<const unsigned char*>(lookup), length)) {
+            run_tag_row(row);
             return;
         }
     }
@@ -77,8 +59,7 @@ emit_link(const char* tag_text)
 void
 on_anchor()
 {
-    if (run_options.keep_urls)
-        markup_state.in_anchor = markup_state.closing_tag ? 0 : 1;
+    markup_state.in_anchor = markup_state.closing_tag ? 0 : 1;
 }
 
 void
@@ -103,13 +84,11 @@ on_table()
 void
 on_cell()
 {
-    if (markup_state.closing_tag)
-        emit_char(run_options.table_delimiter);
+    emit_char(run_options.table_delimiter);
 }
 
 void
 on_row()
 {
-    if (markup_state.closing_tag)
-        emit_char(kLf);
+    emit_char(kLf);
 }

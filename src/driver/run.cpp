@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "untag/convert.h"
@@ -11,6 +12,15 @@
 namespace {
 
 ExitHandler exit_handler = nullptr;
+
+// What the file loop carries from one match to the next.
+struct RunState {
+    // The output files this run has opened for writing: no later match
+    // writes into one of them again.
+    std::set<FileIdentity> written;
+    // A match was skipped with an error line: the run ends with status 1.
+    bool match_skipped = false;
+};
 
 inline bool
 starts_option(char ch)
@@ -58,9 +68,52 @@ take_spec_from_prompt(char (&filespec)[kPathSize])
     std::memcpy(filespec, line, sizeof line);
 }
 
+// The line of an error: the message, one space, the argument.
+std::string
+error_line(const char* message, const char* argument)
+{
+    std::string line = message;
+    line += ' ';
+    if (argument != nullptr)
+        line += argument;
+    line += '\n';
+    return line;
+}
+
+// Reports a match that is not converted; the run goes on with the next one.
+void
+skip_match(RunState& run, const char* message, const char* argument)
+{
+    console_error(error_line(message, argument).c_str());
+    run.match_skipped = true;
+}
+
+// Opens output_file on `output_name`, empty and ready for the text; false
+// when the match is skipped.
+bool
+open_match_output(RunState& run, const char* output_name)
+{
+    if (open_output(output_file, output_name) == OutputOpening::kLinkOrSpecial) {
+        skip_match(run, "Output file is a link or special file", output_name);
+        return false;
+    }
+    if (output_file.fail || output_file.bad)
+        report_error("Can't open output file", output_name);
+    // Two matches may share an output name: the text of the first stays.
+    if (!run.written.insert(output_file.identity).second) {
+        close_output(output_file);
+        skip_match(run, "Output file already written", output_name);
+        return false;
+    }
+    truncate_output(output_file);
+    if (output_file.fail)
+        report_error("Can't open output file", output_name);
+    return true;
+}
+
 // Converts one match.
 void
-convert_file(const char* input_path)
+convert_file(RunState& run, const char* input_path)
 {
     TextInput input;
     open_input(input, input_path);
@@ -74,9 +127,10 @@ convert_file(const char* input_path)
         close_input(input);
         return;
     }
-    open_output(output_file, output_name);
-    if (output_file.fail || output_file.bad)
-        report_error("Can't open output file", output_name);
+    if (!open_match_output(run, output_name)) {
+        close_input(input);
+        return;
+    }
 
     console_write("working...");
     begin_output();
@@ -116,12 +170,7 @@ end_process(int status)
 void
 report_error(const char* message, const char* argument)
 {
-    std::string line = message;
-    line += ' ';
-    if (argument != nullptr)
-        line += argument;
-    line += '\n';
-    console_error(line.c_str());
+    console_error(error_line(message, argument).c_str());
     end_process(1);
 }
 
@@ -161,6 +210,10 @@ derive_output_name(const char* input_path)
 int
 run_untag(int argc, char** argv)
 {
+    // First of all: a file opened in the place of a closed standard stream
+    // would receive console text.
+    if (!open_closed_standard_streams())
+        report_error("Can't open file", kNullDevice);
     for (int i = 1; i < argc; ++i) {
         if (starts_option(argv[i][0]) && !parse_long_option(argv[i]))
             parse_option(argv[i] + 1);
@@ -176,12 +229,13 @@ run_untag(int argc, char** argv)
     if (!find_first(filespec, kOrdinaryFiles, record))
         report_error("Invalid filespec", filespec);
     std::string directory(filespec, directory_part_length(filespec));
+    RunState run;
     do {
         if (is_after_start(record.written))
             continue;
         char input_path[kPathSize];
         copy_path(input_path, directory + record.name);
-        convert_file(input_path);
+        convert_file(run, input_path);
     } while (find_next(record));
-    return 0;
+    return run.match_skipped ? 1 : 0;
 }

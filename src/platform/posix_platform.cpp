@@ -1,10 +1,13 @@
 // The DOS services on a POSIX host.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host.h"
 #include "untag/ascii.h"
@@ -30,6 +33,23 @@ is_ordinary_file(const std::string& path, struct stat& info)
 {
     // stat() follows a link, so a link to a regular file counts.
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// O_NONBLOCK serves the open only: reads and writes wait as usual.  It is
+// the only flag of the opens here that F_SETFL changes, so no F_GETFL.
+bool
+clear_nonblocking(int fd)
+{
+    return ::fcntl(fd, F_SETFL, 0) != -1;
+}
+
+// Closes an output file that is not to be written.
+OutputOpening
+give_back(int& fd, OutputOpening found)
+{
+    ::close(fd);
+    fd = -1;
+    return found;
 }
 
 // A host name that holds a backslash, or begins like a drive, would name
@@ -124,13 +144,20 @@ map_dos_path(const char* dos_path)
     size_t slash = host.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return host;
+    // Every path of a run lies in the folder of its file specification: the
+    // folder found for it is kept, so each file costs no lookup (the tool
+    // never changes its current folder).
+    static std::string last_folder;
+    static std::string last_found;
     std::string folder = host.substr(0, slash);
-    if (is_folder(folder))
-        return host;
-    std::string found;
-    if (!find_folders_any_case(folder, found))
-        return host;
-    return found + host.substr(slash);
+    if (folder != last_folder) {
+        std::string found;
+        if (is_folder(folder) || !find_folders_any_case(folder, found))
+            found = folder;
+        last_folder = folder;
+        last_found = found;
+    }
+    return last_found + host.substr(slash);
 }
 
 bool
@@ -143,6 +170,70 @@ same_host_file(const char* dos_path_a, const char* dos_path_b)
     if (::stat(map_dos_path(dos_path_b).c_str(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int
+open_regular_file(const char* dos_path)
+{
+    int fd = ::open(map_dos_path(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !clear_nonblocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+OutputOpening
+open_output_file(const char* dos_path, int& fd, FileIdentity& identity)
+{
+    // The umask applies to a new file.
+    constexpr mode_t kNewFileMode = 0666;
+    fd = ::open(map_dos_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                kNewFileMode);
+    if (fd < 0) {
+        // ELOOP: the name is a symbolic link; ENXIO: a FIFO that no one
+        // reads, or a socket.
+        return errno == ELOOP || errno == ENXIO ? OutputOpening::kLinkOrSpecial : OutputOpening::kFailed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !clear_nonblocking(fd))
+        return give_back(fd, OutputOpening::kFailed);
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return give_back(fd, OutputOpening::kLinkOrSpecial);
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.index = static_cast<uint64_t>(info.st_ino);
+    return OutputOpening::kOpened;
+}
+
+bool
+truncate_open_file(int fd)
+{
+    return ::ftruncate(fd, 0) == 0;
+}
+
+const char kNullDevice[] = "/dev/null";
+
+bool
+open_closed_standard_streams()
+{
+    // In turn, so that the lowest free descriptor is the one to fill.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int null = ::open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null < 0)
+            return false;
+        if (null != fd) {
+            bool placed = ::dup2(null, fd) == fd;
+            ::close(null);
+            if (!placed)
+                return false;
+        }
+    }
+    return true;
 }
 
 void

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "untag/platform.h"
+#include "host.h"
 
 // A thread writes full output buffers (see below); Windows builds write in
 // place.
@@ -24,17 +22,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#endif
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
-// Permissions of a new output file (the umask applies on POSIX).
-#ifdef _WIN32
-constexpr int kNewFileMode = _S_IREAD | _S_IWRITE;
-#else
-constexpr int kNewFileMode = 0666;
 #endif
 
 namespace {
@@ -144,8 +131,7 @@ open_input(TextInput& in, const char* dos_path)
 {
     close_input(in);
     reset_input(in);
-    std::string host = map_dos_path(dos_path);
-    int fd = ::open(host.c_str(), O_RDONLY | O_BINARY);
+    int fd = open_regular_file(dos_path);
     if (fd < 0) {
         in.fail = true;
         return;
@@ -441,24 +427,34 @@ TextOutput::~TextOutput()
     close_output(*this);
 }
 
-void
+OutputOpening
 open_output(TextOutput& out, const char* dos_path)
 {
     if (out.is_open) {
         out.fail = true;
-        return;
+        return OutputOpening::kFailed;
     }
-    std::string host = map_dos_path(dos_path);
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, kNewFileMode);
-    if (fd < 0) {
+    int fd = -1;
+    OutputOpening found = open_output_file(dos_path, fd, out.identity);
+    if (found == OutputOpening::kFailed)
         out.fail = true;
-        return;
-    }
+    if (found != OutputOpening::kOpened)
+        return found;
     out.fd = fd;
     out.is_open = true;
     out.to_memory = false;
     out.used = 0;
     out.buffers_passed = 0;
+    return found;
+}
+
+void
+truncate_output(TextOutput& out)
+{
+    if (!out.is_open || out.to_memory)
+        return;
+    if (!truncate_open_file(out.fd))
+        out.fail = true;
 }
 
 void

@@ -84,6 +84,39 @@ file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& info, bool& exists)
     return known && (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
 }
 
+// Closes an output file that is not to be written.
+OutputOpening
+give_back(HANDLE file, OutputOpening found)
+{
+    ::CloseHandle(file);
+    return found;
+}
+
+// The identity of an open file.  Where the file system gives no index, its
+// full path, letter case not counted, stands in for it (hashed, and marked
+// apart from every volume serial number).
+FileIdentity
+identity_of(const BY_HANDLE_FILE_INFORMATION& info, const char* path)
+{
+    FileIdentity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    char full[MAX_PATH];
+    if (identity.index != 0 || _fullpath(full, path, sizeof full) == nullptr)
+        return identity;
+    constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+    constexpr uint64_t kFnvPrime = 1099511628211ull;
+    identity.device |= uint64_t{1} << 32;
+    identity.index = kFnvOffset;
+    for (const char* p = full; *p != 0; ++p) {
+        unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<unsigned char>(ch - 'a' + 'A');
+        identity.index = (identity.index ^ ch) * kFnvPrime;
+    }
+    return identity;
+}
+
 // Where the file system gives no identity: the full paths, letter case not
 // counted.
 bool
@@ -128,6 +161,79 @@ same_host_file(const char* dos_path_a, const char* dos_path_b)
         return same_full_path(dos_path_a, dos_path_b);
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
            a.nFileIndexLow == b.nFileIndexLow;
+}
+
+int
+open_regular_file(const char* dos_path)
+{
+    int fd = ::_open(dos_path, _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return -1;
+    HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    bool regular = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) != 0 &&
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!regular) {
+        ::_close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+OutputOpening
+open_output_file(const char* dos_path, int& fd, FileIdentity& identity)
+{
+    fd = -1;
+    // The link itself, not what it points to, is opened: a reparse point
+    // never carries the text elsewhere.
+    HANDLE file = ::CreateFileA(dos_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return OutputOpening::kFailed;
+    if (::GetFileType(file) != FILE_TYPE_DISK)
+        return give_back(file, OutputOpening::kLinkOrSpecial);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(file, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return give_back(file, OutputOpening::kFailed);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+        return give_back(file, OutputOpening::kLinkOrSpecial);
+    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        return give_back(file, OutputOpening::kFailed);
+    identity = identity_of(info, dos_path);
+    return OutputOpening::kOpened;
+}
+
+bool
+truncate_open_file(int fd)
+{
+    // The file was just opened: its position is 0.
+    return ::SetEndOfFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != 0;
+}
+
+const char kNullDevice[] = "NUL";
+
+bool
+open_closed_standard_streams()
+{
+    static constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    // In turn, so that the lowest free descriptor is the one to fill.
+    for (int fd = 0; fd <= 2; ++fd) {
+        HANDLE standard = ::GetStdHandle(kStandardHandles[fd]);
+        if (standard != nullptr && standard != INVALID_HANDLE_VALUE)
+            continue;
+        int null = ::_open(kNullDevice, fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (null < 0)
+            return false;
+        if (null != fd) {
+            bool placed = ::_dup2(null, fd) == 0;
+            ::_close(null);
+            if (!placed)
+                return false;
+        }
+        ::SetStdHandle(kStandardHandles[fd], reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+    }
+    return true;
 }
 
 void
