@@ -1,5 +1,6 @@
 // Times untag's conversion alone: the file loop's work on one input, from
-// memory to memory, with no file opened, read or written.  Set against the
+// memory to memory, on the host in memory the tests use: no file of the
+// disk opened, read or written.  Set against the
 // whole-process timings of bench/run.sh it tells the conversion's own time
 // from the system's time for reading and writing files.
 //
@@ -22,9 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
-#include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 namespace {
@@ -39,23 +41,25 @@ read_whole_file(const char* path, std::string& data)
     return !file.bad();
 }
 
-// One conversion of `data`; returns its time in microseconds.
+// The names of the input and the output on the host in memory.
+constexpr char kInputName[] = "in.htm";
+constexpr char kOutputName[] = "out.txt";
+
+// One conversion of the input; returns its time in microseconds.
 double
-convert_once(const std::string& data, int16_t line_length, TextInput& in, size_t& output_size)
+convert_once(FakeHost& host, int16_t line_length, TextInput& in, size_t& output_size)
 {
     reset_run_state();
+    run_state.host = &host;
     run_options.max_line_length = line_length;
-    open_input_memory(in, data.data(), data.size());
-    open_output_memory(output_file);
-    begin_output();
+    open_input(in, host, kInputName);
+    open_fake_output(host, output_file, kOutputName);
     auto start = std::chrono::steady_clock::now();
-    convert_stream(in);
-    flush_pending_line();
-    flush_output(output_file);
+    convert_open_file(in);
     auto stop = std::chrono::steady_clock::now();
-    output_memory(output_file, output_size);
     close_output(output_file);
     close_input(in);
+    output_size = host.files[kOutputName].bytes.size();
     return std::chrono::duration<double, std::micro>(stop - start).count();
 }
 
@@ -79,11 +83,14 @@ main(int argc, char** argv)
         std::fprintf(stderr, "untag_convert_bench: cannot read %s\n", argv[1]);
         return 1;
     }
+    // The bytes move to the host: the input is held once.
+    FakeHost host;
+    host.add_file(kInputName, "").bytes = std::move(data);
     auto in = std::make_unique<TextInput>();
     std::vector<double> times;
     size_t output_size = 0;
     for (int run = 0; run < runs; ++run)
-        times.push_back(convert_once(data, static_cast<int16_t>(line_length), *in, output_size));
+        times.push_back(convert_once(host, static_cast<int16_t>(line_length), *in, output_size));
     std::sort(times.begin(), times.end());
     std::fprintf(stderr, "%.0f %.0f %zu\n", times[times.size() / 2], times.front(), output_size);
     return 0;

@@ -1,5 +1,4 @@
-// What the fuzz targets share: the end of a run as an exception, and the
-// report of a failed property.
+// What the fuzz targets share: the report of a failed property.
 #pragma once
 
 #include <cstdio>
@@ -7,26 +6,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "untag/driver.h"
-
-// The process exit of report_error and the usage text, caught by a target.
-struct RunEnded {
-    int status;
-};
-
-[[noreturn]] inline void
-throw_run_ended(int status)
-{
-    throw RunEnded{status};
-}
-
-// Turns the process exit into RunEnded for as long as it lives.
-struct ExitOverride {
-    ExitOverride() { set_exit_handler(throw_run_ended); }
-    ~ExitOverride() { set_exit_handler(nullptr); }
-    ExitOverride(const ExitOverride&) = delete;
-    ExitOverride& operator=(const ExitOverride&) = delete;
-};
+#include "untag/run_end.h"
 
 // fuzz/run.sh runs the targets with -close_fd_mask=2, so that the error
 // lines of the tool itself ("bad ampersand code", "Missing length value")

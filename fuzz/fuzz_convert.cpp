@@ -14,8 +14,9 @@
 // wrapping on no output line is longer than the line length (254 at most);
 // the same run twice gives the same bytes; the bulk scanner and the
 // one-character-at-a-time reference give the same bytes and leave the same
-// modes; each input is a heap block of exactly its size, so AddressSanitizer
-// sees any read past its end.
+// modes; each input stream is a heap block of exactly its size, so
+// AddressSanitizer sees any read past its buffer.  The files are those of
+// the host in memory.
 //
 // The fuzz build has stream buffers of 1 KB (UNTAG_STREAM_BUFFER_SIZE), so
 // inputs of a few kilobytes meet the end of a full buffer again and again.
@@ -27,12 +28,14 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 namespace {
@@ -52,15 +55,9 @@ struct Outcome {
     std::vector<std::string> outputs;
     int status = -1;  // -1: the run did not end early
     MarkupState modes;
-};
 
-bool
-same_outcome(const Outcome& a, const Outcome& b)
-{
-    return a.outputs == b.outputs && a.status == b.status && a.modes.closing_tag == b.modes.closing_tag &&
-           a.modes.in_table == b.modes.in_table && a.modes.in_anchor == b.modes.in_anchor &&
-           a.modes.literal_mode == b.modes.literal_mode;
-}
+    bool operator==(const Outcome&) const = default;
+};
 
 FuzzRun
 decode_input(const uint8_t* data, size_t size)
@@ -89,29 +86,14 @@ decode_input(const uint8_t* data, size_t size)
     return run;
 }
 
-std::string
-collected_output()
-{
-    size_t size = 0;
-    const unsigned char* bytes = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(bytes), size);
-}
-
 void
-convert_one(const std::string& file, size_t chunk, bool by_char)
+convert_one(FakeHost& host, const std::string& file, size_t chunk, bool by_char)
 {
-    // A heap block of exactly the file's size: one byte read past its end
-    // is an AddressSanitizer report.
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[file.size()]);
-    std::memcpy(bytes.get(), file.data(), file.size());
+    // The stream on the heap, a block of exactly its size: one byte read
+    // past its buffer and slack is an AddressSanitizer report.
     auto input = std::make_unique<TextInput>();
-    open_input_memory(*input, bytes.get(), file.size(), chunk);
-    begin_output();
-    if (by_char)
-        convert_stream_by_char(*input);
-    else
-        convert_stream(*input);
-    flush_pending_line();
+    open_fake_input(host, *input, file, chunk);
+    convert_open_file(*input, by_char ? ScanKind::by_char : ScanKind::bulk);
     if (!input->eof || !input->fail)
         fail("the input stream did not end at its end");
     close_input(*input);
@@ -120,28 +102,33 @@ convert_one(const std::string& file, size_t chunk, bool by_char)
 Outcome
 convert_run(const FuzzRun& run, bool by_char)
 {
+    FakeHost host;
     reset_run_state();
+    run_state.host = &host;
     run_options = run.options;
     allow_avx2_scan(!run.sse2_scan);
     Outcome outcome;
     for (const std::string& file : run.files) {
-        open_output_memory(output_file);
+        open_fake_output(host, output_file);
         if (output_file.fail)
             fail("the output stream could not be opened");
         try {
-            convert_one(file, run.chunk, by_char);
+            convert_one(host, file, run.chunk, by_char);
             close_output(output_file);
         } catch (const RunEnded& ended) {
-            // The exit path has closed output_file, as the process exit would.
+            // The bytes made before the run ended reach the file, as at the
+            // end of run_untag.
+            close_output(output_file);
             outcome.status = ended.status;
         }
         if (line_writer.column != 0 && outcome.status < 0)
             fail("the pending line is not empty between files");
-        outcome.outputs.push_back(collected_output());
+        outcome.outputs.push_back(host.bytes_of("out.txt"));
         if (outcome.status >= 0)
             break;
     }
     outcome.modes = markup_state;
+    reset_run_state();
     return outcome;
 }
 
@@ -178,7 +165,6 @@ check_line_lengths(const std::string& output, int16_t max_line_length)
 int
 fuzz_convert_input(const uint8_t* data, size_t size)
 {
-    ExitOverride exit_override;
     FuzzRun run = decode_input(data, size);
     Outcome first = convert_run(run, false);
     for (const std::string& output : first.outputs) {
@@ -188,10 +174,10 @@ fuzz_convert_input(const uint8_t* data, size_t size)
     if (first.status >= 0 && first.status != 1)
         fail("a run ended with a status other than 1");
     Outcome again = convert_run(run, false);
-    if (!same_outcome(first, again))
+    if (!(first == again))
         fail("the same run twice gave different results");
     Outcome reference = convert_run(run, true);
-    if (!same_outcome(first, reference))
+    if (!(first == reference))
         fail("the bulk scanner and the reference disagree");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "fuzz_targets.h"
 #include "untag/driver.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -82,13 +83,6 @@ model_option(const std::string& text, RunOptions& options)
     return -1;
 }
 
-bool
-same_options(const RunOptions& a, const RunOptions& b)
-{
-    return a.keep_urls == b.keep_urls && a.max_line_length == b.max_line_length &&
-           a.table_delimiter == b.table_delimiter;
-}
-
 // --- The cases -------------------------------------------------------------
 
 void
@@ -107,7 +101,7 @@ check_parse_option(const std::string& text)
     int expected_status = model_option(text, expected);
     if (status != expected_status)
         fail("parse_option ended the run where the model did not, or the other way round");
-    if (status < 0 && !same_options(run_options, expected))
+    if (status < 0 && !(run_options == expected))
         fail("parse_option set other options than the model");
     if (std::memcmp(copy.get(), text.c_str(), text.size() + 1) != 0)
         fail("parse_option changed its text");
@@ -139,10 +133,10 @@ check_split_typed_line(std::string line)
         fail("split_typed_line ended the run where the model did not, or the other way round");
     if (status >= 0)
         return;
-    if (!same_options(run_options, expected))
+    if (!(run_options == expected))
         fail("split_typed_line set other options than the model");
-    size_t spec_length = std::min(line.find_first_of("/-"), line.size());
-    if (std::strlen(buffer.get()) != spec_length || line.compare(0, spec_length, buffer.get()) != 0)
+    size_t filespec_length = std::min(line.find_first_of("/-"), line.size());
+    if (std::strlen(buffer.get()) != filespec_length || line.compare(0, filespec_length, buffer.get()) != 0)
         fail("the file specification left by split_typed_line is not the text before the first option");
 }
 
@@ -151,7 +145,6 @@ check_split_typed_line(std::string line)
 int
 fuzz_options_input(const uint8_t* data, size_t size)
 {
-    ExitOverride exit_override;
     if (size == 0)
         return 0;
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -19,6 +19,7 @@
 #include "fuzz_targets.h"
 #include "untag/driver.h"
 #include "untag/platform.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -93,9 +94,9 @@ check_filter(Reader& in)
     constexpr long long kPastDosSeconds = 4354819200;  // 2108-01-01 00:00:00 UTC
     long long written = in.seconds();
     long long start = in.seconds();
-    start_seconds = start;
+    run_state.start_seconds = start;
     bool skipped = is_after_start(written);
-    if (is_after_start(written) != skipped || start_seconds != start)
+    if (is_after_start(written) != skipped || run_state.start_seconds != start)
         fail("is_after_start changed its answer or the start");
     if (written < kFirstDosSecond) {
         if (skipped)

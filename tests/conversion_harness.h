@@ -1,7 +1,8 @@
-// Runs whole inputs through the converter in memory, the way the driver runs
-// one file after another, and records everything the run leaves behind: the
-// bytes of each output file, the console output, the end state of the modes
-// and of the input streams, and an error that ended the run.
+// Runs whole inputs through the converter on the host in memory, the way
+// the driver runs one file after another, and records everything the run
+// leaves behind: the bytes of each output file, the console output, the end
+// state of the modes and of the input streams, and an error that ended the
+// run.  The one harness of the conversion tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
+#include "untag/run_end.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 // The bulk scan in the build for this processor, the bulk scan in its SSE2
@@ -37,24 +41,17 @@ scanner_name(Scanner scanner)
     return "by_char";
 }
 
-// Runs the bulk scan or the reference on `in`.
-inline void
+// Converts one open file of the run with the bulk scan or the reference.
+inline bool
 convert_with(Scanner scanner, TextInput& in)
 {
-    if (scanner == Scanner::by_char) {
-        convert_stream_by_char(in);
-        return;
-    }
+    if (scanner == Scanner::by_char)
+        return convert_open_file(in, ScanKind::by_char);
     allow_avx2_scan(scanner == Scanner::fast);
-    convert_stream(in);
+    bool complete = convert_open_file(in);
     allow_avx2_scan(true);
+    return complete;
 }
-
-struct ConvertOptions {
-    int16_t keep_urls = 0;
-    int16_t max_line_length = 0;
-    unsigned char table_delimiter = ';';
-};
 
 struct StreamFlags {
     bool eof = false;
@@ -67,21 +64,16 @@ struct Conversion {
     // One entry per file that was started; after an error the last one holds
     // what reached the file before the run ended.
     std::vector<std::string> outputs;
-    std::vector<StreamFlags> input_flags;  // of each file read to its end
+    std::vector<StreamFlags> input_flags;  // of each file started
     bool ended_by_error = false;
     int exit_status = 0;
     std::string console_out;
     std::string console_err;
     MarkupState state;
     int16_t column = 0;
-};
 
-inline bool
-operator==(const MarkupState& a, const MarkupState& b)
-{
-    return a.closing_tag == b.closing_tag && a.in_table == b.in_table &&
-           a.in_anchor == b.in_anchor && a.literal_mode == b.literal_mode;
-}
+    bool operator==(const Conversion&) const = default;
+};
 
 inline std::ostream&
 operator<<(std::ostream& os, const MarkupState& s)
@@ -96,78 +88,56 @@ operator<<(std::ostream& os, const StreamFlags& f)
     return os << "{eof " << f.eof << ", fail " << f.fail << ", bad " << f.bad << "}";
 }
 
-// What the exit handler throws in place of ending the process.
-struct ProcessEnded {
-    int status;
-};
-
-[[noreturn]] inline void
-throw_process_ended(int status)
-{
-    throw ProcessEnded{status};
-}
-
-inline std::string
-memory_output()
-{
-    size_t size = 0;
-    const unsigned char* data = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 // Converts `inputs` one after the other in one run, starting from the
 // default records with `options` and `start` as the modes.  Input file k is
 // handed out `chunks[k % chunks.size()]` bytes per buffer fill (0: whole).
 inline Conversion
-convert_files(const std::vector<std::string>& inputs, const ConvertOptions& options,
+convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
               Scanner scanner, const std::vector<size_t>& chunks = {0},
               const MarkupState& start = {})
 {
+    FakeHost host;
     reset_run_state();
-    run_options.keep_urls = options.keep_urls;
-    run_options.max_line_length = options.max_line_length;
-    run_options.table_delimiter = options.table_delimiter;
+    run_state.host = &host;
+    run_options = options;
     markup_state = start;
-    close_output(output_file);
-    set_exit_handler(throw_process_ended);
 
     Conversion result;
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     auto input = std::make_unique<TextInput>();
+    std::string output_name;
     try {
         for (size_t k = 0; k < inputs.size(); ++k) {
-            const std::string& text = inputs[k];
-            open_input_memory(*input, text.data(), text.size(), chunks[k % chunks.size()]);
-            open_output_memory(output_file);
+            std::string name = "f";
+            name += std::to_string(k);
+            output_name = name + ".txt";
+            open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
+            open_fake_output(host, output_file, output_name);
             result.outputs.emplace_back();
-            begin_output();
             convert_with(scanner, *input);
-            flush_pending_line();
-            flush_output(output_file);
-            result.outputs.back() = memory_output();
+            result.outputs.back() = host.bytes_of(output_name);
             result.input_flags.push_back({input->eof, input->fail, input->bad});
             close_output(output_file);
             close_input(*input);
         }
-    } catch (const ProcessEnded& ended) {
+    } catch (const RunEnded& ended) {
         result.ended_by_error = true;
         result.exit_status = ended.status;
-        result.outputs.back() = memory_output();
+        result.input_flags.push_back({input->eof, input->fail, input->bad});
+        close_output(output_file);
+        result.outputs.back() = host.bytes_of(output_name);
     }
-    result.console_out = testing::internal::GetCapturedStdout();
-    result.console_err = testing::internal::GetCapturedStderr();
-    set_exit_handler(nullptr);
-    close_output(output_file);
+    close_input(*input);
+    result.console_out = host.out;
+    result.console_err = host.err;
     result.state = markup_state;
     result.column = line_writer.column;
+    reset_run_state();
     return result;
 }
 
 // The output of one input converted on its own.
 inline std::string
-convert_text(const std::string& input, const ConvertOptions& options, Scanner scanner,
+convert_text(const std::string& input, const RunOptions& options, Scanner scanner,
              size_t chunk = 0)
 {
     Conversion c = convert_files({input}, options, scanner, {chunk});

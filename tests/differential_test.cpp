@@ -1,10 +1,13 @@
 // The bulk scanner (convert_stream) against the per-character reference
 // (convert_stream_by_char): the same output bytes, the same console output,
-// the same end modes and stream flags, on random inputs biased towards the
-// characters that matter, and on real pages found at run time.
+// the same end modes and stream flags, on random inputs from two
+// generators (markup biased towards the characters that matter, and pages
+// of real HTML pieces), on inputs across the buffer boundary, and on real
+// pages found at run time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -24,7 +27,7 @@ namespace fs = std::filesystem;
 
 struct RunPlan {
     std::vector<std::string> inputs;
-    ConvertOptions options;
+    RunOptions options;
     std::vector<size_t> chunks;
     MarkupState start;
 };
@@ -45,22 +48,25 @@ describe(const RunPlan& run)
     return text;
 }
 
-// A build of the bulk scan and the reference on the same run; true when
-// they agree in everything.
+// A build of the bulk scan against the reference's conversion of the same
+// run; true when they agree in everything.
 bool
-scan_agrees(Scanner scanner, const RunPlan& run)
+agrees_with(const Conversion& reference, Scanner scanner, const RunPlan& run)
 {
-    SCOPED_TRACE(scanner_name(scanner));
     Conversion fast = convert_files(run.inputs, run.options, scanner, run.chunks, run.start);
-    Conversion reference =
-        convert_files(run.inputs, run.options, Scanner::by_char, run.chunks, run.start);
-    bool same_outputs = fast.outputs.size() == reference.outputs.size();
-    for (size_t k = 0; same_outputs && k < fast.outputs.size(); ++k) {
+    if (fast == reference)
+        return true;
+    SCOPED_TRACE(scanner_name(scanner));
+    for (size_t k = 0; k < fast.outputs.size() && k < reference.outputs.size(); ++k) {
         if (fast.outputs[k] != reference.outputs[k]) {
-            same_outputs = false;
-            ADD_FAILURE() << "output " << k << " differs\nfast:      \""
-                          << visible(fast.outputs[k]) << "\"\nreference: \""
-                          << visible(reference.outputs[k]) << "\"";
+            size_t at = 0;
+            while (at < fast.outputs[k].size() && at < reference.outputs[k].size() &&
+                   fast.outputs[k][at] == reference.outputs[k][at])
+                ++at;
+            ADD_FAILURE() << "output " << k << " differs at byte " << at << " of " << fast.outputs[k].size()
+                          << " / " << reference.outputs[k].size() << "\nfast:      \""
+                          << visible(fast.outputs[k].substr(at, 200)) << "\"\nreference: \""
+                          << visible(reference.outputs[k].substr(at, 200)) << "\"";
         }
     }
     EXPECT_EQ(fast.outputs.size(), reference.outputs.size());
@@ -71,21 +77,27 @@ scan_agrees(Scanner scanner, const RunPlan& run)
     EXPECT_EQ(fast.console_err, reference.console_err);
     EXPECT_EQ(fast.state, reference.state);
     EXPECT_EQ(fast.column, reference.column);
-    return same_outputs && fast.input_flags == reference.input_flags &&
-           fast.ended_by_error == reference.ended_by_error &&
-           fast.exit_status == reference.exit_status &&
-           fast.console_out == reference.console_out &&
-           fast.console_err == reference.console_err && fast.state == reference.state &&
-           fast.column == reference.column;
+    return false;
 }
 
-// Both builds of the bulk scan against the reference.
+// Both builds of the bulk scan against the reference; the reference's
+// conversion.
+Conversion
+expect_scanners_agree(const RunPlan& run, bool& agreed)
+{
+    Conversion reference = convert_files(run.inputs, run.options, Scanner::by_char, run.chunks, run.start);
+    bool fast = agrees_with(reference, Scanner::fast, run);
+    bool sse2 = agrees_with(reference, Scanner::fast_sse2, run);
+    agreed = fast && sse2;
+    return reference;
+}
+
 bool
 scanners_agree(const RunPlan& run)
 {
-    bool fast = scan_agrees(Scanner::fast, run);
-    bool sse2 = scan_agrees(Scanner::fast_sse2, run);
-    return fast && sse2;
+    bool agreed = false;
+    expect_scanners_agree(run, agreed);
+    return agreed;
 }
 
 // Random markup, heavy in the bytes and words the converter decides on.
@@ -303,7 +315,7 @@ TEST(Differential, EveryRowOfTheTagTableActs)
         ASSERT_FALSE(row_takes(row, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
     for (const TagEntry& row : kTagTable) {
         std::string slash = row.acts == TagActs::on_closing ? "/" : "";
-        ConvertOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
+        RunOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
         for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char}) {
             SCOPED_TRACE("row \"" + std::string(row.name) + "\", " + scanner_name(scanner));
             Conversion acted =
@@ -387,7 +399,7 @@ compare_on_pages(const std::vector<fs::path>& pages)
     std::vector<std::string> texts;
     for (const fs::path& page : pages)
         texts.push_back(read_prefix(page, kMaxBytes));
-    const ConvertOptions configurations[] = {
+    const RunOptions configurations[] = {
         {},
         {.keep_urls = 1, .max_line_length = 72},
         {.keep_urls = 1, .max_line_length = 9, .table_delimiter = '\t'},
@@ -424,6 +436,171 @@ TEST(Differential, InstalledDocumentation)
     if (pages.empty())
         GTEST_SKIP() << "no HTML files under /usr/share/doc";
     compare_on_pages(pages);
+}
+
+// --- Pages of real HTML pieces ---------------------------------------------
+//
+// The second generator: pages built from the pieces real pages are made of,
+// cut into fills of random sizes and grown past the stream buffers, so that
+// tags, entities, CR LF pairs and output lines fall across every kind of
+// boundary.
+
+// Pieces that real pages are made of, and the odd ones that make the rules
+// of the conversion show.
+const std::vector<std::string> kPieces = {
+    "<p>", "</p>", "<P CLASS=\"x\">", "<a href=\"http://x.org/A.html\">", "<A HREF=http://Y/>", "</a>",
+    "<a name=n>", "</A>", "<address href=http://z/>", "<img href=http://i/>", "<br>", "<BR>", "</br>",
+    "<br/>", "< br>", "<td>", "</td>", "</TD>", "<th align=left>", "</th>", "<tr>", "</tr>", "</Tr>",
+    "<table border=1>", "<TABLE>", "</table>", "</tablex>", "<tables>", "<xmp>", "</xmp>",
+    "<xmp class=x>", "<blockquote>", "</blockquote>", "</blockquotex>", "<listing>", "</listing>",
+    "<plaintext>", "</PLAINTEXT>", "<pre>", "</pre>", "<!-- a > b -->", "<>", "</>", "<t>", "<tt>",
+    "<title>", "<tbody>", "<x\0mp>", std::string("<b\0r>", 5), std::string("<\0>", 3), "<li>",
+    "&amp;", "&AMP;", "&aMP;", "&lt;", "&gt;", "&quot;", "&copy;", "&nbsp;", "&#160;", "&amp",
+    "&", "& ", "&&", "&x\n", std::string("&a\0mp;", 6), "\n", "\r\n", "\r", "\r\r\n", "\n\n", "\t",
+    " ", "  ", "text", "a few words of text", "Hello", "\xff", std::string(1, '\0'), ">", ";",
+    "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor",
+};
+
+// `errors`: whether a piece may end the run ("bad ampersand code").
+std::string
+random_piece(std::mt19937& rng, bool errors)
+{
+    std::uniform_int_distribution<int> kind(0, 99);
+    int k = kind(rng);
+    if (k < 80)
+        return kPieces[std::uniform_int_distribution<size_t>(0, kPieces.size() - 1)(rng)];
+    if (k < 88)  // a run of letters: long words and lines without a blank
+        return std::string(std::uniform_int_distribution<size_t>(1, 400)(rng), 'w');
+    if (k < 92) {  // a long tag, around the 256-character bound
+        size_t n = std::uniform_int_distribution<size_t>(240, 270)(rng);
+        std::string tag(n + 2, 'x');
+        tag.front() = '<';
+        tag.back() = '>';
+        return tag;
+    }
+    if (k < 94) {  // a long entity text, around its bound
+        size_t n = std::uniform_int_distribution<size_t>(244, errors ? 260 : 255)(rng);
+        std::string entity(n + 2, 'e');
+        entity.front() = '&';
+        entity.back() = ';';
+        return entity;
+    }
+    if (k < 95)
+        return "\x1a";  // ends the input
+    std::string bytes(std::uniform_int_distribution<size_t>(1, 8)(rng), ' ');
+    for (char& ch : bytes)
+        ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+    return bytes;
+}
+
+// Puts a blank into every run of 200 characters that could make an entity
+// text overlong, so that the page cannot end the run.
+void
+break_overlong_entities(std::string& page)
+{
+    size_t run = 0;
+    for (char& ch : page) {
+        unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte == '&' || is_entity_terminator(byte))
+            run = 0;
+        else if (++run == 200)
+            ch = ' ';
+    }
+}
+
+std::string
+random_page(std::mt19937& rng, size_t size, bool errors)
+{
+    std::string page;
+    while (page.size() < size)
+        page += random_piece(rng, errors);
+    if (!errors)
+        break_overlong_entities(page);
+    // Most pages go on to their end; a Ctrl-Z may stay in one of four of
+    // those that may end the run.
+    if (!errors || std::uniform_int_distribution<int>(0, 3)(rng) != 0) {
+        for (char& ch : page)
+            if (ch == '\x1a')
+                ch = 'z';
+    }
+    return page;
+}
+
+RunPlan
+random_case(std::mt19937& rng, size_t largest, bool errors)
+{
+    static const int16_t kLengths[] = {0, 0, 0, 1, 2, 5, 10, 72, 79, 133, 254, 300, -3};
+    RunPlan c;
+    c.options.max_line_length = kLengths[std::uniform_int_distribution<size_t>(0, std::size(kLengths) - 1)(rng)];
+    c.options.keep_urls = static_cast<int16_t>(std::uniform_int_distribution<int>(0, 1)(rng));
+    c.options.table_delimiter = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? '\n' : ';';
+    size_t files = std::uniform_int_distribution<size_t>(1, 3)(rng);
+    for (size_t i = 0; i < files; ++i) {
+        size_t size = std::uniform_int_distribution<size_t>(0, largest)(rng);
+        c.inputs.push_back(random_page(rng, size, errors));
+        static const size_t kChunks[] = {0, 0, 1, 2, 3, 7, 16, 255, 256, 257, 4096};
+        c.chunks.push_back(kChunks[std::uniform_int_distribution<size_t>(0, std::size(kChunks) - 1)(rng)]);
+    }
+    return c;
+}
+
+// Runs of random pages of at most `largest` bytes, one for each seed from 1
+// to `count` times `seed_step`, until the first that the scans disagree on.
+void
+expect_random_pages_agree(uint32_t count, uint32_t seed_step, size_t largest, bool errors)
+{
+    for (uint32_t seed = 1; seed <= count; ++seed) {
+        std::mt19937 rng(seed * seed_step);
+        RunPlan run = random_case(rng, largest, errors);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (!scanners_agree(run))
+            return;
+    }
+}
+
+TEST(FastPath, SmallRandomPages)
+{
+    expect_random_pages_agree(3000, 1, 600, true);
+}
+
+TEST(FastPath, PagesLargerThanTheBuffers)
+{
+    expect_random_pages_agree(40, 7919, 3 * TextInput::kBufferSize, false);
+}
+
+TEST(FastPath, OutputLargerThanItsBuffer)
+{
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        std::mt19937 rng(seed * 104729);
+        RunPlan run = random_case(rng, 0, false);
+        run.inputs = {random_page(rng, 8 * TextOutput::kBufferSize, false)};
+        run.chunks = {0};
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        bool agreed = false;
+        Conversion reference = expect_scanners_agree(run, agreed);
+        if (!agreed)
+            return;
+        EXPECT_GT(reference.outputs[0].size(), TextOutput::kBufferSize);
+    }
+}
+
+// A CR LF pair and a tag placed on every offset around a buffer boundary.
+TEST(FastPath, PiecesAcrossTheBufferBoundary)
+{
+    const std::string kTails[] = {"\r\nx", "<td>y</td>", "&amp;z", "<br>\r\n", std::string(300, 'x') + "<x>"};
+    for (const std::string& tail : kTails) {
+        for (size_t offset = TextInput::kBufferSize - 40; offset <= TextInput::kBufferSize + 8; ++offset) {
+            for (int16_t length : {0, 72}) {
+                RunPlan run;
+                run.inputs.push_back(std::string(offset, 'a') + tail + "<table>" + tail);
+                run.chunks.push_back(0);
+                run.options.max_line_length = length;
+                SCOPED_TRACE("offset " + std::to_string(offset) + ", line length " + std::to_string(length));
+                if (!scanners_agree(run))
+                    return;
+            }
+        }
+    }
 }
 
 }  // namespace

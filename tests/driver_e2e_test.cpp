@@ -49,12 +49,6 @@ replace_all(std::string text, const std::string& from, const std::string& to)
     return text;
 }
 
-std::string
-created(const std::string& name)
-{
-    return "working...\nCreated ascii file " + name + "\n";
-}
-
 // A folder name that brings a path in it close to the 79-character limit.
 const std::string kLongFolder(69, 'd');
 
@@ -270,8 +264,8 @@ PrintTo(const RefusalCase& c, std::ostream* os)
 std::vector<RefusalCase>
 refusal_cases()
 {
-    const std::string spec80 = std::string(76, '*') + ".htm";
-    const std::string spec4000 = std::string(3996, '*') + ".htm";
+    const std::string filespec80 = std::string(76, '*') + ".htm";
+    const std::string filespec4000 = std::string(3996, '*') + ".htm";
     const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
     const std::string long_output = kLongFolder + "\\README12.txt";
     return {
@@ -285,10 +279,10 @@ refusal_cases()
         {"FolderPartOnly", {"sub/a.htm"}, {}, {"sub\\"}, "", "", "Invalid filespec sub\\\n"},
         {"OutputIsAFolder", {"a.htm"}, {"a.txt"}, {"*.htm"}, "", "",
          "Can't open output file a.txt\n"},
-        {"SpecOf80Characters", {"a.htm"}, {}, {spec80}, "", "",
-         "Invalid filespec " + spec80 + "\n"},
-        {"SpecOf4000Characters", {"a.htm"}, {}, {spec4000}, "", "",
-         "Invalid filespec " + spec4000 + "\n"},
+        {"SpecOf80Characters", {"a.htm"}, {}, {filespec80}, "", "",
+         "Invalid filespec " + filespec80 + "\n"},
+        {"SpecOf4000Characters", {"a.htm"}, {}, {filespec4000}, "", "",
+         "Invalid filespec " + filespec4000 + "\n"},
         {"InputPathOver79", {kLongFolder + "/ABCDEFGHIJ.htm"}, {}, {kLongFolder + "\\*.htm"}, "",
          "", "Invalid filespec " + long_input + "\n"},
         {"OutputNameOver79", {kLongFolder + "/README12"}, {}, {kLongFolder + "\\*"}, "", "",

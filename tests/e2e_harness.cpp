@@ -320,3 +320,18 @@ EndToEnd::finish(pid_t child)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
+
+std::string
+created(const std::string& output_name)
+{
+    return "working...\nCreated ascii file " + output_name + "\n";
+}
+
+std::string
+created_in_turn(const std::vector<std::string>& output_names)
+{
+    std::string lines;
+    for (const std::string& name : output_names)
+        lines += created(name);
+    return lines;
+}

@@ -19,6 +19,10 @@
 // links and devices a test makes mean nothing to it: such tests skip.
 bool under_runner();
 
+// The console lines of one converted match, and of several in turn.
+std::string created(const std::string& output_name);
+std::string created_in_turn(const std::vector<std::string>& output_names);
+
 struct RunResult {
     int status = -1;
     std::string out;  // standard output

@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 const std::string kWriteOnlySysctl = "/proc/sys/vm/compact_memory";
 const std::string kOwnMemory = "/proc/self/mem";
 
-std::string
-created(const std::string& name)
-{
-    return "working...\nCreated ascii file " + name + "\n";
-}
-
 bool
 is_regular(const std::string& path)
 {

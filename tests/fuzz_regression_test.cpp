@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_harness.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "quiet_output.h"
@@ -95,22 +96,6 @@ TEST_P(FuzzReplay, SeedsAndFormerFailuresKeepEveryProperty)
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
-std::string
-convert_text(const std::string& text, void (*convert)(TextInput&))
-{
-    reset_run_state();
-    open_output_memory(output_file);
-    TextInput input;
-    open_input_memory(input, text.data(), text.size());
-    begin_output();
-    convert(input);
-    flush_pending_line();
-    close_output(output_file);
-    size_t size = 0;
-    const unsigned char* bytes = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(bytes), size);
-}
-
 // Found by fuzz_convert: the bulk scanner decided on the first 11 characters
 // of a tag, so the closing tag "/blockquotex" ended literal mode as if it
 // were "/blockquote".
@@ -118,8 +103,8 @@ TEST(FuzzFound, ClosingTagOfTwelveCharactersIsNoLiteralTag)
 {
     const std::string text = "<xmp>a</blockquotex>b<b>c</PLAINTEXTX>";
     const std::string expected = "a</blockquotex>b<b>c</PLAINTEXTX>";
-    EXPECT_EQ(convert_text(text, convert_stream), expected);
-    EXPECT_EQ(convert_text(text, convert_stream_by_char), expected);
+    for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char})
+        EXPECT_EQ(convert_text(text, {}, scanner), expected) << scanner_name(scanner);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
-#include "quiet_output.h"
+#include "conversion_harness.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
@@ -35,22 +35,7 @@ expect_same_bytes(const std::string& actual, const std::string& expected)
 std::string
 converted_in_memory(const std::string& bytes, int16_t max_line_length = 0, int16_t keep_urls = 0)
 {
-    QuietOutput quiet;  // the line writer's warnings
-    reset_run_state();
-    run_options.max_line_length = max_line_length;
-    run_options.keep_urls = keep_urls;
-    open_output_memory(output_file);
-    auto input = std::make_unique<TextInput>();
-    open_input_memory(*input, bytes.data(), bytes.size());
-    begin_output();
-    convert_stream_by_char(*input);
-    flush_pending_line();
-    close_output(output_file);
-    size_t size = 0;
-    const unsigned char* out = output_memory(output_file, size);
-    std::string result(reinterpret_cast<const char*>(out), size);
-    reset_run_state();
-    return result;
+    return convert_text(bytes, {.keep_urls = keep_urls, .max_line_length = max_line_length}, Scanner::by_char);
 }
 
 std::string
@@ -61,12 +46,6 @@ repeated(const std::string& piece, size_t count)
     for (size_t i = 0; i < count; ++i)
         text += piece;
     return text;
-}
-
-std::string
-created(const std::string& output_name)
-{
-    return "working...\nCreated ascii file " + output_name + "\n";
 }
 
 TEST_F(Hostile, TenMegabyteLineWithoutBlankIsCutEvery254Characters)
@@ -250,18 +229,18 @@ TEST_F(Hostile, EntityTextsUpTo256CharactersAreWrittenLongerOnesEndTheRun)
 
 TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
 {
-    std::string spec79 = std::string(75, 's') + ".htm";
-    std::string spec80 = std::string(76, 's') + ".htm";
-    std::string spec4000 = std::string(3996, 's') + ".htm";
-    write_input(spec79, "seventy-nine");
-    write_input(spec80, "eighty");
+    std::string filespec79 = std::string(75, 's') + ".htm";
+    std::string filespec80 = std::string(76, 's') + ".htm";
+    std::string filespec4000 = std::string(3996, 's') + ".htm";
+    write_input(filespec79, "seventy-nine");
+    write_input(filespec80, "eighty");
 
-    RunResult fits = run({spec79});
+    RunResult fits = run({filespec79});
     EXPECT_EQ(fits.status, 0);
     EXPECT_EQ(fits.out, created(std::string(75, 's') + ".txt"));
     EXPECT_EQ(read_file(std::string(75, 's') + ".txt"), "seventy-nine");
 
-    for (const std::string& filespec : {spec80, spec4000}) {
+    for (const std::string& filespec : {filespec80, filespec4000}) {
         RunResult r = run({filespec});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -289,8 +268,8 @@ TEST_F(Hostile, InputPathsAndOutputNamesOver79CharactersAreRefused)
 
 TEST_F(Hostile, TypedLinesKeep79Characters)
 {
-    std::string spec79 = std::string(75, 't') + ".htm";
-    write_input(spec79, "typed");
+    std::string filespec79 = std::string(75, 't') + ".htm";
+    write_input(filespec79, "typed");
     write_input("a.htm", "hello world");
     struct Case {
         std::string typed;
@@ -298,9 +277,9 @@ TEST_F(Hostile, TypedLinesKeep79Characters)
         std::string output;
     };
     const Case cases[] = {
-        {spec79, std::string(75, 't') + ".txt", "typed"},
+        {filespec79, std::string(75, 't') + ".txt", "typed"},
         // The 80th character stays unread.
-        {spec79 + "Q", std::string(75, 't') + ".txt", "typed"},
+        {filespec79 + "Q", std::string(75, 't') + ".txt", "typed"},
         // Trailing blanks do not count; the option past the 79th character
         // is never seen.
         {"a.htm" + std::string(74, ' ') + "/len=3 " + std::string(3914, 'z'), "a.txt", "hello world"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
 #include "untag/records.h"
@@ -16,19 +17,19 @@ namespace {
 
 const std::string kWarning = "Exceedingly long line encountered\n";
 
-std::string
-written()
+// Where the written text goes; the console stays the real one.
+FakeHost&
+file_host()
 {
-    size_t size = 0;
-    const unsigned char* data = output_memory(output_file, size);
-    return std::string(reinterpret_cast<const char*>(data), size);
+    static FakeHost host;
+    return host;
 }
 
 void
 start_file()
 {
     close_output(output_file);
-    open_output_memory(output_file);
+    open_fake_output(file_host(), output_file);
     begin_output();
 }
 
@@ -36,10 +37,8 @@ std::string
 finish_file()
 {
     flush_pending_line();
-    flush_output(output_file);
-    std::string result = written();
     close_output(output_file);
-    return result;
+    return file_host().bytes_of("out.txt");
 }
 
 std::string

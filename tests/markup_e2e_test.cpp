@@ -1,174 +1,119 @@
 // The markup conversion through the real binary: modes carried from one file
 // to the next, the tag and entity bounds, the entity error, and files with
-// NUL, 0xFF and Ctrl-Z inside tags and entities.
+// NUL, 0xFF and Ctrl-Z inside tags and entities.  One table: the pages of
+// a folder, the arguments, and everything the run must leave behind.
 #include "e2e_harness.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 
 namespace {
 
-using Markup = EndToEnd;
+using Files = std::vector<std::pair<std::string, std::string>>;
 
-std::string
-created(const std::vector<std::string>& names)
-{
+struct MarkupCase {
+    const char* name;
+    Files pages;
+    std::vector<std::string> args;
+    int status;
     std::string out;
-    for (const std::string& name : names)
-        out += "working...\nCreated ascii file " + name + "\n";
-    return out;
+    std::string err;
+    Files texts;                       // the text files and their exact bytes
+    std::vector<std::string> missing;  // files the run never made
+};
+
+void
+PrintTo(const MarkupCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-TEST_F(Markup, TableLeftOpenDropsTheLineEndsOfTheNextFile)
-{
-    write_input("A.HTM", "<table><tr><td>x</td>\r\n");
-    write_input("B.HTM", "a\r\nb<br>c</table>\r\nd\r\n");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt"}));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file("A.txt"), "x;");
-    EXPECT_EQ(read_file("B.txt"), "abc\r\nd\r\n");
-}
+const std::string kX300(300, 'x');
 
-TEST_F(Markup, LiteralModeLeftOnEchoesTheTagsOfTheNextFile)
-{
-    write_input("A.HTM", "<xmp>a<b>");
-    write_input("B.HTM", "<i>b</i></xmp><i>c");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "a<b>");
-    EXPECT_EQ(read_file("B.txt"), "<i>b</i></xmp>c");
-}
-
-TEST_F(Markup, AnchorLeftOpenWritesTheLinksOfTheNextFile)
-{
-    write_input("A.HTM", "<a name=top>x");
-    write_input("B.HTM", "<IMG HREF=http://H/I.GIF>y</a><b href=http://z/>z");
-    write_input("C.HTM", "<img href=http://h/i.gif>w");
-    RunResult r = run({"*.htm", "/url"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt", "C.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "x");
-    EXPECT_EQ(read_file("B.txt"), "href=http://h/i.gifyz");
-    EXPECT_EQ(read_file("C.txt"), "w");
-}
-
-TEST_F(Markup, AnchorLeftOpenWithoutUrlsWritesNothing)
-{
-    write_input("A.HTM", "<a name=top>x");
-    write_input("B.HTM", "<img href=http://h/i.gif>y");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file("B.txt"), "y");
-}
-
-TEST_F(Markup, OverlongTags)
-{
-    const std::string x300(300, 'x');
-    write_input("A.HTM", "a<" + x300 + ">b");
-    write_input("B.HTM", "a<" + std::string(255, 'x') + ">b<" + std::string(256, 'x') + ">c");
-    write_input("C.HTM", "<xmp>a<" + x300 + ">b");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt", "C.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "a" + std::string(44, 'x') + ">b");
-    EXPECT_EQ(read_file("B.txt"), "ab>c");
-    EXPECT_EQ(read_file("C.txt"), "a<" + x300 + ">b");
-}
-
-TEST_F(Markup, LongestEntityTextIsWritten)
-{
-    const std::string letters(255, 'q');
-    write_input("A.HTM", "x&" + letters + ";y");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file("A.txt"), "x" + letters + ";y");
-}
-
-// The run ends in the first file; what was converted before the entity is
-// in its output file, the next match is never started.
-TEST_F(Markup, OverlongEntityEndsTheRun)
-{
-    write_input("A.HTM", "<p>before</p>\r\nline<br>&" + std::string(256, 'k') + "k;after");
-    write_input("B.HTM", "second");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "working...");
-    EXPECT_EQ(r.err, "bad ampersand code \n");
-    EXPECT_EQ(read_file("A.txt"), "before\r\nline\r\n");
-    EXPECT_FALSE(exists("B.txt"));
-}
-
-TEST_F(Markup, OverlongEntityLeavesThePendingLineUnwritten)
-{
-    write_input("A.HTM", "one two three &" + std::string(257, 'k'));
-    RunResult r = run({"*.htm", "/len=10"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "working...");
-    EXPECT_EQ(r.err, "bad ampersand code \n");
-    EXPECT_EQ(read_file("A.txt"), "one two\r\n");
-}
-
-// A NUL after 256 letters adds nothing, so the end of the file comes first.
-TEST_F(Markup, NulAfterTheLongestEntityTextIsNoError)
-{
-    write_input("A.HTM", "&" + std::string(256, 'k') + "\0\0"s);
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt"}));
-    EXPECT_EQ(read_file("A.txt"), std::string(256, 'k'));
-}
-
-TEST_F(Markup, NulAndHighBytesInsideTagsAndEntities)
-{
-    write_input("A.HTM",
-                "a<br\0junk>b<br\xFF>c<xmp><B\0\xFF>\x80</xmp>d&am\0p;e&\xFF" "amp;f&lt\xFF;g"s);
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "a\r\nbc<B\0\xFF>\x80</xmp>d&e\xFF" "amp;flt\xFF;g"s);
-}
-
-TEST_F(Markup, CtrlZInsideATagEndsTheFile)
-{
-    write_input("A.HTM", "a<table\x1A>\r\nb");
-    write_input("B.HTM", "c\r\nd");
-    write_input("C.HTM", "<xmp>e<B\x1A>");
-    write_input("D.HTM", "<i>f");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt", "C.txt", "D.txt"}));
+const MarkupCase kMarkupCases[] = {
+    {"TableLeftOpenDropsTheLineEndsOfTheNextFile",
+     {{"A.HTM", "<table><tr><td>x</td>\r\n"}, {"B.HTM", "a\r\nb<br>c</table>\r\nd\r\n"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
+     {{"A.txt", "x;"}, {"B.txt", "abc\r\nd\r\n"}}, {}},
+    {"LiteralModeLeftOnEchoesTheTagsOfTheNextFile",
+     {{"A.HTM", "<xmp>a<b>"}, {"B.HTM", "<i>b</i></xmp><i>c"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
+     {{"A.txt", "a<b>"}, {"B.txt", "<i>b</i></xmp>c"}}, {}},
+    {"AnchorLeftOpenWritesTheLinksOfTheNextFile",
+     {{"A.HTM", "<a name=top>x"}, {"B.HTM", "<IMG HREF=http://H/I.GIF>y</a><b href=http://z/>z"},
+      {"C.HTM", "<img href=http://h/i.gif>w"}},
+     {"*.htm", "/url"}, 0, created_in_turn({"A.txt", "B.txt", "C.txt"}), "",
+     {{"A.txt", "x"}, {"B.txt", "href=http://h/i.gifyz"}, {"C.txt", "w"}}, {}},
+    {"AnchorLeftOpenWithoutUrlsWritesNothing",
+     {{"A.HTM", "<a name=top>x"}, {"B.HTM", "<img href=http://h/i.gif>y"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
+     {{"A.txt", "x"}, {"B.txt", "y"}}, {}},
+    {"OverlongTags",
+     {{"A.HTM", "a<" + kX300 + ">b"},
+      {"B.HTM", "a<" + std::string(255, 'x') + ">b<" + std::string(256, 'x') + ">c"},
+      {"C.HTM", "<xmp>a<" + kX300 + ">b"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt", "C.txt"}), "",
+     {{"A.txt", "a" + std::string(44, 'x') + ">b"}, {"B.txt", "ab>c"}, {"C.txt", "a<" + kX300 + ">b"}}, {}},
+    {"LongestEntityTextIsWritten",
+     {{"A.HTM", "x&" + std::string(255, 'q') + ";y"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt"}), "",
+     {{"A.txt", "x" + std::string(255, 'q') + ";y"}}, {}},
+    // The run ends in the first file; what was converted before the entity
+    // is in its output file, the next match is never started.
+    {"OverlongEntityEndsTheRun",
+     {{"A.HTM", "<p>before</p>\r\nline<br>&" + std::string(256, 'k') + "k;after"}, {"B.HTM", "second"}},
+     {"*.htm"}, 1, "working...", "bad ampersand code \n",
+     {{"A.txt", "before\r\nline\r\n"}}, {"B.txt"}},
+    {"OverlongEntityLeavesThePendingLineUnwritten",
+     {{"A.HTM", "one two three &" + std::string(257, 'k')}},
+     {"*.htm", "/len=10"}, 1, "working...", "bad ampersand code \n",
+     {{"A.txt", "one two\r\n"}}, {}},
+    // A NUL after 256 letters adds nothing, so the end of the file comes first.
+    {"NulAfterTheLongestEntityTextIsNoError",
+     {{"A.HTM", "&" + std::string(256, 'k') + "\0\0"s}},
+     {"*.htm"}, 0, created_in_turn({"A.txt"}), "",
+     {{"A.txt", std::string(256, 'k')}}, {}},
+    {"NulAndHighBytesInsideTagsAndEntities",
+     {{"A.HTM", "a<br\0junk>b<br\xFF>c<xmp><B\0\xFF>\x80</xmp>d&am\0p;e&\xFF" "amp;f&lt\xFF;g"s}},
+     {"*.htm"}, 0, created_in_turn({"A.txt"}), "",
+     {{"A.txt", "a\r\nbc<B\0\xFF>\x80</xmp>d&e\xFF" "amp;flt\xFF;g"s}}, {}},
     // The cut tag switched nothing on: B keeps its line end; C's tag was
     // echoed while it was read and literal mode stays on for D.
-    EXPECT_EQ(read_file("A.txt"), "a");
-    EXPECT_EQ(read_file("B.txt"), "c\r\nd");
-    EXPECT_EQ(read_file("C.txt"), "e<B");
-    EXPECT_EQ(read_file("D.txt"), "<i>f");
+    {"CtrlZInsideATagEndsTheFile",
+     {{"A.HTM", "a<table\x1A>\r\nb"}, {"B.HTM", "c\r\nd"}, {"C.HTM", "<xmp>e<B\x1A>"}, {"D.HTM", "<i>f"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt", "C.txt", "D.txt"}), "",
+     {{"A.txt", "a"}, {"B.txt", "c\r\nd"}, {"C.txt", "e<B"}, {"D.txt", "<i>f"}}, {}},
+    {"CtrlZInsideAnEntityKeepsItsText",
+     {{"A.HTM", "x&amp\x1A;y"}, {"B.HTM", "&" + std::string(256, 'k') + "\x1A" "k"}},
+     {"*.htm"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
+     {{"A.txt", "xamp"}, {"B.txt", std::string(256, 'k')}}, {}},
+    {"EndOfFileInsideATagOrAnEntity",
+     {{"A.HTM", "text<a href=http://x/"}, {"B.HTM", "more&amp"}},
+     {"*.htm", "/url"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
+     {{"A.txt", "text"}, {"B.txt", "moreamp"}}, {}},
+};
+
+class Markup : public EndToEnd, public ::testing::WithParamInterface<MarkupCase> {};
+
+TEST_P(Markup, Run)
+{
+    const MarkupCase& c = GetParam();
+    for (const auto& [name, bytes] : c.pages)
+        write_input(name, bytes);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    for (const auto& [name, bytes] : c.texts)
+        EXPECT_EQ(read_file(name), bytes) << name;
+    for (const std::string& name : c.missing)
+        EXPECT_FALSE(exists(name)) << name;
 }
 
-TEST_F(Markup, CtrlZInsideAnEntityKeepsItsText)
-{
-    write_input("A.HTM", "x&amp\x1A;y");
-    write_input("B.HTM", "&" + std::string(256, 'k') + "\x1A" "k");
-    RunResult r = run({"*.htm"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "xamp");
-    EXPECT_EQ(read_file("B.txt"), std::string(256, 'k'));
-}
-
-TEST_F(Markup, EndOfFileInsideATagOrAnEntity)
-{
-    write_input("A.HTM", "text<a href=http://x/");
-    write_input("B.HTM", "more&amp");
-    RunResult r = run({"*.htm", "/url"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created({"A.txt", "B.txt"}));
-    EXPECT_EQ(read_file("A.txt"), "text");
-    EXPECT_EQ(read_file("B.txt"), "moreamp");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, Markup, ::testing::ValuesIn(kMarkupCases),
+                         [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,12 +16,12 @@ namespace {
 const std::vector<size_t> kChunkSizes = {1, 2, 3, 7, 255, 0};
 const Scanner kScanners[] = {Scanner::fast, Scanner::fast_sse2, Scanner::by_char};
 
-const ConvertOptions kDefaults{};
-const ConvertOptions kUrls{.keep_urls = 1};
+const RunOptions kDefaults{};
+const RunOptions kUrls{.keep_urls = 1};
 
 struct Case {
     std::string input;
-    ConvertOptions options;
+    RunOptions options;
     std::string expected;  // the exact bytes of the output file
 };
 
@@ -322,7 +322,7 @@ TEST(Modes, CarryFromOneFileToTheNext)
 {
     struct Sequence {
         std::vector<std::string> inputs;
-        ConvertOptions options;
+        RunOptions options;
         std::vector<std::string> expected;
         MarkupState end;
     };

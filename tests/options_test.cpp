@@ -10,20 +10,10 @@
 
 #include "untag/driver.h"
 #include "untag/platform.h"
-#include "untag/records.h"
+#include "untag/run_state.h"
 #include "usage_text.h"
 
 namespace {
-
-struct ProcessEnded {
-    int status;
-};
-
-void
-throw_process_ended(int status)
-{
-    throw ProcessEnded{status};
-}
 
 std::string
 warning(int length)
@@ -42,16 +32,8 @@ struct Outcome {
 
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_run_state();
-        set_exit_handler(throw_process_ended);
-    }
-    void TearDown() override
-    {
-        set_exit_handler(nullptr);
-        reset_run_state();
-    }
+    void SetUp() override { reset_run_state(); }
+    void TearDown() override { reset_run_state(); }
 
     template <typename Action>
     static Outcome observe(Action action)
@@ -62,7 +44,7 @@ protected:
         ::testing::internal::CaptureStderr();
         try {
             action();
-        } catch (const ProcessEnded& ended) {
+        } catch (const RunEnded& ended) {
             o.status = ended.status;
         }
         console_flush();

@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string
-created(const std::string& name)
-{
-    return "working...\nCreated ascii file " + name + "\n";
-}
-
 // Every run of these tests ends well within this; a run that hangs is
 // killed then, and the test fails.
 constexpr unsigned kHangLimitSeconds = 60;

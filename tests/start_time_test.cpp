@@ -11,6 +11,7 @@
 
 #include "untag/driver.h"
 #include "untag/platform.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -105,18 +106,18 @@ TEST(StartTime, ClockSecondsIsNow)
 // One reading of the clock gives both the instant and its local fields.
 TEST(StartTime, TakeStartTimeReadsTheClockOnce)
 {
-    const long long saved_seconds = start_seconds;
-    const StartTime saved = start_time;
+    const long long saved_seconds = run_state.start_seconds;
+    const StartTime saved = run_state.start_time;
     std::time_t before = host_now();
     take_start_time();
     std::time_t after = host_now();
-    EXPECT_LE(before, start_seconds);
-    EXPECT_LE(start_seconds, after);
+    EXPECT_LE(before, run_state.start_seconds);
+    EXPECT_LE(run_state.start_seconds, after);
     char text[26];
-    local_time_text(start_seconds, text);
-    EXPECT_EQ(show(start_time), show(parse_ctime_text(text)));
-    start_seconds = saved_seconds;
-    start_time = saved;
+    local_time_text(run_state.start_seconds, text);
+    EXPECT_EQ(show(run_state.start_time), show(parse_ctime_text(text)));
+    run_state.start_seconds = saved_seconds;
+    run_state.start_time = saved;
 }
 
 TEST(FileStamp, DecodesTheDosWords)
@@ -294,16 +295,16 @@ TEST(StartTimeFilter, ComparesInstants)
         {"2108 against a clock past it", past + 1000, past, true},
         {"latest instant", past + 1000, LLONG_MAX, true},
     };
-    const long long saved = start_seconds;
+    const long long saved = run_state.start_seconds;
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.what);
-        start_seconds = c.start;
+        run_state.start_seconds = c.start;
         EXPECT_EQ(is_after_start(c.written), c.skipped);
         // The comparison changes nothing: asked again, the same answer.
         EXPECT_EQ(is_after_start(c.written), c.skipped);
-        EXPECT_EQ(start_seconds, c.start);
+        EXPECT_EQ(run_state.start_seconds, c.start);
     }
-    start_seconds = saved;
+    run_state.start_seconds = saved;
 }
 
 // In the hour that repeats when daylight saving time ends, a page written
@@ -315,8 +316,8 @@ TEST_F(InTimeZone, RepeatedHourAtTheEndOfDaylightSavingTime)
     const long long change = at(2024, 11, 3, 6, 0, 0);  // 02:00 EDT becomes 01:00 EST
     const long long start = change + 10 * 60;           // 01:10 EST
     const long long page = start - 33 * 60;             // 01:37 EDT
-    const long long saved = start_seconds;
-    start_seconds = start;
+    const long long saved = run_state.start_seconds;
+    run_state.start_seconds = start;
     char text[26];
     local_time_text(start, text);
     ASSERT_GT(show(packed(page)), show(parse_ctime_text(text)));
@@ -324,7 +325,7 @@ TEST_F(InTimeZone, RepeatedHourAtTheEndOfDaylightSavingTime)
     EXPECT_FALSE(is_after_start(start));
     EXPECT_TRUE(is_after_start(start + 2));
     EXPECT_TRUE(is_after_start(start + 3600));
-    start_seconds = saved;
+    run_state.start_seconds = saved;
 }
 
 }  // namespace

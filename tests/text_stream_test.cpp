@@ -15,12 +15,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/convert.h"
 #include "untag/text_stream.h"
 
 namespace {
 
 using Bytes = std::string;
+
+// The host of the tests that read and write in memory.
+FakeHost&
+memory_host()
+{
+    static FakeHost host;
+    return host;
+}
 
 // Every character that read_char delivers until a read fails.
 Bytes
@@ -98,7 +107,7 @@ TEST(TextInput, DeliveredCharactersForEveryBlockSize)
         for (size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
             auto in = std::make_unique<TextInput>();
-            open_input_memory(*in, c.raw.data(), c.raw.size(), chunk);
+            open_fake_input(memory_host(), *in, c.raw, chunk);
             EXPECT_FALSE(in->eof || in->fail || in->bad);
             Bytes delivered = read_all(*in);
             EXPECT_EQ(printable(delivered), printable(c.delivered));
@@ -116,7 +125,7 @@ TEST(TextInput, FailedReadStoresFFAndLaterReadsLeaveTheVariable)
         SCOPED_TRACE("chunk " + std::to_string(chunk));
         const Bytes raw("x\r");
         auto in = std::make_unique<TextInput>();
-        open_input_memory(*in, raw.data(), raw.size(), chunk);
+        open_fake_input(memory_host(), *in, raw, chunk);
         unsigned char ch = 0;
         ASSERT_TRUE(read_char(*in, ch));
         EXPECT_EQ(ch, 'x');
@@ -143,7 +152,7 @@ TEST(TextInput, AnyFlagAlreadySetStopsTheRead)
     for (int flag = 0; flag < 3; ++flag) {
         SCOPED_TRACE("flag " + std::to_string(flag));
         auto in = std::make_unique<TextInput>();
-        open_input_memory(*in, raw.data(), raw.size());
+        open_fake_input(memory_host(), *in, raw);
         (flag == 0 ? in->eof : flag == 1 ? in->fail : in->bad) = true;
         unsigned char ch = 'q';
         EXPECT_FALSE(read_char(*in, ch));
@@ -156,7 +165,7 @@ TEST(TextInput, ByteFFIsTextNotTheEnd)
 {
     const Bytes raw("\xff\xff" "a");
     auto in = std::make_unique<TextInput>();
-    open_input_memory(*in, raw.data(), raw.size());
+    open_fake_input(memory_host(), *in, raw);
     unsigned char ch = 0;
     ASSERT_TRUE(read_char(*in, ch));
     EXPECT_EQ(ch, 0xFF);
@@ -196,7 +205,7 @@ TEST(TextInput, LargeInputOverSeveralBuffers)
     for (size_t chunk : {size_t{0}, TextInput::kBufferSize - 1, TextInput::kBufferSize, size_t{4099}}) {
         SCOPED_TRACE("chunk " + std::to_string(chunk));
         auto in = std::make_unique<TextInput>();
-        open_input_memory(*in, raw.data(), raw.size(), chunk);
+        open_fake_input(memory_host(), *in, raw, chunk);
         Bytes delivered = read_all(*in);
         ASSERT_EQ(delivered.size(), expected.size());
         EXPECT_TRUE(delivered == expected);
@@ -262,7 +271,7 @@ TEST_F(TextFileTest, LargeFileReadThroughTheHost)
         out.write(raw.data(), static_cast<std::streamsize>(raw.size()));
     }
     auto in = std::make_unique<TextInput>();
-    open_input(*in, file.c_str());
+    open_input(*in, real_host(), file.c_str());
     ASSERT_FALSE(in->fail || in->bad);
     Bytes delivered = read_all(*in);
     EXPECT_TRUE(delivered == reference_delivery(raw));
@@ -274,7 +283,7 @@ TEST_F(TextFileTest, LargeFileReadThroughTheHost)
 TEST_F(TextFileTest, OpeningAMissingFileSetsFail)
 {
     auto in = std::make_unique<TextInput>();
-    open_input(*in, path("missing.htm").c_str());
+    open_input(*in, real_host(), path("missing.htm").c_str());
     EXPECT_TRUE(in->fail);
     unsigned char ch = 'q';
     EXPECT_FALSE(read_char(*in, ch));
@@ -285,7 +294,7 @@ TEST_F(TextFileTest, OutputWritesCrLfAndAddsNothingAtClose)
 {
     const std::string file = path("out.txt");
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, file.c_str());
+    open_output(*out, real_host(), file.c_str());
     ASSERT_FALSE(out->fail || out->bad);
     write_output(*out, reinterpret_cast<const unsigned char*>("a\nb\r\n"), 5);
     write_output_char(*out, '\n');
@@ -307,7 +316,7 @@ TEST_F(TextFileTest, OutputIsEmptiedOnlyByTruncate)
         old << "a much longer text than the new one";
     }
     auto out = std::make_unique<TextOutput>();
-    ASSERT_EQ(open_output(*out, file.c_str()), OutputOpening::kOpened);
+    ASSERT_EQ(open_output(*out, real_host(), file.c_str()), OutputOpening::kOpened);
     EXPECT_EQ(read_file(file), "a much longer text than the new one");
     truncate_output(*out);
     EXPECT_FALSE(out->fail || out->bad);
@@ -324,7 +333,7 @@ TEST_F(TextFileTest, OutputTakesTheIdentityOfTheOpenFile)
     const std::string first = path("first.txt");
     const std::string second = path("second.txt");
     auto out = std::make_unique<TextOutput>();
-    ASSERT_EQ(open_output(*out, first.c_str()), OutputOpening::kOpened);
+    ASSERT_EQ(open_output(*out, real_host(), first.c_str()), OutputOpening::kOpened);
     close_output(*out);
     FileIdentity of_first = out->identity;
     struct stat info;
@@ -332,10 +341,10 @@ TEST_F(TextFileTest, OutputTakesTheIdentityOfTheOpenFile)
     EXPECT_EQ(of_first.device, static_cast<uint64_t>(info.st_dev));
     EXPECT_EQ(of_first.index, static_cast<uint64_t>(info.st_ino));
 
-    ASSERT_EQ(open_output(*out, second.c_str()), OutputOpening::kOpened);
+    ASSERT_EQ(open_output(*out, real_host(), second.c_str()), OutputOpening::kOpened);
     close_output(*out);
     EXPECT_NE(out->identity, of_first);
-    ASSERT_EQ(open_output(*out, (folder_ + "/./first.txt").c_str()), OutputOpening::kOpened);
+    ASSERT_EQ(open_output(*out, real_host(), (folder_ + "/./first.txt").c_str()), OutputOpening::kOpened);
     close_output(*out);
     EXPECT_EQ(out->identity, of_first);
 }
@@ -372,7 +381,7 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     FileSizeLimit full_disk(0);
     ASSERT_TRUE(full_disk.applied());
     auto out = std::make_unique<TextOutput>();
-    ASSERT_EQ(open_output(*out, path("full.txt").c_str()), OutputOpening::kOpened);
+    ASSERT_EQ(open_output(*out, real_host(), path("full.txt").c_str()), OutputOpening::kOpened);
     truncate_output(*out);
     ASSERT_FALSE(out->fail || out->bad);
     write_output_char(*out, 'x');
@@ -380,7 +389,7 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     flush_output(*out);
     EXPECT_TRUE(out->bad);
     close_output(*out);
-    open_output(*out, path("after.txt").c_str());
+    open_output(*out, real_host(), path("after.txt").c_str());
     EXPECT_TRUE(out->bad);
     close_output(*out);
 }
@@ -393,12 +402,12 @@ TEST_F(TextFileTest, FailedWriteOfHandedOverBuffersSetsBad)
     if (const char* runner = std::getenv("UNTAG_TEST_RUNNER"); runner != nullptr && *runner != 0)
         GTEST_SKIP() << "the Windows build writes every buffer in place";
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, path("failing.txt").c_str());
+    open_output(*out, real_host(), path("failing.txt").c_str());
     ASSERT_FALSE(out->fail || out->bad);
     for (int i = 0; i < 8; ++i)
         pass_block(*out);
     EXPECT_FALSE(out->bad);
-    make_writes_fail(out->fd);
+    make_writes_fail(out->file);
     for (int i = 0; i < 4; ++i)
         pass_block(*out);
     flush_output(*out);
@@ -415,15 +424,15 @@ TEST_F(TextFileTest, NothingIsWrittenAfterAFailedWrite)
         GTEST_SKIP() << "needs /dev/null";
     const std::string file = path("stopped.txt");
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, file.c_str());
+    open_output(*out, real_host(), file.c_str());
     ASSERT_FALSE(out->fail || out->bad);
     pass_block(*out);
-    int writable = ::dup(out->fd);
+    int writable = ::dup(out->file);
     ASSERT_GE(writable, 0);
-    make_writes_fail(out->fd);
+    make_writes_fail(out->file);
     pass_block(*out);
     EXPECT_TRUE(out->bad);
-    ASSERT_EQ(::dup2(writable, out->fd), out->fd);
+    ASSERT_EQ(::dup2(writable, out->file), out->file);
     ::close(writable);
     for (int i = 0; i < 8; ++i)
         pass_block(*out);
@@ -438,7 +447,7 @@ TEST_F(TextFileTest, HandedOverBuffersReachTheFileInOrder)
 {
     const std::string file = path("order.txt");
     auto out = std::make_unique<TextOutput>();
-    open_output(*out, file.c_str());
+    open_output(*out, real_host(), file.c_str());
     ASSERT_FALSE(out->fail || out->bad);
     Bytes expected;
     for (size_t i = 0; i < 40; ++i) {
@@ -546,7 +555,7 @@ TEST_F(OccupiedNameTest, OutputRefusesLinksAndSpecialFiles)
         }
         std::string name = occupy(c.occupant, kept);
         auto out = std::make_unique<TextOutput>();
-        EXPECT_EQ(open_output(*out, name.c_str()), OutputOpening::kLinkOrSpecial);
+        EXPECT_EQ(open_output(*out, real_host(), name.c_str()), OutputOpening::kLinkOrSpecial);
         EXPECT_FALSE(out->is_open || out->fail || out->bad);
         EXPECT_EQ(read_file(kept), "kept as it is");
         struct stat info;
@@ -557,7 +566,7 @@ TEST_F(OccupiedNameTest, OutputRefusesLinksAndSpecialFiles)
             ::close(reader_);
             reader_ = -1;
         }
-        ASSERT_EQ(open_output(*out, path("next.txt").c_str()), OutputOpening::kOpened);
+        ASSERT_EQ(open_output(*out, real_host(), path("next.txt").c_str()), OutputOpening::kOpened);
         close_output(*out);
         if (name != "/dev/null") {
             EXPECT_EQ(std::remove(name.c_str()), 0);
@@ -571,7 +580,7 @@ TEST_F(TextFileTest, OutputOnAFolderFails)
     const std::string folder = folder_ + "/folder.txt";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     auto out = std::make_unique<TextOutput>();
-    EXPECT_EQ(open_output(*out, folder.c_str()), OutputOpening::kFailed);
+    EXPECT_EQ(open_output(*out, real_host(), folder.c_str()), OutputOpening::kFailed);
     EXPECT_TRUE(out->fail);
     EXPECT_FALSE(out->is_open);
     ::rmdir(folder.c_str());
@@ -604,7 +613,7 @@ TEST_F(TextFileTest, InputIsARegularFileOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto in = std::make_unique<TextInput>();
-        open_input(*in, c.name.c_str());
+        open_input(*in, real_host(), c.name.c_str());
         EXPECT_EQ(in->fail, !c.opens);
         if (c.opens) {
             EXPECT_EQ(read_all(*in), "page");
@@ -615,11 +624,9 @@ TEST_F(TextFileTest, InputIsARegularFileOrNothing)
 }
 
 Bytes
-memory_output(const TextOutput& out)
+memory_output(const TextOutput&)
 {
-    size_t size = 0;
-    const unsigned char* data = output_memory(out, size);
-    return Bytes(reinterpret_cast<const char*>(data), size);
+    return memory_host().bytes_of("out.txt");
 }
 
 TEST(TextOutput, EveryLfBecomesCrLf)
@@ -642,17 +649,17 @@ TEST(TextOutput, EveryLfBecomesCrLf)
         expected_large += expected;
 
     auto out = std::make_unique<TextOutput>();
-    open_output_memory(*out);
+    open_fake_output(memory_host(), *out);
     write_output(*out, reinterpret_cast<const unsigned char*>(all.data()), all.size());
     close_output(*out);
     EXPECT_EQ(printable(memory_output(*out)), printable(expected));
 
-    open_output_memory(*out);
+    open_fake_output(memory_host(), *out);
     write_output(*out, reinterpret_cast<const unsigned char*>(large.data()), large.size());
     close_output(*out);
     EXPECT_TRUE(memory_output(*out) == expected_large);
 
-    open_output_memory(*out);
+    open_fake_output(memory_host(), *out);
     for (char ch : large)
         write_output_char(*out, static_cast<unsigned char>(ch));
     close_output(*out);
@@ -663,9 +670,9 @@ TEST(TextOutput, EveryLfBecomesCrLf)
 TEST(TextOutput, OpeningWhileOpenFailsAndTheFlagStays)
 {
     auto out = std::make_unique<TextOutput>();
-    open_output_memory(*out);
+    open_fake_output(memory_host(), *out);
     write_output_char(*out, 'a');
-    open_output_memory(*out);
+    open_output(*out, memory_host(), "other.txt");
     EXPECT_TRUE(out->fail);
     EXPECT_FALSE(out->bad);
     // The stream that was open goes on as before.
@@ -675,7 +682,7 @@ TEST(TextOutput, OpeningWhileOpenFailsAndTheFlagStays)
     EXPECT_TRUE(out->fail);
 
     // Opening again does not clear the earlier failure.
-    open_output_memory(*out);
+    open_output(*out, memory_host(), "out.txt");
     EXPECT_TRUE(out->fail);
     close_output(*out);
 }

@@ -19,12 +19,6 @@ under_wine()
     return runner != nullptr && std::string(runner).find("wine") != std::string::npos;
 }
 
-std::string
-created(const std::string& name)
-{
-    return "working...\nCreated ascii file " + name + "\n";
-}
-
 class WindowsHost : public EndToEnd {
 protected:
     void

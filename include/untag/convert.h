@@ -25,6 +25,15 @@ inline bool read_char(TextInput& in, unsigned char& ch)
     return true;
 }
 
+// The conversion of one file of the run, as the driver, the tests, the fuzz
+// targets and the benchmark all make it: the line writer starts the file,
+// the input is converted to its end into output_file, the pending line is
+// written and every byte handed to the host.  True when the input was read
+// to its end without a read error and no write failed.  `in` and
+// output_file are open; both stay open.
+enum class ScanKind { bulk, by_char };
+bool convert_open_file(TextInput& in, ScanKind scan = ScanKind::bulk);
+
 // Converts one input stream to the end of its input.
 void convert_stream(TextInput& in);
 // The same conversion one read_char and one emit_char at a time: the

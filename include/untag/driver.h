@@ -6,19 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "untag/dos_host.h"
+#include "untag/records.h"
+#include "untag/run_end.h"
+
 constexpr size_t kPathSize = 80;  // paths and option copies, terminator included
 
-int run_untag(int argc, char** argv);
-
-[[noreturn]] void report_error(const char* message, const char* argument);
-// Ends the process with `status` through the normal exit path: the console
-// is flushed and output_file flushed and closed.
-[[noreturn]] void end_process(int status);
-
-// Tests and the fuzzer replace the process exit with a handler that must
-// not return (it throws).  nullptr restores the real exit.
-using ExitHandler = void (*)(int status);
-void set_exit_handler(ExitHandler handler);
+// The whole run on `host`, which becomes the run's host; its exit status.
+// The console is flushed and the output file closed at its end, however it
+// ends.
+int run_untag(DosHost& host, int argc, char** argv);
 
 void parse_option(const char* option_text);
 // A command-line argument that is one of the long options (--help,
@@ -32,28 +29,11 @@ int16_t parse_line_length(const char* value);
 // parse_option; what is left is the file specification.
 void split_typed_line(char* line);
 
-// The directory part of a file specification: up to and including its last '\'
-// or '/', or its drive "X:".  Its length.
-size_t directory_part_length(const char* filespec);
 // The output name of an input path: the directory part, the name up to its
 // last '.', then ".txt" ("a.b.htm" gives "a.b.txt").
 std::string derive_output_name(const char* input_path);
 
-struct StartTime {
-    int16_t year = 0;
-    int16_t month = 0;
-    int16_t day = 0;
-    int16_t hour = 0;
-    int16_t minute = 0;
-    int16_t second = 0;
-};
-using FileStamp = StartTime;
-
-// The run's start, read once from the clock: the instant, which the filter
-// compares, and the local date and time of it.
-extern long long start_seconds;  // seconds since 1970 UTC
-extern StartTime start_time;
-
+// Reads the clock once into run_state's start time.
 void take_start_time();
 // Parses the 26-byte ctime() layout.
 StartTime parse_ctime_text(const char* text);

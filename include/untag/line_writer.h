@@ -6,25 +6,8 @@
 #include <cstring>
 
 #include "untag/records.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
-
-constexpr int16_t kMaxPendingLine = 254;
-
-// The pending line is copied out 64 bytes at a time: its size is a
-// multiple of 64 that holds the longest line plus one byte.
-constexpr size_t kPendingLineSize = 256;
-static_assert(kPendingLineSize % 64 == 0 && kPendingLineSize > kMaxPendingLine);
-
-struct LineWriter {
-    // `column` is the length, so a NUL byte is kept like any other.
-    char pending_line[kPendingLineSize] = {};
-    int16_t column = 0;
-};
-
-extern LineWriter line_writer;
-
-// The one output file stream of the run.
-extern TextOutput output_file;
 
 // The line length the writer wraps at: 0 for none.  A negative length
 // turns wrapping off, one above 254 wraps at 254.

@@ -1,5 +1,7 @@
 // The DOS services the tool is written against: directory search, console,
-// clock, host paths and the standard streams.
+// clock, host paths and the standard streams.  Each goes to the run's host
+// (run_state.host, see untag/dos_host.h), the real one unless a test gives
+// another.
 #pragma once
 
 #include <compare>
@@ -7,6 +9,14 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// --- DOS paths ---------------------------------------------------------------
+
+// True when `path` begins with a drive "X:".
+bool has_drive(const char* path);
+// The directory part of a file specification: up to and including its last
+// '\' or '/', or its drive "X:".  Its length.
+size_t directory_part_length(const char* filespec);
 
 // --- Directory search -----------------------------------------------------
 
@@ -31,9 +41,9 @@ struct SearchRecord {
 // Attribute mask 0 asks for ordinary files only.
 constexpr int kOrdinaryFiles = 0;
 
-// First search: reads the directory of `dos_spec` once and yields its first
-// match.  False when nothing matches or the path cannot be searched.
-bool find_first(const char* dos_spec, int attribute_mask, SearchRecord& record);
+// First search: reads the directory of `dos_filespec` once and yields its
+// first match.  False when nothing matches or the path cannot be searched.
+bool find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record);
 // Next search with the same record.  False after the last match.
 bool find_next(SearchRecord& record);
 
@@ -43,6 +53,10 @@ bool find_next(SearchRecord& record);
 // '.' matches only names without a '.' (or ending in one): "*." matches
 // "README", never "a.htm".
 bool matches_wildcard(const char* pattern, const char* name);
+// Whether a search for `pattern` takes the host name `name`: the wildcards
+// match it, and it is a name DOS can hold (no '\', no drive in front, which
+// would name another file once written into a DOS path).
+bool search_takes_name(const char* pattern, const char* name);
 
 // The host path for a DOS path, as text: '\' becomes '/', a leading drive
 // "X:" is the one host drive ("c:\web" is "/web", "c:web" is "web").
@@ -72,7 +86,7 @@ void pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& tim
 // --- Standard streams ----------------------------------------------------------
 
 // The host's null device ("/dev/null", "NUL").
-extern const char kNullDevice[];
+const char* null_device();
 
 // Opens every closed standard stream (input, output, error) on the null
 // device, so that no file opened later takes its place and receives console
@@ -85,7 +99,6 @@ bool open_closed_standard_streams();
 // Standard output is buffered; it is flushed before standard input is read
 // and before anything goes to the error stream.
 void console_write(const char* text);
-void console_write_char(char ch);
 void console_flush();
 // Reads one line of at most `size` - 1 characters; the newline is not
 // stored and characters past the limit stay unread.  A CR before the

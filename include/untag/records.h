@@ -1,12 +1,16 @@
-// The shared records of a run: options, markup modes.
+// The shared records of a run: options, markup modes, the start time, the
+// line writer's pending line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct RunOptions {
     int16_t keep_urls = 0;
     int16_t max_line_length = 0;  // 0: no wrapping
     unsigned char table_delimiter = ';';
+
+    bool operator==(const RunOptions&) const = default;
 };
 
 struct MarkupState {
@@ -14,13 +18,32 @@ struct MarkupState {
     int16_t in_table = 0;
     int16_t in_anchor = 0;
     int16_t literal_mode = 0;
+
+    bool operator==(const MarkupState&) const = default;
 };
 
-// One instance of each for the whole run; never reset between files.
-extern RunOptions run_options;
-extern MarkupState markup_state;
+// A local date and time.
+struct StartTime {
+    int16_t year = 0;
+    int16_t month = 0;
+    int16_t day = 0;
+    int16_t hour = 0;
+    int16_t minute = 0;
+    int16_t second = 0;
 
-// Puts every record of the run (options, modes, line writer) back to its
-// start-up defaults.  For tests and fuzzing, which run many conversions in
-// one process.
-void reset_run_state();
+    bool operator==(const StartTime&) const = default;
+};
+using FileStamp = StartTime;
+
+constexpr int16_t kMaxPendingLine = 254;
+
+// The pending line is copied out 64 bytes at a time: its size is a
+// multiple of 64 that holds the longest line plus one byte.
+constexpr size_t kPendingLineSize = 256;
+static_assert(kPendingLineSize % 64 == 0 && kPendingLineSize > kMaxPendingLine);
+
+struct LineWriter {
+    // `column` is the length, so a NUL byte is kept like any other.
+    char pending_line[kPendingLineSize] = {};
+    int16_t column = 0;
+};

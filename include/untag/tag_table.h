@@ -13,6 +13,7 @@
 
 #include "untag/ascii.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 
 using TagHandler = void (*)();
 

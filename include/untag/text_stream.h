@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "untag/dos_host.h"
 #include "untag/platform.h"
 
 constexpr unsigned char kLf = 0x0A;
@@ -34,10 +35,8 @@ struct TextInput {
     // always stops by `limit`, then zeros.  Never delivered.
     static constexpr size_t kReadSlack = 64;
 
-    int fd = -1;
-    const unsigned char* memory = nullptr;  // memory source, for tests and fuzzing
-    size_t memory_left = 0;
-    size_t memory_chunk = 0;                // bytes handed out per fill
+    DosHost* host = nullptr;
+    HostFile file = kNoFile;
     bool is_open = false;
     bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;    // a CR ended the previous raw block
@@ -55,14 +54,11 @@ struct TextInput {
     ~TextInput();
 };
 
-// Opens `dos_path` (mapped to a host path) for reading.  Only a regular file
-// is read (a link to one included): anything else, or a failure, sets fail.
-// The open never blocks, so a FIFO put in the place of a match is refused
-// rather than waited on.
-void open_input(TextInput& in, const char* dos_path);
-// Reads from memory; `chunk` bytes per fill (0: as many as fit), so tests can
-// place the block boundaries where they like.
-void open_input_memory(TextInput& in, const void* data, size_t size, size_t chunk = 0);
+// Opens `dos_path` on `host` (mapped to a host path) for reading.  Only a
+// regular file is read (a link to one included): anything else, or a
+// failure, sets fail.  The open never blocks, so a FIFO put in the place of
+// a match is refused rather than waited on.
+void open_input(TextInput& in, DosHost& host, const char* dos_path);
 void close_input(TextInput& in);
 
 // Refills the buffer with delivered characters.  False when no character
@@ -81,11 +77,11 @@ struct TextOutput {
     // The most characters that write_output_short takes.
     static constexpr size_t kShortWrite = 64;
 
-    int fd = -1;
+    DosHost* host = nullptr;
+    HostFile file = kNoFile;
     bool is_open = false;
     bool fail = false;
     bool bad = false;
-    bool to_memory = false;
     FileIdentity identity;          // of the open file
     size_t used = 0;
     size_t buffers_passed = 0;      // full buffers of the present file
@@ -102,25 +98,16 @@ struct TextOutput {
     ~TextOutput();
 };
 
-// What open_output found under the name.
-enum class OutputOpening {
-    kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
-    kFailed,         // fail is set: the name cannot be opened (a folder, say), or the stream is open
-    kLinkOrSpecial,  // a symbolic link, a hard-linked file, a FIFO, a device: left as it was
-};
-
-// Opens `dos_path` for writing, creating it when it does not exist, and
+// Opens `dos_path` on `host` for writing, creating it when it does not exist, and
 // takes its identity.  Existing bytes stay until truncate_output: the
 // caller decides on the open file first.  The open follows no symbolic
 // link and never blocks, so that the text can only go into a file of its
-// own.  Opening a stream that is still open fails; the flags of an earlier
-// failure are not cleared.
-OutputOpening open_output(TextOutput& out, const char* dos_path);
-// Empties the file just opened; a failure sets fail.
-void truncate_output(TextOutput& out);
-// Collects the written bytes in memory, readable with `output_memory`.
-void open_output_memory(TextOutput& out);
-const unsigned char* output_memory(const TextOutput& out, size_t& size);
+// own.  kFailed sets fail: the name cannot be opened (a folder, say), or
+// the stream is open.  Opening a stream that is still open fails; the flags
+// of an earlier failure are not cleared.
+OutputOpening open_output(TextOutput& out, DosHost& host, const char* dos_path);
+// Empties the file just opened; a failure sets fail and gives false.
+bool truncate_output(TextOutput& out);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
 // Writes the buffered bytes out and waits until every byte written so far
@@ -130,8 +117,11 @@ void flush_output(TextOutput& out);
 // where the host allows, so that the next ones can be made meanwhile.  A
 // failed write sets bad by the next pass_output_on or flush_output.
 void pass_output_on(TextOutput& out);
-// Flushes and closes; a failed close sets fail.
-void close_output(TextOutput& out);
+// Flushes and closes; a failed close sets fail.  False when this close
+// failed (a stream that is not open closes well).
+bool close_output(TextOutput& out);
+// Closes and clears every flag, as a stream that was never opened.
+void reset_output(TextOutput& out);
 
 inline void
 write_output_char(TextOutput& out, unsigned char ch)

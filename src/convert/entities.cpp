@@ -3,9 +3,9 @@
 
 #include "untag/ascii.h"
 #include "untag/convert.h"
-#include "untag/driver.h"
 #include "untag/entity_table.h"
 #include "untag/line_writer.h"
+#include "untag/run_end.h"
 
 namespace {
 

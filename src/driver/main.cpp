@@ -3,5 +3,5 @@
 int
 main(int argc, char** argv)
 {
-    end_process(run_untag(argc, argv));
+    return run_untag(real_host(), argc, argv);
 }

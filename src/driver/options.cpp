@@ -5,10 +5,7 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
-#include "untag/records.h"
-
-RunOptions run_options;
-MarkupState markup_state;
+#include "untag/run_state.h"
 
 namespace {
 
@@ -25,12 +22,21 @@ option_value(const char* copy)
     return value;
 }
 
-void
-set_line_length(const char* copy)
+// The value of an option that must have one; ends the run with `missing`
+// when there is none.
+const char*
+required_value(const char* copy, const char* missing)
 {
     const char* value = option_value(copy);
     if (value == nullptr)
-        report_error("Missing length value", nullptr);
+        report_error(missing, nullptr);
+    return value;
+}
+
+void
+set_line_length(const char* copy)
+{
+    const char* value = required_value(copy, "Missing length value");
     int16_t length = parse_line_length(value);
     if (length < 5 || length > 133) {
         char number[16];
@@ -45,9 +51,7 @@ set_line_length(const char* copy)
 void
 set_delimiter(const char* copy)
 {
-    const char* value = option_value(copy);
-    if (value == nullptr)
-        report_error("Missing delimiter character", nullptr);
+    const char* value = required_value(copy, "Missing delimiter character");
     if (std::strncmp(value, "tab", 3) == 0)
         run_options.table_delimiter = kTab;
     else
@@ -108,14 +112,6 @@ print_long_options()
 
 }  // namespace
 
-void
-reset_run_state()
-{
-    run_options = RunOptions{};
-    markup_state = MarkupState{};
-    line_writer = LineWriter{};
-}
-
 int16_t
 parse_line_length(const char* value)
 {
@@ -161,7 +157,7 @@ parse_option(const char* option_text)
     case 'h':
     case '?':
         print_usage();
-        end_process(1);
+        end_run(1);
     default:
         break;
     }
@@ -195,10 +191,10 @@ parse_long_option(const char* argument)
     case LongAction::help:
         print_usage();
         print_long_options();
-        end_process(0);
+        end_run(0);
     case LongAction::version:
         console_write(kVersionLine);
-        end_process(0);
+        end_run(0);
     case LongAction::as_short:
         parse_option(word);
         break;

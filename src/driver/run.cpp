@@ -1,38 +1,19 @@
-#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
-#include "untag/records.h"
+#include "untag/run_end.h"
+#include "untag/run_state.h"
 
 namespace {
-
-ExitHandler exit_handler = nullptr;
-
-// What the file loop carries from one match to the next.
-struct RunState {
-    // The output files this run has opened for writing: no later match
-    // writes into one of them again.
-    std::set<FileIdentity> written;
-    // A match was skipped with an error line: the run ends with status 1.
-    bool match_skipped = false;
-};
 
 inline bool
 starts_option(char ch)
 {
     return ch == '/' || ch == '-';
-}
-
-inline bool
-has_drive(const char* path)
-{
-    unsigned char first = static_cast<unsigned char>(path[0]);
-    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && path[1] == ':';
 }
 
 // Copies `text` into a path buffer; refuses a text that does not fit.
@@ -45,7 +26,7 @@ copy_path(char (&path)[kPathSize], const std::string& text)
 }
 
 void
-take_spec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
+take_filespec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
 {
     filespec[0] = 0;
     for (int i = 1; i < argc; ++i) {
@@ -57,66 +38,55 @@ take_spec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
 }
 
 void
-take_spec_from_prompt(char (&filespec)[kPathSize])
+take_filespec_from_prompt(char (&filespec)[kPathSize])
 {
     console_write("html filename: ");
     char line[kPathSize];
     console_read_line(line, sizeof line);
     if (line[0] == 0)
-        end_process(0);
+        end_run(0);
     split_typed_line(line);
     std::memcpy(filespec, line, sizeof line);
 }
 
-// The line of an error: the message, one space, the argument.
-std::string
-error_line(const char* message, const char* argument)
-{
-    std::string line = message;
-    line += ' ';
-    if (argument != nullptr)
-        line += argument;
-    line += '\n';
-    return line;
-}
-
 // Reports a match that is not converted; the run goes on with the next one.
 void
-skip_match(RunState& run, const char* message, const char* argument)
+skip_match(const char* message, const char* output_name)
 {
-    console_error(error_line(message, argument).c_str());
-    run.match_skipped = true;
+    std::string line = std::string(message) + ' ' + output_name + '\n';
+    console_error(line.c_str());
+    run_state.match_skipped = true;
 }
 
 // Opens output_file on `output_name`, empty and ready for the text; false
 // when the match is skipped.
 bool
-open_match_output(RunState& run, const char* output_name)
+open_match_output(const char* output_name)
 {
-    if (open_output(output_file, output_name) == OutputOpening::kLinkOrSpecial) {
-        skip_match(run, "Output file is a link or special file", output_name);
+    OutputOpening found = open_output(output_file, *run_state.host, output_name);
+    if (found == OutputOpening::kLinkOrSpecial) {
+        skip_match("Output file is a link or special file", output_name);
         return false;
     }
-    if (output_file.fail || output_file.bad)
+    if (found == OutputOpening::kFailed)
         report_error("Can't open output file", output_name);
     // Two matches may share an output name: the text of the first stays.
-    if (!run.written.insert(output_file.identity).second) {
-        close_output(output_file);
-        skip_match(run, "Output file already written", output_name);
+    if (!run_state.written.insert(output_file.identity).second) {
+        close_output(output_file);  // nothing was written: how the close went does not matter
+        skip_match("Output file already written", output_name);
         return false;
     }
-    truncate_output(output_file);
-    if (output_file.fail)
+    if (!truncate_output(output_file))
         report_error("Can't open output file", output_name);
     return true;
 }
 
 // Converts one match.
 void
-convert_file(RunState& run, const char* input_path)
+convert_file(const char* input_path)
 {
     TextInput input;
-    open_input(input, input_path);
+    open_input(input, *run_state.host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path);
     char output_name[kPathSize];
@@ -127,22 +97,19 @@ convert_file(RunState& run, const char* input_path)
         close_input(input);
         return;
     }
-    if (!open_match_output(run, output_name)) {
+    if (!open_match_output(output_name)) {
         close_input(input);
         return;
     }
 
     console_write("working...");
-    begin_output();
-    convert_stream(input);
-    flush_pending_line();
+    bool complete = convert_open_file(input);
     console_write("\n");
     // Success only once every byte has reached the file, and only for an
-    // input read to its end without a read error.
-    flush_output(output_file);
-    if (!input.eof || input.bad || output_file.bad)
+    // input read to its end without a read error.  The close counts too: on
+    // a network file system it is where a failed write shows.
+    if (!complete || !close_output(output_file))
         report_error("possible error occurred", nullptr);
-    close_output(output_file);
     console_write("Created ascii file ");
     console_write(output_name);
     console_write("\n");
@@ -150,29 +117,6 @@ convert_file(RunState& run, const char* input_path)
 }
 
 }  // namespace
-
-void
-set_exit_handler(ExitHandler handler)
-{
-    exit_handler = handler;
-}
-
-void
-end_process(int status)
-{
-    console_flush();
-    close_output(output_file);
-    if (exit_handler != nullptr)
-        exit_handler(status);
-    std::exit(status);
-}
-
-void
-report_error(const char* message, const char* argument)
-{
-    console_error(error_line(message, argument).c_str());
-    end_process(1);
-}
 
 void
 split_typed_line(char* line)
@@ -186,17 +130,6 @@ split_typed_line(char* line)
     }
 }
 
-size_t
-directory_part_length(const char* filespec)
-{
-    const char* back = std::strrchr(filespec, '\\');
-    const char* slash = std::strrchr(filespec, '/');
-    const char* last = back > slash ? back : slash;
-    if (last != nullptr)
-        return static_cast<size_t>(last - filespec) + 1;
-    return has_drive(filespec) ? 2 : 0;
-}
-
 std::string
 derive_output_name(const char* input_path)
 {
@@ -207,35 +140,55 @@ derive_output_name(const char* input_path)
     return std::string(input_path, directory + stem) + ".txt";
 }
 
+namespace {
+
+// The run up to its last match; its exit status.
 int
-run_untag(int argc, char** argv)
+convert_matches(int argc, char** argv)
 {
     // First of all: a file opened in the place of a closed standard stream
     // would receive console text.
     if (!open_closed_standard_streams())
-        report_error("Can't open file", kNullDevice);
+        report_error("Can't open file", null_device());
     for (int i = 1; i < argc; ++i) {
         if (starts_option(argv[i][0]) && !parse_long_option(argv[i]))
             parse_option(argv[i] + 1);
     }
     char filespec[kPathSize];
     if (argc > 1)
-        take_spec_from_arguments(argc, argv, filespec);
+        take_filespec_from_arguments(argc, argv, filespec);
     else
-        take_spec_from_prompt(filespec);
+        take_filespec_from_prompt(filespec);
 
     take_start_time();
     SearchRecord record;
     if (!find_first(filespec, kOrdinaryFiles, record))
         report_error("Invalid filespec", filespec);
     std::string directory(filespec, directory_part_length(filespec));
-    RunState run;
     do {
         if (is_after_start(record.written))
             continue;
         char input_path[kPathSize];
         copy_path(input_path, directory + record.name);
-        convert_file(run, input_path);
+        convert_file(input_path);
     } while (find_next(record));
-    return run.match_skipped ? 1 : 0;
+    return run_state.match_skipped ? 1 : 0;
+}
+
+}  // namespace
+
+int
+run_untag(DosHost& host, int argc, char** argv)
+{
+    run_state.host = &host;
+    int status = 0;
+    try {
+        status = convert_matches(argc, argv);
+    } catch (const RunEnded& ended) {
+        status = ended.status;
+    }
+    console_flush();
+    // After an error, what was converted reaches the file; the status stays.
+    close_output(output_file);
+    return status;
 }

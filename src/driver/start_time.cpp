@@ -2,9 +2,7 @@
 
 #include "untag/driver.h"
 #include "untag/platform.h"
-
-long long start_seconds = 0;
-StartTime start_time;
+#include "untag/run_state.h"
 
 namespace {
 
@@ -51,10 +49,10 @@ parse_ctime_text(const char* text)
 void
 take_start_time()
 {
-    start_seconds = clock_seconds();
+    run_state.start_seconds = clock_seconds();
     char text[26];
-    local_time_text(start_seconds, text);
-    start_time = parse_ctime_text(text);
+    local_time_text(run_state.start_seconds, text);
+    run_state.start_time = parse_ctime_text(text);
 }
 
 FileStamp
@@ -84,5 +82,5 @@ is_after_start(long long written)
         return true;
     // A DOS stamp counts the seconds in steps of two.
     long long stamped = written - written % 2;
-    return stamped > start_seconds;
+    return stamped > run_state.start_seconds;
 }

@@ -5,9 +5,6 @@
 #include "untag/platform.h"
 #include "untag/records.h"
 
-LineWriter line_writer;
-TextOutput output_file;
-
 namespace {
 
 inline bool

@@ -1,12 +1,13 @@
-// The DOS services that every host shares: wildcard matching, DOS stamps,
-// the ctime() layout, the order of matches, the console.
+// The DOS rules that every host shares: wildcard matching, paths, DOS
+// stamps, the ctime() layout.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "host.h"
+#include "dos_common.h"
 #include "untag/ascii.h"
+#include "untag/platform.h"
 
 namespace {
 
@@ -79,6 +80,26 @@ has_drive(const char* path)
     return letter && path[1] == ':';
 }
 
+size_t
+directory_part_length(const char* filespec)
+{
+    const char* back = std::strrchr(filespec, '\\');
+    const char* slash = std::strrchr(filespec, '/');
+    const char* last = back > slash ? back : slash;
+    if (last != nullptr)
+        return static_cast<size_t>(last - filespec) + 1;
+    return has_drive(filespec) ? 2 : 0;
+}
+
+std::string
+host_path_text(const char* dos_path)
+{
+    const char* rest = has_drive(dos_path) ? dos_path + 2 : dos_path;
+    std::string host = rest;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    return host;
+}
+
 void
 pack_local_stamp(const std::tm* local, long long seconds_since_epoch, uint16_t& date, uint16_t& time)
 {
@@ -129,86 +150,3 @@ format_ctime(const std::tm& local, char text[26])
     text[25] = 0;
 }
 
-namespace {
-
-void
-take_entry(SearchRecord& record)
-{
-    const SearchEntry& entry = record.matches[record.position++];
-    record.name = entry.name;
-    record.date = entry.date;
-    record.time = entry.time;
-    record.written = entry.written;
-}
-
-}  // namespace
-
-bool
-finish_first_search(SearchRecord& record)
-{
-    std::sort(record.matches.begin(), record.matches.end(),
-              [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
-    if (record.matches.empty())
-        return false;
-    take_entry(record);
-    return true;
-}
-
-bool
-find_next(SearchRecord& record)
-{
-    if (record.position >= record.matches.size())
-        return false;
-    take_entry(record);
-    return true;
-}
-
-// --- Console: standard C streams on every host -------------------------------
-
-void
-console_write(const char* text)
-{
-    std::fputs(text, stdout);
-}
-
-void
-console_write_char(char ch)
-{
-    std::fputc(ch, stdout);
-}
-
-void
-console_flush()
-{
-    std::fflush(stdout);
-}
-
-void
-console_read_line(char* line, size_t size)
-{
-    console_flush();
-    line[0] = 0;
-    if (size < 2 || std::fgets(line, static_cast<int>(size), stdin) == nullptr) {
-        line[0] = 0;
-        return;
-    }
-    // The line end is LF, or CR LF as a DOS console or file sends it.
-    size_t length = std::strlen(line);
-    if (length != 0 && line[length - 1] == '\n') {
-        line[--length] = 0;
-        if (length != 0 && line[length - 1] == '\r')
-            line[--length] = 0;
-    } else if (length == size - 1 && line[length - 1] == '\r') {
-        // A CR on the limit is taken for the CR of a line end whose LF the
-        // limit left unread.
-        line[--length] = 0;
-    }
-}
-
-void
-console_error(const char* text)
-{
-    console_flush();
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}

@@ -1,0 +1,99 @@
+// The host the run is written against: what DOS gave the tool (directory
+// search, files, clock, console), as one small interface.  The POSIX and
+// Windows hosts are its real implementations; the tests have one that holds
+// a folder in memory.  The calls come per file or per buffer, never per
+// byte.
+//
+// "Not found" is no error here: the caller decides what it means.  Paths
+// are host paths, made from DOS paths by map_dos_path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "untag/platform.h"
+
+// An open host file: a descriptor of the host, -1 for none.
+using HostFile = int;
+constexpr HostFile kNoFile = -1;
+
+enum class FileKind { regular, folder, other };
+
+// What the host knows of an open file.
+struct OpenFileFacts {
+    FileKind kind = FileKind::other;
+    uint64_t links = 0;
+    FileIdentity identity;
+};
+
+// What opening a name for output found.
+enum class OutputOpening {
+    kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
+    kFailed,         // the name cannot be opened (a folder, say)
+    kLinkOrSpecial,  // a symbolic link, a hard-linked file, a FIFO, a device: left as it was
+};
+
+struct DosHost {
+    virtual ~DosHost() = default;
+
+    // --- Directory search and paths ---
+    // The host path of a DOS path, its folders found as DOS finds them (see
+    // map_dos_path in platform.h).
+    virtual std::string map_dos_path(const char* dos_path) = 0;
+    // The ordinary files of `folder` ("" for the current one, else ending
+    // in a separator or a drive) whose names `pattern` takes (see
+    // search_takes_name), with the name and the last-write instant of
+    // each.  Ordinary: on POSIX no dot file, on Windows nothing hidden or
+    // system.  False when the folder cannot be read.
+    virtual bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) = 0;
+    // The identity of the file a path names; false when there is none.
+    virtual bool path_identity(const std::string& path, FileIdentity& identity) = 0;
+
+    // --- Files ---
+    // Opens a file for reading without blocking on the open; kNoFile when
+    // it cannot be opened.  Reads then wait as usual.
+    virtual HostFile open_input(const std::string& path) = 0;
+    // Opens a file for writing, creating it when it does not exist, without
+    // following a symbolic link, without blocking and without truncating.
+    // kLinkOrSpecial when the open itself refused a link or special file;
+    // the caller checks the open file's facts.
+    virtual OutputOpening open_output(const std::string& path, HostFile& file) = 0;
+    virtual bool file_facts(HostFile file, OpenFileFacts& facts) = 0;
+    // The bytes read, 0 at the end of the file, -1 on failure.
+    virtual long read(HostFile file, unsigned char* data, size_t size) = 0;
+    // Writes all `size` bytes; false when a write fails.
+    virtual bool write(HostFile file, const unsigned char* data, size_t size) = 0;
+    // Cuts a file just opened to no bytes.
+    virtual bool truncate(HostFile file) = 0;
+    virtual bool close(HostFile file) = 0;
+    // True when full output buffers may be written by a second thread (see
+    // the write-behind of the text output); write is then called from it.
+    virtual bool writes_behind() const { return false; }
+
+    // --- Clock ---
+    // Whole seconds since 1970 UTC.
+    virtual long long clock_seconds() = 0;
+    // The local date and time of an instant; false when the host cannot
+    // convert it.
+    virtual bool local_time(long long seconds, std::tm& local) = 0;
+
+    // --- Console ---
+    virtual void console_write(const char* text) = 0;
+    virtual void console_flush() = 0;
+    // Reads one line as fgets does: at most `size` - 1 characters, the
+    // newline stored; an empty text at the end of input.
+    virtual void console_read(char* line, size_t size) = 0;
+    virtual void console_error(const char* text) = 0;
+
+    // --- Standard streams ---
+    virtual const char* null_device() const = 0;
+    // Opens every closed standard stream on the null device (see
+    // open_closed_standard_streams in platform.h).
+    virtual bool open_closed_standard_streams() = 0;
+};
+
+// The host the process runs on.
+DosHost& real_host();

@@ -1,0 +1,15 @@
+// How a run ends before its last match: an error, the usage text, a long
+// option that only informs.
+#pragma once
+
+// What ends the run early, caught by run_untag (and by the tests and fuzz
+// targets that call the parts of a run directly).
+struct RunEnded {
+    int status;
+};
+
+// Writes the message, one space and the argument (none when nullptr) as a
+// line to the error stream, then ends the run with status 1.
+[[noreturn]] void report_error(const char* message, const char* argument);
+// Ends the run with `status`.
+[[noreturn]] void end_run(int status);

@@ -1,0 +1,44 @@
+// Everything a run keeps from its start to its end, in one record with one
+// reset.
+#pragma once
+
+#include <set>
+
+#include "untag/dos_host.h"
+#include "untag/platform.h"
+#include "untag/records.h"
+#include "untag/text_stream.h"
+
+struct RunState {
+    // Where the run's files, clock and console are.
+    DosHost* host = &real_host();
+    RunOptions options;
+    // The modes carry from one file to the next: never reset between files.
+    MarkupState markup;
+    // The run's start, read once from the clock: the instant, which the
+    // start-time filter compares, and the local date and time of it.
+    long long start_seconds = 0;  // seconds since 1970 UTC
+    StartTime start_time;
+    LineWriter line_writer;
+    // The one output file stream of the run.
+    TextOutput output_file;
+    // The output files this run has opened for writing: no later match
+    // writes into one of them again.
+    std::set<FileIdentity> written;
+    // A match was skipped with an error line: the run ends with status 1.
+    bool match_skipped = false;
+};
+
+// The one run of the process.
+extern RunState run_state;
+
+// The parts the conversion works on, by their own names.
+inline constexpr RunOptions& run_options = run_state.options;
+inline constexpr MarkupState& markup_state = run_state.markup;
+inline constexpr LineWriter& line_writer = run_state.line_writer;
+inline constexpr TextOutput& output_file = run_state.output_file;
+
+// Puts the whole record back to its start-up defaults, the output file
+// closed and its flags cleared.  For tests and fuzzing, which run many
+// conversions in one process.
+void reset_run_state();

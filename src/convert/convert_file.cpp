@@ -1,0 +1,15 @@
+#include "untag/convert.h"
+#include "untag/line_writer.h"
+
+bool
+convert_open_file(TextInput& in, ScanKind scan)
+{
+    begin_output();
+    if (scan == ScanKind::by_char)
+        convert_stream_by_char(in);
+    else
+        convert_stream(in);
+    flush_pending_line();
+    flush_output(output_file);
+    return in.eof && !in.bad && !output_file.bad;
+}

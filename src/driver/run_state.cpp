@@ -1,0 +1,18 @@
+#include "untag/run_state.h"
+
+RunState run_state;
+
+void
+reset_run_state()
+{
+    RunState& run = run_state;
+    run.host = &real_host();
+    run.options = RunOptions{};
+    run.markup = MarkupState{};
+    run.start_seconds = 0;
+    run.start_time = StartTime{};
+    run.line_writer = LineWriter{};
+    reset_output(run.output_file);
+    run.written.clear();
+    run.match_skipped = false;
+}

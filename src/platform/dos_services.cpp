@@ -1,0 +1,159 @@
+// The DOS services on the run's host: the directory search, file identity,
+// stamps, the clock, the console and the standard streams.  The steps are
+// the same on every host; only what the host gives differs.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos_common.h"
+#include "untag/dos_host.h"
+#include "untag/platform.h"
+#include "untag/run_state.h"
+
+namespace {
+
+DosHost&
+host()
+{
+    return *run_state.host;
+}
+
+void
+take_entry(SearchRecord& record)
+{
+    const SearchEntry& entry = record.matches[record.position++];
+    record.name = entry.name;
+    record.date = entry.date;
+    record.time = entry.time;
+    record.written = entry.written;
+}
+
+}  // namespace
+
+bool
+search_takes_name(const char* pattern, const char* name)
+{
+    return std::strchr(name, '\\') == nullptr && !has_drive(name) && matches_wildcard(pattern, name);
+}
+
+std::string
+map_dos_path(const char* dos_path)
+{
+    return host().map_dos_path(dos_path);
+}
+
+bool
+find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
+{
+    (void)attribute_mask;  // only ordinary files are ever asked for
+    record = SearchRecord{};
+    std::string filespec = host().map_dos_path(dos_filespec);
+    // A blank ends a name in DOS: blanks at the end do not count.
+    while (!filespec.empty() && filespec.back() == ' ')
+        filespec.pop_back();
+    size_t folder_length = directory_part_length(filespec.c_str());
+    std::string pattern = filespec.substr(folder_length);
+    if (pattern.empty())
+        return false;
+    if (!host().list_folder(filespec.substr(0, folder_length), pattern.c_str(), record.matches))
+        return false;
+    for (SearchEntry& match : record.matches)
+        pack_dos_stamp(match.written, match.date, match.time);
+    // The matches in byte order of their names, whatever order the host
+    // lists them in.
+    std::sort(record.matches.begin(), record.matches.end(),
+              [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
+    return find_next(record);
+}
+
+bool
+find_next(SearchRecord& record)
+{
+    if (record.position >= record.matches.size())
+        return false;
+    take_entry(record);
+    return true;
+}
+
+bool
+same_host_file(const char* dos_path_a, const char* dos_path_b)
+{
+    FileIdentity a;
+    FileIdentity b;
+    return host().path_identity(host().map_dos_path(dos_path_a), a) &&
+           host().path_identity(host().map_dos_path(dos_path_b), b) && a == b;
+}
+
+void
+pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time)
+{
+    std::tm local{};
+    bool converted = host().local_time(seconds_since_epoch, local);
+    pack_local_stamp(converted ? &local : nullptr, seconds_since_epoch, date, time);
+}
+
+long long
+clock_seconds()
+{
+    return host().clock_seconds();
+}
+
+void
+local_time_text(long long seconds, char text[26])
+{
+    std::tm local{};
+    // A time the host cannot convert reads as the fields of none.
+    host().local_time(seconds, local);
+    format_ctime(local, text);
+}
+
+const char*
+null_device()
+{
+    return host().null_device();
+}
+
+bool
+open_closed_standard_streams()
+{
+    return host().open_closed_standard_streams();
+}
+
+void
+console_write(const char* text)
+{
+    host().console_write(text);
+}
+
+void
+console_flush()
+{
+    host().console_flush();
+}
+
+void
+console_read_line(char* line, size_t size)
+{
+    console_flush();
+    line[0] = 0;
+    host().console_read(line, size);
+    // The line end is LF, or CR LF as a DOS console or file sends it.
+    size_t length = std::strlen(line);
+    if (length != 0 && line[length - 1] == '\n') {
+        line[--length] = 0;
+        if (length != 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+    } else if (length == size - 1 && length != 0 && line[length - 1] == '\r') {
+        // A CR on the limit is taken for the CR of a line end whose LF the
+        // limit left unread.
+        line[--length] = 0;
+    }
+}
+
+void
+console_error(const char* text)
+{
+    console_flush();
+    host().console_error(text);
+}

@@ -1,0 +1,249 @@
+// The DOS host on POSIX.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "real_host.h"
+#include "untag/ascii.h"
+#include "untag/dos_host.h"
+
+namespace {
+
+bool
+is_folder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool
+same_letters(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The one folder in `parent` whose name is `name` but for the case of its
+// letters; false when there is none, or more than one.
+bool
+find_folder_any_case(const std::string& parent, const std::string& name, std::string& found)
+{
+    DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
+    if (dir == nullptr)
+        return false;
+    size_t count = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (same_letters(entry->d_name, name.c_str()) && is_folder(parent + entry->d_name)) {
+            found = entry->d_name;
+            ++count;
+        }
+    }
+    ::closedir(dir);
+    return count == 1;
+}
+
+// Finds each folder of the host path `folder` as DOS finds it: a folder of
+// exactly that name first, else the one whose name differs only in the
+// case of its letters.  False when a folder is missing or ambiguous.
+bool
+find_folders_any_case(const std::string& folder, std::string& found)
+{
+    found.clear();
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        std::string name = folder.substr(start, end - start);
+        std::string exact = found + name;
+        if (name.empty() || name == "." || name == ".." || is_folder(exact)) {
+            found = exact;
+        } else {
+            std::string other;
+            if (!find_folder_any_case(found, name, other))
+                return false;
+            found += other;
+        }
+        if (end == folder.size())
+            break;
+        found += '/';
+        start = end + 1;
+    }
+    return true;
+}
+
+// O_NONBLOCK serves the open only: reads and writes wait as usual.  It is
+// the only flag of the opens here that F_SETFL changes, so no F_GETFL.
+bool
+clear_nonblocking(int fd)
+{
+    return ::fcntl(fd, F_SETFL, 0) != -1;
+}
+
+// Opens `path` with `flags`, and O_NONBLOCK for the open alone.
+int
+open_without_blocking(const std::string& path, int flags)
+{
+    // The umask applies to a new file.
+    constexpr mode_t kNewFileMode = 0666;
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, kNewFileMode);
+    if (fd >= 0 && !clear_nonblocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FileKind
+kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    return S_ISDIR(mode) ? FileKind::folder : FileKind::other;
+}
+
+struct PosixHost final : RealHost {
+    std::string map_dos_path(const char* dos_path) override
+    {
+        std::string host = host_path_text(dos_path);
+        size_t slash = host.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return host;
+        // Every path of a run lies in the folder of its file specification:
+        // the folder found for it is kept, so each file costs no lookup (the
+        // tool never changes its current folder).
+        std::string folder = host.substr(0, slash);
+        if (folder != last_folder_) {
+            std::string found;
+            if (is_folder(folder) || !find_folders_any_case(folder, found))
+                found = folder;
+            last_folder_ = folder;
+            last_found_ = found;
+        }
+        return last_found_ + host.substr(slash);
+    }
+
+    bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override
+    {
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (dir == nullptr)
+            return false;
+        while (struct dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.' || !search_takes_name(pattern, entry->d_name))
+                continue;
+            // stat() follows a link, so a link to a regular file counts.
+            struct stat info;
+            if (::stat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            SearchEntry& found = entries.emplace_back();
+            found.name = entry->d_name;
+            found.written = static_cast<long long>(info.st_mtime);
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+    bool path_identity(const std::string& path, FileIdentity& identity) override
+    {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+            return false;
+        identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        return true;
+    }
+
+    HostFile open_input(const std::string& path) override { return open_without_blocking(path, O_RDONLY); }
+
+    OutputOpening open_output(const std::string& path, HostFile& file) override
+    {
+        file = open_without_blocking(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+        if (file >= 0)
+            return OutputOpening::kOpened;
+        // ELOOP: the name is a symbolic link; ENXIO: a FIFO that no one
+        // reads, or a socket.
+        return errno == ELOOP || errno == ENXIO ? OutputOpening::kLinkOrSpecial : OutputOpening::kFailed;
+    }
+
+    bool file_facts(HostFile file, OpenFileFacts& facts) override
+    {
+        struct stat info;
+        if (::fstat(file, &info) != 0)
+            return false;
+        facts.kind = kind_of(info.st_mode);
+        facts.links = static_cast<uint64_t>(info.st_nlink);
+        facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        return true;
+    }
+
+    long read(HostFile file, unsigned char* data, size_t size) override
+    {
+        for (;;) {
+            ssize_t n = ::read(file, data, size);
+            if (n >= 0)
+                return static_cast<long>(n);
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
+    long write_some(HostFile file, const unsigned char* data, size_t size) override
+    {
+        for (;;) {
+            ssize_t n = ::write(file, data, size);
+            if (n >= 0 || errno != EINTR)
+                return static_cast<long>(n);
+        }
+    }
+
+    bool truncate(HostFile file) override { return ::ftruncate(file, 0) == 0; }
+
+    bool close(HostFile file) override { return ::close(file) == 0; }
+
+    bool writes_behind() const override { return true; }
+
+    long long clock_seconds() override
+    {
+        // time() may read a coarse clock that lags the stamps the file
+        // system gives, so a file written just before the run could look
+        // newer than the run.
+        struct timespec precise {};
+        ::clock_gettime(CLOCK_REALTIME, &precise);
+        return static_cast<long long>(precise.tv_sec);
+    }
+
+    bool local_time(long long seconds, std::tm& local) override
+    {
+        std::time_t t = static_cast<std::time_t>(seconds);
+        return ::localtime_r(&t, &local) != nullptr;
+    }
+
+    const char* null_device() const override { return "/dev/null"; }
+
+    bool standard_stream_open(int fd) override { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+    int open_null_device(bool reading) override { return ::open(null_device(), reading ? O_RDONLY : O_WRONLY); }
+    bool copy_descriptor(int null, int fd) override { return ::dup2(null, fd) == fd; }
+    void close_descriptor(int fd) override { ::close(fd); }
+
+private:
+    // The folder map_dos_path found last, by its text.
+    std::string last_folder_;
+    std::string last_found_;
+};
+
+}  // namespace
+
+DosHost&
+real_host()
+{
+    static PosixHost host;
+    return host;
+}

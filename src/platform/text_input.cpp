@@ -1,0 +1,156 @@
+// The text input: the DOS text-mode rules applied in bulk at each refill.
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "untag/text_stream.h"
+
+namespace {
+
+// Removes in place every CR in [first_cr, end) that directly precedes an
+// LF; `first_cr` is the first CR of the block.  Returns the new end.
+unsigned char*
+drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+{
+    unsigned char* out = first_cr;
+    unsigned char* p = first_cr;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+    while (end - p > 32) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        if (p - out >= 32 && (mask & (mask - 1)) == 0) [[likely]] {
+            // With at most one CR, the same steps whatever the block holds:
+            // stored whole, it puts every byte before the CR in place; the
+            // 16 bytes after the CR go one place down over it when it is
+            // dropped, onto themselves otherwise.  The stores end below the
+            // unread bytes.
+            size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000));  // 16 without a CR
+            size_t dropped = (mask != 0) & (p[at + 1] == kLf);
+            __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1 - dropped), after);
+            p += 16;
+            out += 16 - dropped;
+            continue;
+        }
+        // Until the output lags 32 bytes behind, and for a block with more
+        // CRs: up to the first CR.  A block is stored whole only when the
+        // output lags 16 behind, where the store can no longer reach unread
+        // bytes.
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            p += 16;
+            out += 16;
+            continue;
+        }
+        size_t at = static_cast<size_t>(__builtin_ctz(mask));
+        if (p - out >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        else
+            std::memmove(out, p, at);
+        p += at + 1;
+        out += at;
+        if (*p != kLf)
+            *out++ = kCr;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == kCr && p + 1 < end && p[1] == kLf)
+            continue;
+        *out++ = *p;
+    }
+    return out;
+}
+
+void
+reset_input(TextInput& in)
+{
+    in.host = nullptr;
+    in.file = kNoFile;
+    in.is_open = false;
+    in.source_done = false;
+    in.holding_cr = false;
+    in.eof = in.fail = in.bad = false;
+    in.next = in.limit = in.buffer;
+}
+
+}  // namespace
+
+TextInput::~TextInput()
+{
+    close_input(*this);
+}
+
+void
+open_input(TextInput& in, DosHost& host, const char* dos_path)
+{
+    close_input(in);
+    reset_input(in);
+    HostFile file = host.open_input(host.map_dos_path(dos_path));
+    if (file == kNoFile) {
+        in.fail = true;
+        return;
+    }
+    OpenFileFacts facts;
+    if (!host.file_facts(file, facts) || facts.kind != FileKind::regular) {
+        host.close(file);  // refused unread: how the close went does not matter
+        in.fail = true;
+        return;
+    }
+    in.host = &host;
+    in.file = file;
+    in.is_open = true;
+}
+
+void
+close_input(TextInput& in)
+{
+    // Everything read has been read: how the close went does not matter.
+    if (in.file != kNoFile)
+        in.host->close(in.file);
+    in.file = kNoFile;
+    in.is_open = false;
+}
+
+bool
+fill_input(TextInput& in)
+{
+    in.next = in.limit = in.buffer;
+    if (!in.is_open) {
+        in.bad = true;
+        return false;
+    }
+    while (!in.source_done) {
+        unsigned char* start = in.buffer;
+        if (in.holding_cr)
+            *start++ = kCr;
+        long n = in.host->read(in.file, start, TextInput::kBufferSize - (start - in.buffer));
+        if (n < 0) {
+            in.bad = true;
+            in.source_done = true;
+            return false;
+        }
+        unsigned char* end = start + n;
+        if (n == 0) {
+            in.source_done = true;
+        } else if (void* z = std::memchr(start, kCtrlZ, n)) {
+            end = static_cast<unsigned char*>(z);
+            in.source_done = true;
+        }
+        bool cr_at_end = !in.source_done && end > in.buffer && end[-1] == kCr;
+        if (cr_at_end)
+            --end;  // held until the next block shows what follows it
+        in.holding_cr = cr_at_end;
+        if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
+            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
+        in.limit = end;
+        std::memset(end, 0, TextInput::kReadSlack);
+        *end = '<';
+        if (in.limit != in.buffer)
+            return true;
+    }
+    return false;
+}

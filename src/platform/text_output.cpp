@@ -1,0 +1,140 @@
+// The text output: LF written as CR LF, full buffers handed to the host.
+#include <cstring>
+
+#include "untag/text_stream.h"
+#include "write_behind.h"
+
+namespace {
+
+void
+write_raw(TextOutput& out, const unsigned char* data, size_t size)
+{
+    if (!out.bad && !out.host->write(out.file, data, size))
+        out.bad = true;
+}
+
+// Keeps an output file open only when it is a file of its own: a regular
+// file with a single link.  Its identity goes to `identity`.
+OutputOpening
+check_output_file(DosHost& host, HostFile file, FileIdentity& identity)
+{
+    OpenFileFacts facts;
+    OutputOpening found = OutputOpening::kOpened;
+    if (!host.file_facts(file, facts) || facts.kind == FileKind::folder)
+        found = OutputOpening::kFailed;
+    else if (facts.kind != FileKind::regular || facts.links != 1)
+        found = OutputOpening::kLinkOrSpecial;
+    if (found != OutputOpening::kOpened) {
+        host.close(file);  // nothing was written: how the close went does not matter
+        return found;
+    }
+    identity = facts.identity;
+    return found;
+}
+
+}  // namespace
+
+TextOutput::~TextOutput()
+{
+    close_output(*this);
+}
+
+OutputOpening
+open_output(TextOutput& out, DosHost& host, const char* dos_path)
+{
+    if (out.is_open) {
+        out.fail = true;
+        return OutputOpening::kFailed;
+    }
+    HostFile file = kNoFile;
+    OutputOpening found = host.open_output(host.map_dos_path(dos_path), file);
+    if (found == OutputOpening::kOpened)
+        found = check_output_file(host, file, out.identity);
+    if (found == OutputOpening::kFailed)
+        out.fail = true;
+    if (found != OutputOpening::kOpened)
+        return found;
+    out.host = &host;
+    out.file = file;
+    out.is_open = true;
+    out.used = 0;
+    out.buffers_passed = 0;
+    return found;
+}
+
+bool
+truncate_output(TextOutput& out)
+{
+    if (!out.is_open || out.host->truncate(out.file))
+        return true;
+    out.fail = true;
+    return false;
+}
+
+void
+write_output(TextOutput& out, const unsigned char* data, size_t size)
+{
+    const unsigned char* end = data + size;
+    while (data != end) {
+        if (out.used > TextOutput::kBufferSize - 2)
+            pass_output_on(out);
+        // Up to the next LF, or as far as the buffer takes.
+        size_t room = TextOutput::kBufferSize - 1 - out.used;
+        size_t n = static_cast<size_t>(end - data) < room ? static_cast<size_t>(end - data) : room;
+        const void* lf = std::memchr(data, kLf, n);
+        if (lf != nullptr)
+            n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - data);
+        std::memcpy(out.buffer + out.used, data, n);
+        out.used += n;
+        data += n;
+        if (lf != nullptr) {
+            out.buffer[out.used++] = kCr;
+            out.buffer[out.used++] = kLf;
+            ++data;
+        }
+    }
+}
+
+void
+pass_output_on(TextOutput& out)
+{
+    if (out.used != 0 && out.is_open && !write_behind(out))
+        write_raw(out, out.buffer, out.used);
+    out.used = 0;
+}
+
+void
+flush_output(TextOutput& out)
+{
+    if (out.behind != nullptr)
+        wait_for_write_behind(out);
+    if (out.used != 0 && out.is_open)
+        write_raw(out, out.buffer, out.used);
+    out.used = 0;
+}
+
+bool
+close_output(TextOutput& out)
+{
+    if (!out.is_open)
+        return true;
+    flush_output(out);
+    stop_write_behind(out);
+    bool closed = out.host->close(out.file);
+    if (!closed)
+        out.fail = true;
+    out.file = kNoFile;
+    out.is_open = false;
+    return closed;
+}
+
+void
+reset_output(TextOutput& out)
+{
+    close_output(out);
+    out.fail = false;
+    out.bad = false;
+    out.identity = FileIdentity{};
+    out.used = 0;
+    out.buffers_passed = 0;
+}

@@ -1,0 +1,250 @@
+// The DOS host on Windows, through the C runtime and Win32.
+//
+// Paths go to the C runtime as they are: Windows reads backslashes, drive
+// letters and case-insensitive names natively.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "real_host.h"
+#include "untag/dos_host.h"
+
+// The program expands the wildcards of a file specification itself: the
+// runtime must hand the arguments over as they were typed.
+extern "C" int _dowildcard;
+int _dowildcard = 0;
+
+namespace {
+
+// The console carries the same bytes as on every other host: no CR is
+// added before an LF on output, and none is taken away on input.
+struct BinaryConsole {
+    BinaryConsole()
+    {
+        _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+};
+const BinaryConsole binary_console;
+
+bool
+is_ordinary_file(const WIN32_FIND_DATAA& found)
+{
+    DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (found.dwFileAttributes & excluded) == 0;
+}
+
+// Seconds since 1970 of a file time (100 ns ticks since 1601).
+long long
+seconds_since_epoch(const FILETIME& stamp)
+{
+    constexpr long long kTicksPerSecond = 10000000;
+    constexpr long long kEpochInTicks = 116444736000000000;  // 1970-01-01 counted from 1601
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = stamp.dwLowDateTime;
+    ticks.HighPart = stamp.dwHighDateTime;
+    return (static_cast<long long>(ticks.QuadPart) - kEpochInTicks) / kTicksPerSecond;
+}
+
+// The identity of an open file.  Where the file system gives no index, its
+// full path, letter case not counted, stands in for it (hashed, and marked
+// apart from every volume serial number).
+FileIdentity
+identity_of(const BY_HANDLE_FILE_INFORMATION& info, const char* path)
+{
+    FileIdentity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    char full[MAX_PATH];
+    if (identity.index != 0 || _fullpath(full, path, sizeof full) == nullptr)
+        return identity;
+    constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+    constexpr uint64_t kFnvPrime = 1099511628211ull;
+    identity.device |= uint64_t{1} << 32;
+    identity.index = kFnvOffset;
+    for (const char* p = full; *p != 0; ++p) {
+        unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<unsigned char>(ch - 'a' + 'A');
+        identity.index = (identity.index ^ ch) * kFnvPrime;
+    }
+    return identity;
+}
+
+FileKind
+kind_of(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
+{
+    // A reparse point is a link: opened as itself, it is no file of its own.
+    if (::GetFileType(file) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return FileKind::other;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+}
+
+constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+// The runtime reads and writes an unsigned int of bytes at a time.
+constexpr unsigned int kMostPerCall = 0x40000000u;
+
+struct WindowsHost final : RealHost {
+    // The paths of the open files, for identity_of.
+    std::map<HostFile, std::string> open_paths;
+
+    // Windows finds names without regard to case itself.
+    std::string map_dos_path(const char* dos_path) override { return dos_path; }
+
+    bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override
+    {
+        // The folder is read whole and matched with the tool's own wildcard
+        // rules, so that a pattern selects the same names on every host (the
+        // system's matcher would also match the generated short names).  The
+        // Win32 search, not the C runtime's _findfirst: it hands over the
+        // whole file time, where some runtimes (wine's) keep 32-bit seconds
+        // and lose the stamps after 2106.
+        std::string every_name = folder + "*";
+        WIN32_FIND_DATAA found;
+        HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        do {
+            if (is_ordinary_file(found) && search_takes_name(pattern, found.cFileName)) {
+                SearchEntry& entry = entries.emplace_back();
+                entry.name = found.cFileName;
+                entry.written = seconds_since_epoch(found.ftLastWriteTime);
+            }
+        } while (::FindNextFileA(search, &found) != 0);
+        ::FindClose(search);
+        return true;
+    }
+
+    bool path_identity(const std::string& path, FileIdentity& identity) override
+    {
+        HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info;
+        bool known = ::GetFileInformationByHandle(file, &info) != 0;
+        ::CloseHandle(file);
+        if (known)
+            identity = identity_of(info, path.c_str());
+        return known;
+    }
+
+    HostFile open_input(const std::string& path) override
+    {
+        HostFile file = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+        if (file >= 0)
+            open_paths[file] = path;
+        return file < 0 ? kNoFile : file;
+    }
+
+    OutputOpening open_output(const std::string& path, HostFile& file) override
+    {
+        file = kNoFile;
+        // The link itself, not what it points to, is opened: a reparse point
+        // never carries the text elsewhere.
+        HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return OutputOpening::kFailed;
+        file = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (file < 0) {
+            ::CloseHandle(handle);
+            file = kNoFile;
+            return OutputOpening::kFailed;
+        }
+        open_paths[file] = path;
+        return OutputOpening::kOpened;
+    }
+
+    bool file_facts(HostFile file, OpenFileFacts& facts) override
+    {
+        HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (::GetFileInformationByHandle(handle, &info) == 0) {
+            // Not a file on a disk (a device, a pipe): no facts but its kind.
+            facts.kind = FileKind::other;
+            facts.links = 0;
+            return ::GetFileType(handle) != FILE_TYPE_DISK;
+        }
+        facts.kind = kind_of(handle, info);
+        facts.links = info.nNumberOfLinks;
+        facts.identity = identity_of(info, open_paths[file].c_str());
+        return true;
+    }
+
+    long read(HostFile file, unsigned char* data, size_t size) override
+    {
+        return ::_read(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+    }
+
+    long write_some(HostFile file, const unsigned char* data, size_t size) override
+    {
+        return ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+    }
+
+    bool truncate(HostFile file) override
+    {
+        // The file was just opened: its position is 0.
+        return ::SetEndOfFile(reinterpret_cast<HANDLE>(::_get_osfhandle(file))) != 0;
+    }
+
+    bool close(HostFile file) override
+    {
+        open_paths.erase(file);
+        return ::_close(file) == 0;
+    }
+
+    long long clock_seconds() override
+    {
+        FILETIME now;
+        ::GetSystemTimePreciseAsFileTime(&now);
+        return seconds_since_epoch(now);
+    }
+
+    bool local_time(long long seconds, std::tm& local) override
+    {
+        __time64_t t = static_cast<__time64_t>(seconds);
+        // The runtime refuses times before 1970 and after 3000; those lie
+        // outside the DOS range on the same side.
+        return _localtime64_s(&local, &t) == 0;
+    }
+
+    const char* null_device() const override { return "NUL"; }
+
+    bool standard_stream_open(int fd) override
+    {
+        HANDLE standard = ::GetStdHandle(kStandardHandles[fd]);
+        return standard != nullptr && standard != INVALID_HANDLE_VALUE;
+    }
+    int open_null_device(bool reading) override { return ::_open(null_device(), reading ? _O_RDONLY : _O_WRONLY); }
+    bool copy_descriptor(int null, int fd) override { return ::_dup2(null, fd) == 0; }
+    void close_descriptor(int fd) override { ::_close(fd); }
+    void standard_stream_opened(int fd) override
+    {
+        ::SetStdHandle(kStandardHandles[fd], reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+    }
+};
+
+}  // namespace
+
+DosHost&
+real_host()
+{
+    static WindowsHost host;
+    return host;
+}

@@ -1,0 +1,247 @@
+// The driver on the host in memory: a run whose every host call fails in
+// turn, a file that vanishes after the search, a clock that jumps, a close
+// that fails, and each kind of call failing for the whole run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+
+namespace {
+
+// A page of the kind found on the web, of about `size` bytes: paragraphs,
+// links, a table, entities, a literal block, CR LF line ends.
+std::string
+realistic_page(size_t size)
+{
+    static const char* const kPieces[] = {
+        "<p>Plain text &amp; more text, then a line end.</p>\r\n",
+        "<a href=\"http://example.com/x\">a link</a> after <A HREF=rel>one</a>\r\n",
+        "<table><tr><td>cell one</td><td>cell two</td></tr>\r\n</table>\r\n",
+        "<xmp>literal <b>bold</b> &lt;</xmp>\r\n",
+        "<pre>  code &gt; 1 &copy; &#169; &nosuch;</pre>\r\n",
+        "a long run of words without any markup in it at all, long enough to wrap somewhere<br>\r\n",
+    };
+    std::string page = "<html><head><title>A page</title></head><body>\r\n";
+    for (size_t i = 0; page.size() < size; ++i)
+        page += kPieces[(i * 7) % std::size(kPieces)];
+    return page + "</body></html>\r\n";
+}
+
+// Three pages in a folder: one of several input and output buffers, two
+// small ones.
+const std::map<std::string, std::string>&
+three_pages()
+{
+    static const std::map<std::string, std::string> pages = {
+        {"a.htm", realistic_page(150 * 1024)},
+        {"b.htm", realistic_page(2000)},
+        {"c.htm", realistic_page(20 * 1024)},
+    };
+    return pages;
+}
+
+void
+add_pages(FakeHost& host)
+{
+    for (const auto& [name, bytes] : three_pages())
+        host.add_file(name, bytes);
+}
+
+const std::vector<std::string> kArgs = {"*.htm", "/url"};
+
+// The lines a run may end with, by the documented messages and the names
+// this run can give them.
+const std::set<std::string>&
+documented_errors()
+{
+    static const std::set<std::string> lines = {
+        "Invalid filespec *.htm\n",          "Can't open file a.htm\n",
+        "Can't open file b.htm\n",           "Can't open file c.htm\n",
+        "Can't open output file a.txt\n",    "Can't open output file b.txt\n",
+        "Can't open output file c.txt\n",    "possible error occurred \n",
+        "Can't open file /dev/null\n",
+    };
+    return lines;
+}
+
+// The names after each "Created ascii file" of a console text.
+std::vector<std::string>
+created_names(const std::string& out)
+{
+    const std::string kCreated = "Created ascii file ";
+    std::vector<std::string> names;
+    for (size_t at = out.find(kCreated); at != std::string::npos; at = out.find(kCreated, at)) {
+        at += kCreated.size();
+        size_t end = out.find('\n', at);
+        names.push_back(out.substr(at, end - at));
+    }
+    return names;
+}
+
+TEST(DriverOnHost, CleanRunConvertsEveryPage)
+{
+    FakeHost host;
+    add_pages(host);
+    HostRun run = run_on_host(host, kArgs);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file b.txt\n"
+                       "working...\nCreated ascii file c.txt\n");
+    EXPECT_EQ(host.open_file_count(), 0u);
+    EXPECT_GT(host.bytes_of("a.txt").size(), 3 * TextOutput::kBufferSize);
+    // The pages were read a buffer at a time, the text written so too.
+    EXPECT_GT(std::count(host.calls.begin(), host.calls.end(), "read"), 4);
+    EXPECT_GT(std::count(host.calls.begin(), host.calls.end(), "write"), 4);
+}
+
+// Every host call of a realistic run fails once, in its own run: the run
+// ends in success or with a documented message and status 1, a text file
+// announced as created holds every byte, no input changes, and no file is
+// left open.
+TEST(DriverOnHost, EveryHostCallFailingInTurn)
+{
+    FakeHost clean;
+    add_pages(clean);
+    HostRun reference = run_on_host(clean, kArgs);
+    ASSERT_EQ(reference.status, 0);
+    const std::vector<std::string> calls = clean.calls;
+    ASSERT_GT(calls.size(), 30u);
+
+    std::set<std::string> kinds_failed;
+    for (size_t n = 1; n <= calls.size(); ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls.size()) + ": " + calls[n - 1]);
+        FakeHost host;
+        add_pages(host);
+        host.fail_call = n;
+        HostRun run = run_on_host(host, kArgs);
+        // The same calls in the same order up to the failing one.
+        ASSERT_GE(host.calls.size(), n);
+        EXPECT_TRUE(std::equal(host.calls.begin(), host.calls.begin() + static_cast<long>(n), calls.begin()));
+        kinds_failed.insert(host.calls[n - 1]);
+
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status;
+        if (run.status == 0)
+            EXPECT_EQ(run.err, "");
+        else
+            EXPECT_EQ(documented_errors().count(run.err), 1u) << run.err;
+        for (const std::string& name : created_names(run.out))
+            EXPECT_TRUE(host.bytes_of(name) == clean.bytes_of(name)) << name << " is not whole";
+        for (const auto& [name, bytes] : three_pages())
+            EXPECT_TRUE(host.bytes_of(name) == bytes) << name << " changed";
+        EXPECT_EQ(host.open_file_count(), 0u);
+    }
+    EXPECT_EQ(kinds_failed, std::set<std::string>(calls.begin(), calls.end()));
+}
+
+struct CallFailure {
+    const char* call;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void
+PrintTo(const CallFailure& c, std::ostream* out)
+{
+    *out << c.call;
+}
+
+class EveryCallOfAKind : public ::testing::TestWithParam<CallFailure> {};
+
+// Each kind of call failing whenever it is made.
+TEST_P(EveryCallOfAKind, FailingEndsTheRunAsDocumented)
+{
+    const CallFailure& c = GetParam();
+    FakeHost host;
+    add_pages(host);
+    host.failing = {c.call};
+    HostRun run = run_on_host(host, kArgs);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(host.open_file_count(), 0u);
+}
+
+const std::string kAllCreated =
+    "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file b.txt\n"
+    "working...\nCreated ascii file c.txt\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, EveryCallOfAKind,
+    ::testing::Values(CallFailure{"open_closed_standard_streams", 1, "", "Can't open file /dev/null\n"},
+                      CallFailure{"list_folder", 1, "", "Invalid filespec *.htm\n"},
+                      CallFailure{"open_input", 1, "", "Can't open file a.htm\n"},
+                      CallFailure{"file_facts", 1, "", "Can't open file a.htm\n"},
+                      CallFailure{"open_output", 1, "", "Can't open output file a.txt\n"},
+                      CallFailure{"truncate", 1, "", "Can't open output file a.txt\n"},
+                      CallFailure{"read", 1, "working...\n", "possible error occurred \n"},
+                      CallFailure{"write", 1, "working...\n", "possible error occurred \n"},
+                      // A failed close of a text file is a failed write that
+                      // showed late: no success is reported for it.
+                      CallFailure{"close", 1, "working...\n", "possible error occurred \n"},
+                      // Without identities the own-output skip finds no
+                      // match, which is right here.
+                      CallFailure{"path_identity", 0, kAllCreated, ""},
+                      // Folders are not needed for names in the current one.
+                      CallFailure{"map_dos_path", 0, kAllCreated, ""},
+                      // The filter compares instants, not the DOS stamps.
+                      CallFailure{"local_time", 0, kAllCreated, ""},
+                      CallFailure{"clock_seconds", 0, kAllCreated, ""}),
+    [](const ::testing::TestParamInfo<CallFailure>& info) { return std::string(info.param.call); });
+
+// A page that is gone between the search and its open ends the run with
+// its name; the page before it is converted whole.
+TEST(DriverOnHost, FileVanishedAfterTheSearch)
+{
+    FakeHost host;
+    add_pages(host);
+    host.before_call = [&host](const std::string& call, const std::string& path) {
+        if (call == "open_input" && path == "b.htm")
+            host.files.erase("b.htm");
+    };
+    HostRun run = run_on_host(host, kArgs);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\n");
+    EXPECT_EQ(run.err, "Can't open file b.htm\n");
+    FakeHost clean;
+    add_pages(clean);
+    run_on_host(clean, kArgs);
+    EXPECT_TRUE(host.bytes_of("a.txt") == clean.bytes_of("a.txt"));
+    EXPECT_FALSE(host.has_file("b.txt"));
+    EXPECT_FALSE(host.has_file("c.txt"));
+}
+
+// The start time is read once: a clock that jumps backward and forward
+// during the run changes nothing about which pages are converted.
+TEST(DriverOnHost, ClockJumpingDuringTheRun)
+{
+    const long long now = FakeHost::kNow;
+    const long long year = 365LL * 24 * 3600;
+    const std::vector<std::vector<long long>> clocks = {
+        {now},
+        {now, now - year, now + year, now - 10 * year},
+        {now, now + 10 * year, 0, now - 2},
+    };
+    std::string first_out;
+    for (const std::vector<long long>& clock : clocks) {
+        SCOPED_TRACE("clock jumping " + std::to_string(clock.size() - 1) + " times");
+        FakeHost host;
+        add_pages(host);
+        host.files["a.htm"].written = now - 3600;  // before the run
+        host.files["b.htm"].written = now + 60;    // after its start: skipped
+        host.files["c.htm"].written = now;         // at its start
+        host.clock = clock;
+        HostRun run = run_on_host(host, kArgs);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file c.txt\n");
+        EXPECT_EQ(host.clock_readings(), 1u);
+        EXPECT_FALSE(host.has_file("b.txt"));
+    }
+}
+
+}  // namespace
