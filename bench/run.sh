@@ -59,8 +59,7 @@ note() { printf '%s\n' "$*" >&2; }
 # --- The binary ------------------------------------------------------------
 
 note "building a Release untag in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF -DUNTAG_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j4 >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --parallel "$(nproc)" >/dev/null)
 untag=$build/untag
 convert_bench=$build/untag_convert_bench
 
@@ -151,12 +150,29 @@ add_row() { rows+=("$1"$'\t'"$2"$'\t'"$3"$'\t'"$4"); }
 add_row cat large '`cat FILE > OUT` (the copy floor)' 'cat pages.htm > out.cat'
 add_row dd large '`dd bs=64K` (a copy through a 64 KiB buffer)' 'dd if=pages.htm of=out.dd bs=64K status=none'
 add_row sed-crlf large "\`sed 's/\$/\\r/'\` (LF to CR LF only)" "env LC_ALL=C sed 's/\$/\\r/' pages.htm > out.sed-crlf"
-have perl && add_row perl large "\`perl -0777 -pe 's/<[^>]*>//gs'\`" "perl -0777 -pe 's/<[^>]*>//gs' pages.htm > out.perl"
+# A peer that is not installed gets a line saying so, here and under the
+# table.
+skipped=()
+peer_row() {  # tool, then add_row's arguments
+    local tool=$1
+    shift
+    if have "$tool"; then
+        add_row "$@"
+    else
+        skipped+=("skipped: $tool not installed")
+        note "skipped: $tool not installed"
+    fi
+}
+peer_row perl perl large "\`perl -0777 -pe 's/<[^>]*>//gs'\`" "perl -0777 -pe 's/<[^>]*>//gs' pages.htm > out.perl"
 add_row sed large "\`sed -e 's/<[^>]*>//g'\`, C locale" "env LC_ALL=C sed -e 's/<[^>]*>//g' pages.htm > out.sed"
-[ -n "$utf8_locale" ] && add_row sed-utf8 large "the same sed, $utf8_locale locale" "env LC_ALL=$utf8_locale sed -e 's/<[^>]*>//g' pages.htm > out.sed-utf8"
-have html2text && add_row html2text slow "\`html2text\` (Debian's, ${slow_mb} MB)" 'html2text pages.htm > out.html2text'
-have w3m && add_row w3m slow "\`w3m -dump\` (${slow_mb} MB)" 'w3m -dump pages.htm > out.w3m'
-have lynx && add_row lynx slow "\`lynx -dump\` (${slow_mb} MB)" 'lynx -dump pages.htm > out.lynx'
+if [ -z "$utf8_locale" ]; then
+    skipped+=("skipped: sed in a UTF-8 locale, none installed")
+    note "skipped: sed in a UTF-8 locale, none installed"
+fi
+[ -z "$utf8_locale" ] || add_row sed-utf8 large "the same sed, $utf8_locale locale" "env LC_ALL=$utf8_locale sed -e 's/<[^>]*>//g' pages.htm > out.sed-utf8"
+peer_row html2text html2text slow "\`html2text\` (Debian's, ${slow_mb} MB)" 'html2text pages.htm > out.html2text'
+peer_row w3m w3m slow "\`w3m -dump\` (${slow_mb} MB)" 'w3m -dump pages.htm > out.w3m'
+peer_row lynx lynx slow "\`lynx -dump\` (${slow_mb} MB)" 'lynx -dump pages.htm > out.lynx'
 add_row untag large '`untag`, wrapping off' "'$untag' pages.htm > /dev/null"
 add_row untag72 large '`untag /len=72`' "'$untag' pages.htm /len=72 > /dev/null"
 add_row cp pages "\`cp -R\`, one process (the copy floor)" "cp -R small-cp/. small-copy/"
@@ -414,6 +430,7 @@ for mode in off len72; do
     emit_row "$label" "${cells[@]}" ""
 done
 [ -x /usr/bin/time ] || echo "(peak memory needs /usr/bin/time, which is not installed)"
+[ ${#skipped[@]} -eq 0 ] || printf '%s\n' "${skipped[@]}"
 echo
 echo "× cat: the time per byte against that of \`cat FILE > OUT\` on the large file of the same corpus;" \
     "for the conversion alone, the median of 15 conversions in one process against cat's whole run." \

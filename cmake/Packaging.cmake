@@ -11,7 +11,8 @@ table rows and cells, literal blocks and, on request, remote link
 targets act on the text; five character entities are decoded; lines
 can be wrapped at a chosen length.]])
 set(CPACK_GENERATOR DEB)
-set(CPACK_STRIP_FILES ON)
+# The programs are stripped by strip-programs.cmake, as Debian strips them.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -24,7 +25,14 @@ if(UNTAG_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
-# Debian ships manual pages compressed.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-manpages.cmake)
+# What the staged files need before they are packed: the manual pages
+# compressed, the copyright file and changelog Debian asks for, the programs
+# stripped.  The scripts read these two.
+set(CPACK_UNTAG_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_UNTAG_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS
+  ${CMAKE_CURRENT_LIST_DIR}/compress-manpages.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/debian-doc-files.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/strip-programs.cmake)
 
 include(CPack)

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # CI: lints the manual page, checks `cmake --install` into an empty prefix,
-# and builds the Debian package and checks its files and control fields.
+# builds the Debian package (preset package: Debian's hardening flags,
+# stripped) and checks its files and control fields, then lintian --pedantic:
+# no error and no warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ci-lib.sh
 
 fail() {
   echo "ci-package: $*" >&2
   exit 1
 }
 
-bash scripts/install-deps.sh cmake g++
-bash scripts/install-deps.sh mandoc || echo "ci-package: mandoc could not be installed"
+bash scripts/install-deps.sh cmake g++ dpkg-dev
+bash scripts/install-deps.sh mandoc lintian || echo "ci-package: mandoc and lintian could not be installed"
 
 build=build/package
 scratch=$(mktemp -d)
@@ -23,12 +26,12 @@ if command -v mandoc >/dev/null; then
   [ -z "$lint" ] || fail "mandoc -T lint doc/untag.1: $lint"
   echo "mandoc -T lint: clean"
 else
-  echo "mandoc not installed: lint skipped"
+  missing "mandoc is not installed: the manual page is not linted"
 fi
 
-echo "== build ($build)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j4
+echo "== build (preset package)"
+cmake --preset package >/dev/null
+cmake --build --preset package --parallel "$jobs"
 
 echo "== cmake --install into an empty prefix"
 prefix="$scratch/prefix"
@@ -40,7 +43,7 @@ echo "installed: $installed"
 
 echo "== Debian package"
 rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+cpack --preset package >/dev/null
 debs=("$build"/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $build"
 deb=${debs[0]}
@@ -49,10 +52,8 @@ arch=$(dpkg --print-architecture)
 echo "package: $deb"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' ')
-case "$files" in
-  "./usr/bin/untag ./usr/share/man/man1/untag.1.gz " | "./usr/bin/untag ./usr/share/man/man1/untag.1 ") ;;
-  *) fail "package files: $files" ;;
-esac
+expected="./usr/bin/untag ./usr/share/doc/untag/changelog.gz ./usr/share/doc/untag/copyright ./usr/share/man/man1/untag.1.gz "
+[ "$files" = "$expected" ] || fail "package files: $files"
 echo "files: $files"
 
 field() {
@@ -67,13 +68,51 @@ field Depends | grep -q 'libc6' || fail "Depends: $(field Depends)"
 field Description | head -1 | grep -q 'HTML' || fail "Description: $(field Description)"
 echo "control: $(field Package) $(field Version) $(field Architecture), Depends: $(field Depends)"
 
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/untag
+
+# The copyright file: the machine-readable format, the licence of LICENSE.
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright: not in the machine-readable format"
+grep -qx 'License: Expat' "$doc/copyright" || fail "copyright: no License: Expat"
+sed -n '/^License: /,$p' "$doc/copyright" | sed '1d; s/^ //; s/^\.$//' | cmp - <(sed -n '/^Permission/,$p' LICENSE) ||
+  fail "copyright: the licence text differs from LICENSE"
+# The changelog: Debian's format, its latest entry the package's version.
+gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$(field Version)" ] ||
+  fail "changelog: latest version $(dpkg-parsechangelog -l "$scratch/changelog" -S Version), package $(field Version)"
+echo "copyright and changelog: good"
+
+# The program: stripped, built with every hardening feature.
+program=$root/usr/bin/untag
+! readelf -SW "$program" | grep -qE ' \.(symtab|comment|debug_info|note) ' || fail "untag is not stripped"
+readelf -dW "$program" | grep -q 'BIND_NOW' || fail "untag is not linked with -z now"
+readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "untag is not linked with -z relro"
+readelf -hW "$program" | grep -q 'DYN' || fail "untag is not a position-independent executable"
+nm -D "$program" | grep -q '__stack_chk_fail' || fail "untag has no stack protector"
+nm -D "$program" | grep -q '_chk@' || fail "untag calls no fortified function"
+echo "untag: stripped, PIE, relro, bindnow, stack protector, fortified functions"
+
 # The packaged program runs and is the version the package says.
-dpkg-deb -x "$deb" "$scratch/root"
 status=0
-usage=$("$scratch/root/usr/bin/untag" '/?') || status=$?
+usage=$("$program" '/?') || status=$?
 [ "$status" -eq 1 ] || fail "untag /? from the package ended with status $status"
 printf '%s\n' "$usage" | sed -n 2p | grep -q '^untag 1\.3a  ' || fail "usage line 2: $(printf '%s\n' "$usage" | sed -n 2p)"
-if [ -f "$scratch/root/usr/share/man/man1/untag.1.gz" ]; then
-  gzip -dc "$scratch/root/usr/share/man/man1/untag.1.gz" | cmp - doc/untag.1 || fail "packaged manual page differs"
-fi
+gzip -dc "$root/usr/share/man/man1/untag.1.gz" | cmp - doc/untag.1 || fail "packaged manual page differs"
 echo "packaged untag /? and manual page: good"
+
+echo "== lintian --pedantic"
+if command -v lintian >/dev/null; then
+  # Every tag is shown, the informational and pedantic ones included; an
+  # error or a warning fails.  lintian says that it runs as root: the line
+  # is no tag.
+  status=0
+  tags=$(lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1) || status=$?
+  tags=$(printf '%s\n' "$tags" | grep -v '^running with root privileges is not recommended!$' || true)
+  printf '%s\n' "${tags:-(no tags)}"
+  [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+  echo "lintian --pedantic: no error, no warning"
+else
+  missing "lintian is not installed: the package is not checked with it"
+fi

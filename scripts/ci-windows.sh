@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The Windows build in CI: cross-compiles untag.exe with mingw-w64, converts
-# the example pages with it under wine and compares every byte with the Linux
-# build, then runs the end-to-end tests against untag.exe.  Installs mingw-w64
-# and wine when it can; says so and succeeds when it cannot have them.
+# The Windows build in CI: cross-compiles untag.exe with mingw-w64 (preset
+# windows), converts the example pages with it under wine and compares every
+# byte with the Linux build, then runs the end-to-end test program whole
+# against untag.exe, in shards at once.  Installs mingw-w64 and wine where it can; when it
+# cannot have them, a run under CI=true fails, any other run says so and
+# succeeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ci-lib.sh
 top=$PWD
 
 skip() {
-  echo "skipping the Windows build: $*"
+  missing "the Windows build: $*"
   exit 0
 }
 
@@ -35,18 +38,14 @@ fi
 
 # --- Builds -----------------------------------------------------------------
 
+bash scripts/install-deps.sh cmake g++ libgtest-dev
 cmake --preset release >/dev/null
-cmake --build --preset release -j 4
+cmake --build --preset release --parallel "$jobs"
 linux_untag=$top/build/release/untag
-linux_tests=$top/build/release/tests/untag_tests
+e2e_tests=$top/build/release/tests/untag_e2e_tests
 
-if [ -f build/windows/CMakeCache.txt ]; then
-  cmake -S . -B build/windows >/dev/null
-else
-  cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DUNTAG_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build build/windows -j 4
+cmake --preset windows >/dev/null
+cmake --build --preset windows --parallel "$jobs"
 windows_untag=$top/build/windows/untag.exe
 
 # --- A private wine prefix, its server kept up for the whole run ------------
@@ -106,25 +105,9 @@ fi
 
 # --- The end-to-end tests against untag.exe ---------------------------------
 
-# The suites of the end-to-end test files, as a gtest filter (plain and
-# parameterised test names).
-suites=$(grep -ohE '\bTEST_[FP]\([[:space:]]*[A-Za-z_][A-Za-z0-9_]*' tests/*e2e*_test.cpp |
-  sed -E 's/.*\([[:space:]]*//' | sort -u)
-[ -n "$suites" ] || { echo "no end-to-end tests found"; exit 1; }
-filter=""
-for suite in $suites; do
-  filter+="${filter:+:}$suite.*:*/$suite.*"
-done
-# Wine finds names without regard to case by reading the whole folder each
-# time a name is not there yet, so the run over 10,000 files (each output a
-# new name) takes minutes under wine; it passes, but is left to a manual run.
-filter+="-Hostile.TenThousandFilesInOneRun"
-log=$scratch/e2e.log
-if ! UNTAG_TEST_RUNNER="${run_wine[*]}" UNTAG_TEST_BINARY=$windows_untag \
-  "$linux_tests" --gtest_filter="$filter" >"$log" 2>&1; then
-  cat "$log"
+# Every test of the program, in shards at once under the one wine server.
+if ! UNTAG_TEST_RUNNER="${run_wine[*]}" UNTAG_TEST_BINARY=$windows_untag run_sharded untag_e2e_tests "$e2e_tests"; then
   echo "end-to-end tests failed against untag.exe under wine"
   exit 1
 fi
-sed -n '/^\[==========\] .* ran\./,$p' "$log"
 echo "end-to-end tests passed against untag.exe under wine"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds untag and runs every test.
+# Builds untag and runs every test, with every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake g++ libgtest-dev
-cmake --workflow --preset test
+cmake --preset release
+cmake --build --preset release --parallel "$(nproc)"
+ctest --preset release --parallel "$(nproc)"
