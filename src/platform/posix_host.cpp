@@ -204,7 +204,16 @@ struct PosixHost final : RealHost {
         }
     }
 
-    bool truncate(HostFile file) override { return ::ftruncate(file, 0) == 0; }
+    bool truncate(HostFile file) override
+    {
+        // An empty file, as every new one is, is left alone: cutting it to
+        // size 0 all the same makes the file system write it out at its
+        // close, which a folder of many small pages feels.
+        struct stat info;
+        if (::fstat(file, &info) == 0 && info.st_size == 0)
+            return true;
+        return ::ftruncate(file, 0) == 0;
+    }
 
     bool close(HostFile file) override { return ::close(file) == 0; }
 
