@@ -41,7 +41,7 @@ done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || usage
 tree=$1
-spec=${2:-*.htm*}
+filespec=${2:-*.htm*}
 shift $(($# < 2 ? $# : 2))
 options=("$@")
 
@@ -54,7 +54,7 @@ share_count=${BASH_REMATCH[2]}
 while [[ "$tree" == */ && "$tree" != / ]]; do tree=${tree%/}; done
 # untag refuses a file specification of more than 79 characters in every
 # folder alike, which would look like a tree without pages.
-[ ${#spec} -le 79 ] || { echo "untag-tree: the file specification is longer than 79 characters" >&2; exit 2; }
+[ ${#filespec} -le 79 ] || { echo "untag-tree: the file specification is longer than 79 characters" >&2; exit 2; }
 
 if [ -z "$untag" ]; then
   untag=$(command -v untag || echo "$(dirname "$0")/../build/release/untag")
@@ -125,7 +125,7 @@ while IFS= read -r -d '' folder; do
 done < <(find "$tree" -type d -print0 | LC_ALL=C sort -z) | sort -z -s -k1,1nr | sed -z 's/^[0-9]* //' >"$scratch/folders"
 touch "$scratch/outcomes" "$scratch/failures"
 
-xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "$spec" "${options[@]}" <"$scratch/folders"
+xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "$filespec" "${options[@]}" <"$scratch/folders"
 
 awk -v share="$share" '
   { outcome[$1]++; pages += $2 }
