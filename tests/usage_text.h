@@ -7,7 +7,7 @@
 inline const std::string kVersionLine =
     "untag 1.3a  Free software from the untag developers; no warranty.\n";
 
-inline const std::string kLongOptionsLine = "long options: --help --version --url --len= --del=\n";
+inline const std::string kLongOptionsLine = "long options: --help --version --url --len= --del= --clean\n";
 
 inline const std::string kUsage =
     "\n" + kVersionLine +

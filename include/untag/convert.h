@@ -36,6 +36,10 @@ bool convert_open_file(TextInput& in, ScanKind scan = ScanKind::bulk);
 
 // Converts one input stream to the end of its input.
 void convert_stream(TextInput& in);
+// The clean mode's conversion of one input stream to the end of its input:
+// the markup read as HTML reads it and the text laid out as a browser lays
+// it out.
+void convert_clean_stream(TextInput& in);
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(TextInput& in);

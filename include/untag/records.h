@@ -9,6 +9,7 @@ struct RunOptions {
     int16_t keep_urls = 0;
     int16_t max_line_length = 0;  // 0: no wrapping
     unsigned char table_delimiter = ';';
+    int16_t clean_mode = 0;  // read markup as HTML reads it, lay text out
 
     bool operator==(const RunOptions&) const = default;
 };
@@ -46,4 +47,7 @@ struct LineWriter {
     // `column` is the length, so a NUL byte is kept like any other.
     char pending_line[kPendingLineSize] = {};
     int16_t column = 0;
+    // The blanks a line carried over by a break begins with, and which a
+    // break never falls into: 0 but for the clean mode's indented boxes.
+    int16_t indent = 0;
 };

@@ -1,11 +1,14 @@
 #include "untag/convert.h"
 #include "untag/line_writer.h"
+#include "untag/run_state.h"
 
 bool
 convert_open_file(TextInput& in, ScanKind scan)
 {
     begin_output();
-    if (scan == ScanKind::by_char)
+    if (run_options.clean_mode)
+        convert_clean_stream(in);
+    else if (scan == ScanKind::by_char)
         convert_stream_by_char(in);
     else
         convert_stream(in);

@@ -75,7 +75,7 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},       {"version", LongAction::version},
     {"url", LongAction::as_short},    {"len=", LongAction::as_short},
-    {"del=", LongAction::as_short},
+    {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
 };
 
 // "url" is only "url"; "len=" is "len=" with any value, and "len" alone.
@@ -153,6 +153,9 @@ parse_option(const char* option_text)
         break;
     case 'd':
         set_delimiter(copy);
+        break;
+    case 'c':
+        run_options.clean_mode = 1;
         break;
     case 'h':
     case '?':

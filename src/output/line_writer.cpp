@@ -33,23 +33,36 @@ write_line(size_t size)
     out.used += size + 2;
 }
 
+// Begins a line carried over by a break with the writer's indentation,
+// which stays shorter than the line.
+size_t
+indent_carried_line(int16_t max)
+{
+    LineWriter& w = line_writer;
+    size_t indent = static_cast<size_t>(w.indent > 0 && w.indent < max / 2 + 1 ? w.indent : 0);
+    std::memset(w.pending_line, ' ', indent);
+    return indent;
+}
+
 // Breaks a full line before `ch` is appended: at its last space, failing that
-// at its last TAB, failing that anywhere, with the warning.
+// at its last TAB, failing that anywhere, with the warning.  A break never
+// falls into the line's indentation.
 void
-break_full_line()
+break_full_line(int16_t max)
 {
     LineWriter& w = line_writer;
     char* line = w.pending_line;
     size_t length = static_cast<size_t>(w.column);
+    size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
     size_t at = length;
-    for (size_t i = length; i-- > 0;) {
+    for (size_t i = length; i-- > first;) {
         if (line[i] == ' ') {
             at = i;
             break;
         }
     }
     if (at == length) {
-        for (size_t i = length; i-- > 0;) {
+        for (size_t i = length; i-- > first;) {
             if (line[i] == kTab) {
                 at = i;
                 break;
@@ -59,15 +72,24 @@ break_full_line()
     if (at == length) {
         console_write("Exceedingly long line encountered\n");
         write_line(length);
-        w.column = 0;
+        w.column = static_cast<int16_t>(indent_carried_line(max));
         return;
     }
     write_line(at);
     // The carried-over text is shorter than the line; it moves within the
     // pending line, so a break needs no scratch space.
     size_t carried = length - at - 1;
-    std::memmove(line, line + at + 1, carried);
-    w.column = static_cast<int16_t>(carried);
+    if (w.indent == 0) {
+        std::memmove(line, line + at + 1, carried);
+        w.column = static_cast<int16_t>(carried);
+        return;
+    }
+    char rest[kPendingLineSize];
+    std::memcpy(rest, line + at + 1, carried);
+    // The break is past the indentation, so the two fit the line.
+    size_t indent = indent_carried_line(max);
+    std::memcpy(line + indent, rest, carried);
+    w.column = static_cast<int16_t>(indent + carried);
 }
 
 inline void
@@ -80,10 +102,10 @@ emit_wrapped(unsigned char ch, int16_t max)
     }
     if (is_blank(ch)) {
         write_line(static_cast<size_t>(w.column));
-        w.column = 0;
+        w.column = ch == kLf ? 0 : static_cast<int16_t>(indent_carried_line(max));
         return;
     }
-    break_full_line();
+    break_full_line(max);
     w.pending_line[w.column++] = static_cast<char>(ch);
 }
 

@@ -1,0 +1,577 @@
+#include "clean_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "untag/ascii.h"
+#include "untag/line_writer.h"
+#include "untag/run_state.h"
+#include "untag/text_stream.h"
+
+namespace {
+
+// The width of a rule without wrapping, and the most blanks a line is
+// indented by (half the line length at most while wrapping).
+constexpr int16_t kRuleWidth = 40;
+constexpr int16_t kMaxIndent = 40;
+constexpr int16_t kNestingIndent = 2;
+
+constexpr bool
+is_html_space(unsigned char ch)
+{
+    return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
+}
+
+int16_t
+usable_indent(int16_t indent)
+{
+    int16_t max = effective_line_length();
+    int16_t limit = max == 0 ? kMaxIndent : std::min<int16_t>(kMaxIndent, static_cast<int16_t>(max / 2));
+    return std::min(indent, limit);
+}
+
+void
+write_blanks(int16_t count)
+{
+    for (int16_t i = 0; i < count; ++i)
+        emit_char(' ');
+}
+
+// --- Lines -----------------------------------------------------------------
+
+void
+owe_break(CleanLayout& l, Break wanted)
+{
+    if (wanted > l.owed)
+        l.owed = wanted;
+    l.owe_blank = false;
+}
+
+// A <br>, or a line end in preformatted text: ends the line, or when the
+// line is empty already, makes it an empty line.
+void
+owe_line_end(CleanLayout& l)
+{
+    owe_break(l, l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph);
+}
+
+// Pays the line breaks owed and begins the line, so that text can follow:
+// no file begins with an empty line, and no two empty lines follow each
+// other.
+void
+begin_text(CleanLayout& l)
+{
+    if (l.wrote_text && l.owed != Break::none) {
+        if (!l.at_line_start) {
+            emit_char(kLf);
+            l.at_line_start = true;
+            l.last_line_empty = false;
+        }
+        if (l.owed == Break::paragraph && !l.last_line_empty) {
+            emit_char(kLf);
+            l.last_line_empty = true;
+        }
+    }
+    l.owed = Break::none;
+    if (l.at_line_start) {
+        int16_t indent = usable_indent(l.marker_size > 0 ? l.marker_at : l.indent);
+        line_writer.indent = usable_indent(l.indent);
+        write_blanks(indent);
+        if (l.marker_size > 0) {
+            emit_span(reinterpret_cast<const unsigned char*>(l.marker), l.marker_size);
+            l.marker_size = 0;
+        }
+        l.owe_blank = false;
+    } else if (l.owe_blank) {
+        emit_char(' ');
+    }
+    l.owe_blank = false;
+    l.at_line_start = false;
+    l.last_line_empty = false;
+    l.wrote_text = true;
+    l.cell_is_empty = false;
+}
+
+// A word: text without white space.
+void
+put_word(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    begin_text(l);
+    emit_span(text, size);
+}
+
+// White space between words collapses into one blank, which no line
+// begins or ends with.
+void
+put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    const unsigned char* end = text + size;
+    while (text < end) {
+        if (is_html_space(*text)) {
+            if (!l.at_line_start && l.owed == Break::none)
+                l.owe_blank = true;
+            ++text;
+            continue;
+        }
+        const unsigned char* word = text;
+        while (text < end && !is_html_space(*text) && *text != 0)
+            ++text;
+        if (text > word)
+            put_word(l, word, static_cast<size_t>(text - word));
+        else
+            ++text;  // a NUL: never shown
+    }
+}
+
+// Preformatted text keeps its blanks; its line ends end lines.
+void
+put_preformatted_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    const unsigned char* end = text + size;
+    while (text < end) {
+        unsigned char ch = *text;
+        if (ch == kLf || ch == kCr) {
+            if (!l.skip_newline)
+                owe_line_end(l);
+            l.skip_newline = false;
+            ++text;
+            continue;
+        }
+        l.skip_newline = false;
+        const unsigned char* run = text;
+        while (text < end && *text != kLf && *text != kCr && *text != 0)
+            ++text;
+        if (text > run) {
+            begin_text(l);
+            emit_span(run, static_cast<size_t>(text - run));
+        } else {
+            ++text;
+        }
+    }
+}
+
+// --- Boxes -----------------------------------------------------------------
+
+LayoutFrame*
+innermost_frame(CleanLayout& l)
+{
+    if (l.frames_past_limit > 0 || l.frame_count == 0)
+        return nullptr;
+    return &l.frames[l.frame_count - 1];
+}
+
+bool
+is_list(Action kind)
+{
+    return kind == Action::unordered_list || kind == Action::ordered_list;
+}
+
+bool
+in_list(const CleanLayout& l)
+{
+    for (size_t i = l.frame_count; i-- > 0;) {
+        if (is_list(l.frames[i].kind) || l.frames[i].kind == Action::definition_list)
+            return true;
+    }
+    return false;
+}
+
+int16_t
+content_indent(const CleanLayout& l)
+{
+    return l.frame_count == 0 ? 0 : l.frames[l.frame_count - 1].indent;
+}
+
+void
+push_frame(CleanLayout& l, Action kind, int16_t indent)
+{
+    if (l.frame_count == CleanLayout::kMaxFrames || l.frames_past_limit > 0) {
+        ++l.frames_past_limit;
+        return;
+    }
+    LayoutFrame& frame = l.frames[l.frame_count++];
+    frame = LayoutFrame{};
+    frame.kind = kind;
+    frame.indent = std::min(indent, kMaxIndent);
+    frame.marker_at = frame.indent;
+    l.indent = frame.indent;
+}
+
+// Closes the innermost open box of `kind`, and every box inside it; a
+// closing tag with no such box open closes nothing.
+void
+pop_frame(CleanLayout& l, Action kind)
+{
+    if (l.frames_past_limit > 0) {
+        --l.frames_past_limit;
+        return;
+    }
+    for (size_t i = l.frame_count; i-- > 0;) {
+        if (l.frames[i].kind == kind) {
+            l.frame_count = i;
+            l.indent = content_indent(l);
+            l.marker_size = 0;
+            return;
+        }
+    }
+}
+
+void
+start_list(CleanLayout& l, const TagToken& tag, Action kind)
+{
+    LayoutFrame* outer = innermost_frame(l);
+    int16_t indent = outer != nullptr && is_list(outer->kind) ? static_cast<int16_t>(outer->marker_at + kNestingIndent)
+                                                              : content_indent(l);
+    push_frame(l, kind, indent);
+    LayoutFrame* list = innermost_frame(l);
+    if (list != nullptr && kind == Action::ordered_list && tag.start.present) {
+        long number = 0;
+        bool negative = false;
+        std::string_view text = tag.start.view();
+        size_t at = 0;
+        while (at < text.size() && is_html_space(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            negative = text[at++] == '-';
+        bool digits = false;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            number = std::min(number * 10 + (text[at] - '0'), 1000000000L);
+            digits = true;
+        }
+        if (digits)
+            list->next_number = static_cast<int32_t>(negative ? -number : number);
+    }
+}
+
+// An item's marker waits for its first text, so that a block inside the
+// item does not part the marker from it.
+void
+start_list_item(CleanLayout& l)
+{
+    owe_break(l, Break::line);
+    LayoutFrame* list = innermost_frame(l);
+    int written;
+    if (list != nullptr && list->kind == Action::ordered_list)
+        written = std::snprintf(l.marker, sizeof l.marker, "%d. ", static_cast<int>(list->next_number++));
+    else
+        written = std::snprintf(l.marker, sizeof l.marker, "* ");
+    l.marker_size = static_cast<size_t>(std::max(written, 0));
+    l.marker_at = list != nullptr ? list->marker_at : content_indent(l);
+    l.indent = std::min<int16_t>(static_cast<int16_t>(l.marker_at + l.marker_size), kMaxIndent);
+    if (list != nullptr)
+        list->indent = l.indent;
+}
+
+void
+start_definition(CleanLayout& l)
+{
+    LayoutFrame* frame = innermost_frame(l);
+    if (frame != nullptr && frame->kind == Action::definition)
+        pop_frame(l, Action::definition);
+    push_frame(l, Action::definition, static_cast<int16_t>(content_indent(l) + kNestingIndent));
+}
+
+void
+end_definition_term(CleanLayout& l)
+{
+    LayoutFrame* frame = innermost_frame(l);
+    if (frame != nullptr && frame->kind == Action::definition)
+        pop_frame(l, Action::definition);
+}
+
+void
+write_rule(CleanLayout& l)
+{
+    int16_t max = effective_line_length();
+    int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - usable_indent(l.indent));
+    if (width < 3)
+        width = 3;
+    owe_break(l, Break::paragraph);
+    begin_text(l);
+    for (int16_t i = 0; i < width; ++i)
+        emit_char('-');
+    owe_break(l, Break::paragraph);
+}
+
+// The alt text of an image, in square brackets, its white space collapsed.
+void
+write_image(CleanLayout& l, const TagToken& tag)
+{
+    std::string_view alt = tag.alt.view();
+    while (!alt.empty() && is_html_space(static_cast<unsigned char>(alt.front())))
+        alt.remove_prefix(1);
+    while (!alt.empty() && is_html_space(static_cast<unsigned char>(alt.back())))
+        alt.remove_suffix(1);
+    if (alt.empty())
+        return;
+    unsigned char text[kKeptTextLimit + 2];
+    text[0] = '[';
+    std::memcpy(text + 1, alt.data(), alt.size());
+    text[alt.size() + 1] = ']';
+    put_collapsed_text(l, text, alt.size() + 2);
+}
+
+// --- Links -----------------------------------------------------------------
+
+bool
+has_remote_scheme(std::string_view target)
+{
+    constexpr std::string_view kSchemes[] = {"http:", "https:", "ftp:", "mailto:"};
+    for (std::string_view scheme : kSchemes) {
+        if (target.size() < scheme.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            same = same && lower_ascii(target[i]) == scheme[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// A link's target as a browser reads it: without the blanks and control
+// characters around it, and without TAB and line ends inside it.
+void
+take_link_target(CleanLayout& l, const KeptText& href)
+{
+    std::string_view target = href.view();
+    while (!target.empty() && static_cast<unsigned char>(target.front()) <= ' ')
+        target.remove_prefix(1);
+    while (!target.empty() && static_cast<unsigned char>(target.back()) <= ' ')
+        target.remove_suffix(1);
+    clear_kept(l.link_target);
+    if (!has_remote_scheme(target))
+        return;
+    l.link_target.present = true;
+    for (char ch : target) {
+        if (ch != '\t' && ch != '\n' && ch != '\r')
+            keep_byte(l.link_target, static_cast<unsigned char>(ch));
+    }
+    l.in_link = true;
+}
+
+void
+end_link(CleanLayout& l)
+{
+    if (!l.in_link)
+        return;
+    l.in_link = false;
+    if (!l.at_line_start)
+        l.owe_blank = true;
+    unsigned char text[kKeptTextLimit + 2];
+    text[0] = '<';
+    std::memcpy(text + 1, l.link_target.text, l.link_target.size);
+    text[l.link_target.size + 1] = '>';
+    put_word(l, text, l.link_target.size + 2);
+}
+
+// --- Tables ----------------------------------------------------------------
+
+// The delimiter goes between two cells of a row: not before its first,
+// and not between a cell and the first cell of a table nested at its start.
+void
+start_cell(CleanLayout& l)
+{
+    if (l.tables == 0)
+        return;
+    if (l.row_has_cell && !l.cell_is_empty) {
+        l.owe_blank = false;
+        unsigned char delimiter = run_options.table_delimiter;
+        put_word(l, &delimiter, 1);
+    }
+    l.row_has_cell = true;
+    l.cell_is_empty = true;
+    l.owe_blank = false;
+}
+
+void
+start_row(CleanLayout& l)
+{
+    if (l.tables == 1) {
+        owe_break(l, Break::line);
+        l.row_has_cell = false;
+    }
+}
+
+// --- The title -------------------------------------------------------------
+
+void
+write_title(CleanLayout& l)
+{
+    l.in_title = false;
+    if (l.title_written)
+        return;
+    l.title_written = true;
+    owe_break(l, Break::paragraph);
+    put_collapsed_text(l, reinterpret_cast<const unsigned char*>(l.title.text), l.title.size);
+    owe_break(l, Break::paragraph);
+}
+
+// --- Tags --------------------------------------------------------------------
+
+// The break a block's start or end brings; a list inside a list is not
+// set apart.
+void
+break_for_block(CleanLayout& l, const ElementEntry& element)
+{
+    if (element.display == Display::inline_box)
+        return;
+    bool nested_list = (is_list(element.action) || element.action == Action::definition_list) && in_list(l);
+    owe_break(l, element.display == Display::separated && !nested_list ? Break::paragraph : Break::line);
+}
+
+void
+start_element(CleanLayout& l, const TagToken& tag)
+{
+    const ElementEntry& element = *tag.element;
+    if (element.action == Action::table && l.tables > 0) {
+        ++l.tables;
+        if (!l.at_line_start)
+            l.owe_blank = true;
+        return;
+    }
+    break_for_block(l, element);
+    switch (element.action) {
+    case Action::title:
+        clear_kept(l.title);
+        l.in_title = true;
+        break;
+    case Action::unordered_list:
+    case Action::ordered_list:
+        start_list(l, tag, element.action);
+        break;
+    case Action::list_item:
+        start_list_item(l);
+        break;
+    case Action::definition_list:
+        push_frame(l, Action::definition_list, content_indent(l));
+        break;
+    case Action::definition_term:
+        end_definition_term(l);
+        break;
+    case Action::definition:
+        start_definition(l);
+        break;
+    case Action::quotation:
+        push_frame(l, Action::quotation, static_cast<int16_t>(content_indent(l) + kNestingIndent));
+        break;
+    case Action::preformatted:
+        ++l.preformatted;
+        l.skip_newline = true;
+        break;
+    case Action::rule:
+        write_rule(l);
+        break;
+    case Action::line_break:
+        owe_line_end(l);
+        break;
+    case Action::image:
+        write_image(l, tag);
+        break;
+    case Action::link:
+        end_link(l);
+        if (run_options.keep_urls && tag.href.present)
+            take_link_target(l, tag.href);
+        break;
+    case Action::table:
+        l.tables = 1;
+        l.row_has_cell = false;
+        break;
+    case Action::row:
+        start_row(l);
+        break;
+    case Action::cell:
+        start_cell(l);
+        break;
+    case Action::none:
+        break;
+    }
+}
+
+void
+end_element(CleanLayout& l, const TagToken& tag)
+{
+    const ElementEntry& element = *tag.element;
+    if (element.action == Action::table && l.tables > 1) {
+        --l.tables;
+        if (!l.at_line_start)
+            l.owe_blank = true;
+        return;
+    }
+    switch (element.action) {
+    case Action::title:
+        if (l.in_title)
+            write_title(l);
+        return;
+    case Action::unordered_list:
+    case Action::ordered_list:
+    case Action::definition_list:
+    case Action::quotation:
+        pop_frame(l, element.action);
+        break;
+    case Action::definition:
+        pop_frame(l, Action::definition);
+        break;
+    case Action::preformatted:
+        if (l.preformatted > 0)
+            --l.preformatted;
+        break;
+    case Action::link:
+        end_link(l);
+        break;
+    case Action::cell:
+        l.cell_is_empty = false;
+        break;
+    case Action::table:
+        if (l.tables == 0)
+            return;
+        l.tables = 0;
+        l.row_has_cell = false;
+        break;
+    default:
+        break;
+    }
+    break_for_block(l, element);
+}
+
+}  // namespace
+
+void
+layout_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    if (l.in_title) {
+        keep_bytes(l.title, text, size);
+        return;
+    }
+    if (l.preformatted > 0)
+        put_preformatted_text(l, text, size);
+    else
+        put_collapsed_text(l, text, size);
+}
+
+void
+layout_tag(CleanLayout& l, const TagToken& tag)
+{
+    // Only a line end right after the start tag is dropped.
+    l.skip_newline = false;
+    if (tag.element == nullptr)
+        return;
+    if (tag.closing)
+        end_element(l, tag);
+    else
+        start_element(l, tag);
+}
+
+void
+finish_layout(CleanLayout& l)
+{
+    if (l.in_title)
+        write_title(l);
+    end_link(l);
+    if (l.wrote_text && !l.at_line_start)
+        emit_char(kLf);
+    l.at_line_start = true;
+    line_writer.indent = 0;
+}

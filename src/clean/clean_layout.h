@@ -1,0 +1,71 @@
+// The clean mode's layout: places the text and the tags the tokenizer reads
+// as a browser lays out a page, in lines written through the line writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "html_elements.h"
+#include "kept_text.h"
+
+// What a tag brings to the layout: its element (nullptr for one the table
+// does not know) and the attribute values an action needs.
+struct TagToken {
+    const ElementEntry* element = nullptr;
+    bool closing = false;
+    bool self_closing = false;
+    KeptText href;
+    KeptText alt;
+    KeptText start;
+};
+
+// The line breaks the layout owes before the next text, the stronger
+// winning: none, the end of the line, or an empty line too.
+enum class Break : uint8_t { none, line, paragraph };
+
+// A box whose content is indented or counted: a list, a definition list,
+// a definition, a quotation.
+struct LayoutFrame {
+    Action kind = Action::none;
+    int16_t indent = 0;       // where its content starts
+    int16_t marker_at = 0;    // a list's items' markers start here
+    int32_t next_number = 1;  // an ordered list's next item
+};
+
+struct CleanLayout {
+    // The state of the output line.
+    bool wrote_text = false;       // this file has text
+    bool at_line_start = true;     // the present line holds nothing yet
+    bool last_line_empty = false;  // the last line written was an empty one
+    bool owe_blank = false;        // collapsed white space before the next word
+    Break owed = Break::none;
+    bool skip_newline = false;     // a line end right after <pre> is not text
+    int16_t indent = 0;            // where new lines of the present box start
+    // A list item's marker, written before its first text.
+    char marker[16] = {};
+    size_t marker_size = 0;
+    int16_t marker_at = 0;
+
+    // Boxes that indent or count, innermost last; deeper ones are only
+    // counted, so that memory stays flat on any nesting.
+    static constexpr size_t kMaxFrames = 64;
+    LayoutFrame frames[kMaxFrames];
+    size_t frame_count = 0;
+    size_t frames_past_limit = 0;
+
+    int32_t preformatted = 0;  // open pre, listing, xmp, textarea, plaintext
+    int32_t tables = 0;        // open tables, nested ones counted
+    bool row_has_cell = false;
+    bool cell_is_empty = false;  // nothing written since the cell began
+    bool in_link = false;
+    KeptText link_target;
+    bool in_title = false;
+    bool title_written = false;
+    KeptText title;
+};
+
+void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
+void layout_tag(CleanLayout& layout, const TagToken& tag);
+// The end of the file: what the layout still holds is written, and the last
+// line ended.
+void finish_layout(CleanLayout& layout);

@@ -1,0 +1,1035 @@
+#include "clean_tokenizer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "untag/ascii.h"
+
+namespace {
+
+using S = TokenState;
+
+// HTML's white space: TAB, LF, FF, CR and the blank.
+constexpr bool
+is_html_space(unsigned char ch)
+{
+    return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
+}
+
+constexpr bool
+is_ascii_alpha(unsigned char ch)
+{
+    unsigned char lower = lower_ascii(ch);
+    return lower >= 'a' && lower <= 'z';
+}
+
+const unsigned char*
+find_byte(const unsigned char* p, const unsigned char* end, unsigned char ch)
+{
+    const void* found = std::memchr(p, ch, static_cast<size_t>(end - p));
+    return found != nullptr ? static_cast<const unsigned char*>(found) : end;
+}
+
+const unsigned char kLessThan[] = {'<'};
+const unsigned char kEndTagStart[] = {'<', '/'};
+
+void
+emit_text(CleanTokenizer& t, const unsigned char* text, size_t size)
+{
+    if (t.hidden == nullptr && size > 0)
+        layout_text(*t.layout, text, size);
+}
+
+bool
+hidden_in_svg(const CleanTokenizer& t)
+{
+    return t.hidden != nullptr && t.hidden->name == "svg";
+}
+
+// --- The tag being read -----------------------------------------------------
+
+void
+begin_tag(CleanTokenizer& t, bool closing)
+{
+    t.tag.element = nullptr;
+    t.tag.closing = closing;
+    t.tag.self_closing = false;
+    clear_kept(t.tag.href);
+    clear_kept(t.tag.alt);
+    clear_kept(t.tag.start);
+    t.name_size = 0;
+    t.value = nullptr;
+}
+
+// A name longer than every element's is kept one character too long, which
+// is enough to know it names none.
+void
+append_name(CleanTokenizer& t, unsigned char ch)
+{
+    if (t.name_size < sizeof t.name)
+        t.name[t.name_size++] = static_cast<char>(lower_ascii(ch));
+}
+
+void
+begin_attribute(CleanTokenizer& t)
+{
+    t.attribute_size = 0;
+    t.value = nullptr;
+}
+
+void
+append_attribute_name(CleanTokenizer& t, unsigned char ch)
+{
+    if (t.attribute_size < sizeof t.attribute)
+        t.attribute[t.attribute_size++] = static_cast<char>(lower_ascii(ch));
+}
+
+// Decides where the value of the attribute just named goes.  The first of
+// two attributes of one name counts, as in HTML.
+void
+end_attribute_name(CleanTokenizer& t)
+{
+    std::string_view name(t.attribute, t.attribute_size);
+    KeptText* kept = nullptr;
+    if (name == "href")
+        kept = &t.tag.href;
+    else if (name == "alt")
+        kept = &t.tag.alt;
+    else if (name == "start")
+        kept = &t.tag.start;
+    if (kept == nullptr || kept->present) {
+        t.value = nullptr;
+        return;
+    }
+    kept->present = true;
+    t.value = kept;
+}
+
+void
+keep_value(CleanTokenizer& t, const unsigned char* bytes, size_t size)
+{
+    if (t.value != nullptr)
+        keep_bytes(*t.value, bytes, size);
+}
+
+// The content that follows a start tag of `element`.
+void
+enter_content(CleanTokenizer& t, const ElementEntry& element)
+{
+    switch (element.content) {
+    case ContentModel::raw_dropped:
+    case ContentModel::raw_shown:
+        t.state = S::rawtext;
+        break;
+    case ContentModel::rcdata:
+        t.state = S::rcdata;
+        break;
+    case ContentModel::script:
+        t.state = S::script_data;
+        break;
+    case ContentModel::plaintext:
+        t.state = S::plaintext;
+        break;
+    case ContentModel::markup:
+    case ContentModel::counted:
+        return;
+    }
+    t.raw_element = &element;
+}
+
+void emit_tag(CleanTokenizer& t);
+
+// A tag inside template or svg content, which is never shown: it only
+// counts the hidden element's nesting.  Inside svg, tags are foreign
+// content and read no raw text, and one of HTML's own block or phrase
+// tags ends the svg, as a browser ends it.
+void
+emit_hidden_tag(CleanTokenizer& t)
+{
+    const ElementEntry* element = t.tag.element;
+    bool in_svg = hidden_in_svg(t);
+    if (in_svg && !t.tag.closing && element != nullptr && element->leaves_svg) {
+        t.hidden = nullptr;
+        t.hidden_depth = 0;
+        emit_tag(t);
+        return;
+    }
+    if (!in_svg && !t.tag.closing && element != nullptr)
+        enter_content(t, *element);
+    if (element != t.hidden)
+        return;
+    if (!t.tag.closing) {
+        if (!(in_svg && t.tag.self_closing))
+            ++t.hidden_depth;
+    } else if (--t.hidden_depth == 0) {
+        t.hidden = nullptr;
+    }
+}
+
+void
+emit_tag(CleanTokenizer& t)
+{
+    t.state = S::data;
+    t.tag.element = find_element({t.name, t.name_size});
+    const ElementEntry* element = t.tag.element;
+    if (t.hidden != nullptr) {
+        emit_hidden_tag(t);
+        return;
+    }
+    if (element == nullptr) {
+        layout_tag(*t.layout, t.tag);
+        return;
+    }
+    if (!t.tag.closing) {
+        if (element->content == ContentModel::counted) {
+            // A self-closing <svg/> is complete; a template never is.
+            if (!(element->name == "svg" && t.tag.self_closing)) {
+                t.hidden = element;
+                t.hidden_depth = 1;
+            }
+            return;
+        }
+        enter_content(t, *element);
+    }
+    // HTML reads </br> as <br>.
+    if (t.tag.closing && element->action == Action::line_break)
+        t.tag.closing = false;
+    layout_tag(*t.layout, t.tag);
+}
+
+// --- End tags of raw text, RCDATA and script data ----------------------------
+
+void
+begin_end_tag_name(CleanTokenizer& t)
+{
+    t.end_matched = 0;
+}
+
+// Takes one more letter of a possible end tag; false once the letters can
+// no longer be the open element's name (the tag is text then).
+bool
+take_end_tag_letter(CleanTokenizer& t, unsigned char ch)
+{
+    std::string_view name = t.raw_element->name;
+    if (t.end_matched >= name.size() || lower_ascii(static_cast<char>(ch)) != name[t.end_matched])
+        return false;
+    t.end_text[t.end_matched++] = static_cast<char>(ch);
+    return true;
+}
+
+bool
+end_tag_is_appropriate(const CleanTokenizer& t)
+{
+    return t.end_matched == t.raw_element->name.size();
+}
+
+// Whether the raw text being read is shown: RCDATA and xmp's raw text are,
+// a style's or a script's never.
+bool
+shows_raw_text(const CleanTokenizer& t)
+{
+    ContentModel content = t.raw_element->content;
+    return content == ContentModel::rcdata || content == ContentModel::raw_shown;
+}
+
+// The characters of a possible end tag that turned out to be text.
+void
+emit_unmatched_end_tag(CleanTokenizer& t)
+{
+    if (!shows_raw_text(t))
+        return;
+    emit_text(t, kEndTagStart, sizeof kEndTagStart);
+    emit_text(t, reinterpret_cast<const unsigned char*>(t.end_text), t.end_matched);
+}
+
+// The step of HTML's "end tag name" states, shared by RCDATA, raw text and
+// script data: `text_state` is where the characters go back to when they
+// are no end tag.  Returns whether `ch` was used.
+bool
+step_end_tag_name(CleanTokenizer& t, unsigned char ch, TokenState text_state)
+{
+    if (end_tag_is_appropriate(t) && (is_html_space(ch) || ch == '/' || ch == '>')) {
+        begin_tag(t, true);
+        std::memcpy(t.name, t.raw_element->name.data(), t.raw_element->name.size());
+        t.name_size = t.raw_element->name.size();
+        if (ch == '>')
+            emit_tag(t);
+        else
+            t.state = ch == '/' ? S::self_closing_start_tag : S::before_attribute_name;
+        return true;
+    }
+    if (is_ascii_alpha(ch) && take_end_tag_letter(t, ch))
+        return true;
+    emit_unmatched_end_tag(t);
+    t.state = text_state;
+    return false;
+}
+
+// The name after "<" or "</" in script data, compared with "script".
+bool
+take_script_letter(CleanTokenizer& t, unsigned char ch)
+{
+    constexpr std::string_view kScript = "script";
+    if (t.end_matched < kScript.size() && lower_ascii(static_cast<char>(ch)) == kScript[t.end_matched]) {
+        ++t.end_matched;
+        return true;
+    }
+    // Letters past a mismatch keep the name from being "script".
+    t.end_matched = kScript.size() + 1;
+    return true;
+}
+
+bool
+read_script(const CleanTokenizer& t)
+{
+    return t.end_matched == 6;
+}
+
+// --- The states ------------------------------------------------------------
+
+// Text up to the next '<'.
+const unsigned char*
+step_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* lt = find_byte(p, end, '<');
+    emit_text(t, p, static_cast<size_t>(lt - p));
+    if (lt == end)
+        return end;
+    t.state = S::tag_open;
+    return lt + 1;
+}
+
+const unsigned char*
+step_tag_open(CleanTokenizer& t, const unsigned char* p)
+{
+    unsigned char ch = *p;
+    if (ch == '!') {
+        t.declaration_matched = 0;
+        t.state = S::markup_declaration_open;
+        return p + 1;
+    }
+    if (ch == '/') {
+        t.state = S::end_tag_open;
+        return p + 1;
+    }
+    if (is_ascii_alpha(ch)) {
+        begin_tag(t, false);
+        t.state = S::tag_name;
+        return p;
+    }
+    if (ch == '?') {
+        t.state = S::bogus_comment;
+        return p;
+    }
+    emit_text(t, kLessThan, 1);
+    t.state = S::data;
+    return p;
+}
+
+const unsigned char*
+step_end_tag_open(CleanTokenizer& t, const unsigned char* p)
+{
+    unsigned char ch = *p;
+    if (is_ascii_alpha(ch)) {
+        begin_tag(t, true);
+        t.state = S::tag_name;
+        return p;
+    }
+    if (ch == '>') {
+        t.state = S::data;
+        return p + 1;
+    }
+    t.state = S::bogus_comment;
+    return p;
+}
+
+const unsigned char*
+step_tag_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    for (; p < end; ++p) {
+        unsigned char ch = *p;
+        if (is_html_space(ch)) {
+            t.state = S::before_attribute_name;
+            return p + 1;
+        }
+        if (ch == '/') {
+            t.state = S::self_closing_start_tag;
+            return p + 1;
+        }
+        if (ch == '>') {
+            emit_tag(t);
+            return p + 1;
+        }
+        append_name(t, ch);
+    }
+    return p;
+}
+
+const unsigned char*
+step_before_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return p;
+    unsigned char ch = *p;
+    if (ch == '/' || ch == '>') {
+        t.state = S::after_attribute_name;
+        return p;
+    }
+    begin_attribute(t);
+    if (ch == '=') {
+        append_attribute_name(t, ch);
+        ++p;
+    }
+    t.state = S::attribute_name;
+    return p;
+}
+
+const unsigned char*
+step_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    for (; p < end; ++p) {
+        unsigned char ch = *p;
+        if (is_html_space(ch) || ch == '/' || ch == '>') {
+            end_attribute_name(t);
+            t.state = S::after_attribute_name;
+            return p;
+        }
+        if (ch == '=') {
+            end_attribute_name(t);
+            t.state = S::before_attribute_value;
+            return p + 1;
+        }
+        append_attribute_name(t, ch);
+    }
+    return p;
+}
+
+const unsigned char*
+step_after_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return p;
+    unsigned char ch = *p;
+    if (ch == '/') {
+        t.state = S::self_closing_start_tag;
+        return p + 1;
+    }
+    if (ch == '=') {
+        t.state = S::before_attribute_value;
+        return p + 1;
+    }
+    if (ch == '>') {
+        emit_tag(t);
+        return p + 1;
+    }
+    begin_attribute(t);
+    t.state = S::attribute_name;
+    return p;
+}
+
+const unsigned char*
+step_before_attribute_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return p;
+    unsigned char ch = *p;
+    if (ch == '"') {
+        t.state = S::attribute_value_double_quoted;
+        return p + 1;
+    }
+    if (ch == '\'') {
+        t.state = S::attribute_value_single_quoted;
+        return p + 1;
+    }
+    if (ch == '>') {
+        emit_tag(t);
+        return p + 1;
+    }
+    t.state = S::attribute_value_unquoted;
+    return p;
+}
+
+const unsigned char*
+step_quoted_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, unsigned char quote)
+{
+    const unsigned char* close = find_byte(p, end, quote);
+    keep_value(t, p, static_cast<size_t>(close - p));
+    if (close == end)
+        return end;
+    t.state = S::after_attribute_value_quoted;
+    return close + 1;
+}
+
+const unsigned char*
+step_unquoted_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* run = p;
+    for (; p < end; ++p) {
+        unsigned char ch = *p;
+        if (is_html_space(ch)) {
+            keep_value(t, run, static_cast<size_t>(p - run));
+            t.state = S::before_attribute_name;
+            return p + 1;
+        }
+        if (ch == '>') {
+            keep_value(t, run, static_cast<size_t>(p - run));
+            emit_tag(t);
+            return p + 1;
+        }
+    }
+    keep_value(t, run, static_cast<size_t>(p - run));
+    return p;
+}
+
+const unsigned char*
+step_after_attribute_value_quoted(CleanTokenizer& t, const unsigned char* p)
+{
+    unsigned char ch = *p;
+    if (is_html_space(ch)) {
+        t.state = S::before_attribute_name;
+        return p + 1;
+    }
+    if (ch == '/') {
+        t.state = S::self_closing_start_tag;
+        return p + 1;
+    }
+    if (ch == '>') {
+        emit_tag(t);
+        return p + 1;
+    }
+    t.state = S::before_attribute_name;
+    return p;
+}
+
+const unsigned char*
+step_self_closing_start_tag(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '>') {
+        t.tag.self_closing = true;
+        emit_tag(t);
+        return p + 1;
+    }
+    t.state = S::before_attribute_name;
+    return p;
+}
+
+const unsigned char*
+step_bogus_comment(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* gt = find_byte(p, end, '>');
+    if (gt == end)
+        return end;
+    t.state = S::data;
+    return gt + 1;
+}
+
+// After "<!": "--" opens a comment, "[CDATA[" a CDATA section inside svg;
+// anything else (a DOCTYPE among them) is dropped up to the first '>'.
+const unsigned char*
+step_markup_declaration_open(CleanTokenizer& t, const unsigned char* p)
+{
+    constexpr std::string_view kCdata = "[CDATA[";
+    unsigned char ch = *p;
+    if (t.declaration_matched == 0) {
+        t.declaration_is_cdata = ch == '[' && hidden_in_svg(t);
+        if (ch != '-' && !t.declaration_is_cdata) {
+            t.state = S::bogus_comment;
+            return p;
+        }
+        t.declaration_matched = 1;
+        return p + 1;
+    }
+    if (!t.declaration_is_cdata) {
+        if (ch != '-') {
+            t.state = S::bogus_comment;
+            return p;
+        }
+        t.state = S::comment_start;
+        return p + 1;
+    }
+    if (ch != kCdata[t.declaration_matched]) {
+        t.state = S::bogus_comment;
+        return p;
+    }
+    if (++t.declaration_matched == kCdata.size())
+        t.state = S::cdata_section;
+    return p + 1;
+}
+
+const unsigned char*
+step_comment_start(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '-') {
+        t.state = S::comment_start_dash;
+        return p + 1;
+    }
+    if (*p == '>') {
+        t.state = S::data;
+        return p + 1;
+    }
+    t.state = S::comment;
+    return p;
+}
+
+const unsigned char*
+step_comment_start_dash(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '-') {
+        t.state = S::comment_end;
+        return p + 1;
+    }
+    if (*p == '>') {
+        t.state = S::data;
+        return p + 1;
+    }
+    t.state = S::comment;
+    return p;
+}
+
+// HTML's states for a '<' inside a comment change nothing about where it
+// ends, so the comment state does without them.
+const unsigned char*
+step_comment(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* dash = find_byte(p, end, '-');
+    if (dash == end)
+        return end;
+    t.state = S::comment_end_dash;
+    return dash + 1;
+}
+
+const unsigned char*
+step_comment_end_dash(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '-') {
+        t.state = S::comment_end;
+        return p + 1;
+    }
+    t.state = S::comment;
+    return p;
+}
+
+const unsigned char*
+step_comment_end(CleanTokenizer& t, const unsigned char* p)
+{
+    switch (*p) {
+    case '>':
+        t.state = S::data;
+        return p + 1;
+    case '!':
+        t.state = S::comment_end_bang;
+        return p + 1;
+    case '-':
+        return p + 1;
+    default:
+        t.state = S::comment;
+        return p;
+    }
+}
+
+const unsigned char*
+step_comment_end_bang(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '-') {
+        t.state = S::comment_end_dash;
+        return p + 1;
+    }
+    if (*p == '>') {
+        t.state = S::data;
+        return p + 1;
+    }
+    t.state = S::comment;
+    return p;
+}
+
+const unsigned char*
+step_cdata_section(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* bracket = find_byte(p, end, ']');
+    if (bracket == end)
+        return end;
+    t.state = S::cdata_section_bracket;
+    return bracket + 1;
+}
+
+const unsigned char*
+step_cdata_section_bracket(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == ']') {
+        t.state = S::cdata_section_end;
+        return p + 1;
+    }
+    t.state = S::cdata_section;
+    return p;
+}
+
+const unsigned char*
+step_cdata_section_end(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == ']')
+        return p + 1;
+    if (*p == '>') {
+        t.state = S::data;
+        return p + 1;
+    }
+    t.state = S::cdata_section;
+    return p;
+}
+
+// RCDATA and raw text: text up to a '<' (RCDATA's character references are
+// read as text for now), shown unless the element is one whose content is
+// dropped.
+const unsigned char*
+step_raw_text(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, TokenState less_than)
+{
+    const unsigned char* lt = find_byte(p, end, '<');
+    if (shows_raw_text(t))
+        emit_text(t, p, static_cast<size_t>(lt - p));
+    if (lt == end)
+        return end;
+    t.state = less_than;
+    return lt + 1;
+}
+
+const unsigned char*
+step_raw_less_than_sign(CleanTokenizer& t, const unsigned char* p, TokenState end_tag_open, TokenState text_state)
+{
+    if (*p == '/') {
+        begin_end_tag_name(t);
+        t.state = end_tag_open;
+        return p + 1;
+    }
+    if (shows_raw_text(t))
+        emit_text(t, kLessThan, 1);
+    t.state = text_state;
+    return p;
+}
+
+const unsigned char*
+step_raw_end_tag_open(CleanTokenizer& t, const unsigned char* p, TokenState end_tag_name, TokenState text_state)
+{
+    if (is_ascii_alpha(*p)) {
+        t.state = end_tag_name;
+        return p;
+    }
+    emit_unmatched_end_tag(t);
+    t.state = text_state;
+    return p;
+}
+
+const unsigned char*
+step_raw_end_tag_name(CleanTokenizer& t, const unsigned char* p, TokenState text_state)
+{
+    return step_end_tag_name(t, *p, text_state) ? p + 1 : p;
+}
+
+// --- Script data, with its escape states -------------------------------------
+
+const unsigned char*
+step_script_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char* lt = find_byte(p, end, '<');
+    if (lt == end)
+        return end;
+    t.state = S::script_data_less_than_sign;
+    return lt + 1;
+}
+
+const unsigned char*
+step_script_data_less_than_sign(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '/') {
+        begin_end_tag_name(t);
+        t.state = S::script_data_end_tag_open;
+        return p + 1;
+    }
+    if (*p == '!') {
+        t.state = S::script_data_escape_start;
+        return p + 1;
+    }
+    t.state = S::script_data;
+    return p;
+}
+
+const unsigned char*
+step_script_data_escape_start(CleanTokenizer& t, const unsigned char* p, TokenState next)
+{
+    if (*p == '-') {
+        t.state = next;
+        return p + 1;
+    }
+    t.state = S::script_data;
+    return p;
+}
+
+// The escaped states, plain and double: `kind` picks the one of each pair.
+struct EscapedStates {
+    TokenState escaped, dash, dash_dash, less_than_sign;
+};
+constexpr EscapedStates kEscaped = {S::script_data_escaped, S::script_data_escaped_dash,
+                                    S::script_data_escaped_dash_dash, S::script_data_escaped_less_than_sign};
+constexpr EscapedStates kDoubleEscaped = {S::script_data_double_escaped, S::script_data_double_escaped_dash,
+                                          S::script_data_double_escaped_dash_dash,
+                                          S::script_data_double_escaped_less_than_sign};
+
+const unsigned char*
+step_escaped(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, const EscapedStates& states)
+{
+    for (; p < end; ++p) {
+        if (*p == '-') {
+            t.state = states.dash;
+            return p + 1;
+        }
+        if (*p == '<') {
+            t.state = states.less_than_sign;
+            return p + 1;
+        }
+    }
+    return p;
+}
+
+const unsigned char*
+step_escaped_dash(CleanTokenizer& t, const unsigned char* p, const EscapedStates& states)
+{
+    if (*p == '-') {
+        t.state = states.dash_dash;
+        return p + 1;
+    }
+    if (*p == '<') {
+        t.state = states.less_than_sign;
+        return p + 1;
+    }
+    t.state = states.escaped;
+    return p + 1;
+}
+
+const unsigned char*
+step_escaped_dash_dash(CleanTokenizer& t, const unsigned char* p, const EscapedStates& states)
+{
+    switch (*p) {
+    case '-':
+        return p + 1;
+    case '<':
+        t.state = states.less_than_sign;
+        return p + 1;
+    case '>':
+        t.state = S::script_data;
+        return p + 1;
+    default:
+        t.state = states.escaped;
+        return p + 1;
+    }
+}
+
+const unsigned char*
+step_script_data_escaped_less_than_sign(CleanTokenizer& t, const unsigned char* p)
+{
+    begin_end_tag_name(t);
+    if (*p == '/') {
+        t.state = S::script_data_escaped_end_tag_open;
+        return p + 1;
+    }
+    if (is_ascii_alpha(*p)) {
+        t.state = S::script_data_double_escape_start;
+        return p;
+    }
+    t.state = S::script_data_escaped;
+    return p;
+}
+
+// "<script" and "</script" inside an escaped script: `from` and `to` are
+// the states before and after, `to` taken only when the name is "script".
+const unsigned char*
+step_double_escape_edge(CleanTokenizer& t, const unsigned char* p, TokenState from, TokenState to)
+{
+    unsigned char ch = *p;
+    if (is_html_space(ch) || ch == '/' || ch == '>') {
+        t.state = read_script(t) ? to : from;
+        return p + 1;
+    }
+    if (is_ascii_alpha(ch)) {
+        take_script_letter(t, ch);
+        return p + 1;
+    }
+    t.state = from;
+    return p;
+}
+
+const unsigned char*
+step_script_data_double_escaped_less_than_sign(CleanTokenizer& t, const unsigned char* p)
+{
+    if (*p == '/') {
+        begin_end_tag_name(t);
+        t.state = S::script_data_double_escape_end;
+        return p + 1;
+    }
+    t.state = S::script_data_double_escaped;
+    return p;
+}
+
+const unsigned char*
+step(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+{
+    switch (t.state) {
+    case S::data:
+        return step_data(t, p, end);
+    case S::rcdata:
+        return step_raw_text(t, p, end, S::rcdata_less_than_sign);
+    case S::rawtext:
+        return step_raw_text(t, p, end, S::rawtext_less_than_sign);
+    case S::script_data:
+        return step_script_data(t, p, end);
+    case S::plaintext:
+        emit_text(t, p, static_cast<size_t>(end - p));
+        return end;
+    case S::tag_open:
+        return step_tag_open(t, p);
+    case S::end_tag_open:
+        return step_end_tag_open(t, p);
+    case S::tag_name:
+        return step_tag_name(t, p, end);
+    case S::rcdata_less_than_sign:
+        return step_raw_less_than_sign(t, p, S::rcdata_end_tag_open, S::rcdata);
+    case S::rcdata_end_tag_open:
+        return step_raw_end_tag_open(t, p, S::rcdata_end_tag_name, S::rcdata);
+    case S::rcdata_end_tag_name:
+        return step_raw_end_tag_name(t, p, S::rcdata);
+    case S::rawtext_less_than_sign:
+        return step_raw_less_than_sign(t, p, S::rawtext_end_tag_open, S::rawtext);
+    case S::rawtext_end_tag_open:
+        return step_raw_end_tag_open(t, p, S::rawtext_end_tag_name, S::rawtext);
+    case S::rawtext_end_tag_name:
+        return step_raw_end_tag_name(t, p, S::rawtext);
+    case S::script_data_less_than_sign:
+        return step_script_data_less_than_sign(t, p);
+    case S::script_data_end_tag_open:
+        return step_raw_end_tag_open(t, p, S::script_data_end_tag_name, S::script_data);
+    case S::script_data_end_tag_name:
+        return step_raw_end_tag_name(t, p, S::script_data);
+    case S::script_data_escape_start:
+        return step_script_data_escape_start(t, p, S::script_data_escape_start_dash);
+    case S::script_data_escape_start_dash:
+        return step_script_data_escape_start(t, p, S::script_data_escaped_dash_dash);
+    case S::script_data_escaped:
+        return step_escaped(t, p, end, kEscaped);
+    case S::script_data_escaped_dash:
+        return step_escaped_dash(t, p, kEscaped);
+    case S::script_data_escaped_dash_dash:
+        return step_escaped_dash_dash(t, p, kEscaped);
+    case S::script_data_escaped_less_than_sign:
+        return step_script_data_escaped_less_than_sign(t, p);
+    case S::script_data_escaped_end_tag_open:
+        return step_raw_end_tag_open(t, p, S::script_data_escaped_end_tag_name, S::script_data_escaped);
+    case S::script_data_escaped_end_tag_name:
+        return step_raw_end_tag_name(t, p, S::script_data_escaped);
+    case S::script_data_double_escape_start:
+        return step_double_escape_edge(t, p, S::script_data_escaped, S::script_data_double_escaped);
+    case S::script_data_double_escaped:
+        return step_escaped(t, p, end, kDoubleEscaped);
+    case S::script_data_double_escaped_dash:
+        return step_escaped_dash(t, p, kDoubleEscaped);
+    case S::script_data_double_escaped_dash_dash:
+        return step_escaped_dash_dash(t, p, kDoubleEscaped);
+    case S::script_data_double_escaped_less_than_sign:
+        return step_script_data_double_escaped_less_than_sign(t, p);
+    case S::script_data_double_escape_end:
+        return step_double_escape_edge(t, p, S::script_data_double_escaped, S::script_data_escaped);
+    case S::before_attribute_name:
+        return step_before_attribute_name(t, p, end);
+    case S::attribute_name:
+        return step_attribute_name(t, p, end);
+    case S::after_attribute_name:
+        return step_after_attribute_name(t, p, end);
+    case S::before_attribute_value:
+        return step_before_attribute_value(t, p, end);
+    case S::attribute_value_double_quoted:
+        return step_quoted_value(t, p, end, '"');
+    case S::attribute_value_single_quoted:
+        return step_quoted_value(t, p, end, '\'');
+    case S::attribute_value_unquoted:
+        return step_unquoted_value(t, p, end);
+    case S::after_attribute_value_quoted:
+        return step_after_attribute_value_quoted(t, p);
+    case S::self_closing_start_tag:
+        return step_self_closing_start_tag(t, p);
+    case S::bogus_comment:
+        return step_bogus_comment(t, p, end);
+    case S::markup_declaration_open:
+        return step_markup_declaration_open(t, p);
+    case S::comment_start:
+        return step_comment_start(t, p);
+    case S::comment_start_dash:
+        return step_comment_start_dash(t, p);
+    case S::comment:
+        return step_comment(t, p, end);
+    case S::comment_end_dash:
+        return step_comment_end_dash(t, p);
+    case S::comment_end:
+        return step_comment_end(t, p);
+    case S::comment_end_bang:
+        return step_comment_end_bang(t, p);
+    case S::cdata_section:
+        return step_cdata_section(t, p, end);
+    case S::cdata_section_bracket:
+        return step_cdata_section_bracket(t, p);
+    case S::cdata_section_end:
+        return step_cdata_section_end(t, p);
+    }
+    return end;
+}
+
+}  // namespace
+
+void
+start_tokenizer(CleanTokenizer& tokenizer, CleanLayout& layout)
+{
+    tokenizer.layout = &layout;
+    tokenizer.state = S::data;
+    tokenizer.hidden = nullptr;
+    tokenizer.hidden_depth = 0;
+    tokenizer.raw_element = nullptr;
+}
+
+void
+tokenize(CleanTokenizer& tokenizer, const unsigned char* begin, const unsigned char* end)
+{
+    const unsigned char* p = begin;
+    while (p < end)
+        p = step(tokenizer, p, end);
+}
+
+void
+finish_tokenizer(CleanTokenizer& t)
+{
+    switch (t.state) {
+    case S::tag_open:
+        emit_text(t, kLessThan, 1);
+        break;
+    case S::end_tag_open:
+        emit_text(t, kEndTagStart, sizeof kEndTagStart);
+        break;
+    case S::rcdata_less_than_sign:
+    case S::rawtext_less_than_sign:
+        if (shows_raw_text(t))
+            emit_text(t, kLessThan, 1);
+        break;
+    case S::rcdata_end_tag_open:
+    case S::rcdata_end_tag_name:
+        emit_unmatched_end_tag(t);
+        break;
+    case S::rawtext_end_tag_open:
+    case S::rawtext_end_tag_name:
+        emit_unmatched_end_tag(t);
+        break;
+    default:
+        break;
+    }
+    t.state = S::data;
+    finish_layout(*t.layout);
+}

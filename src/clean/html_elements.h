@@ -1,0 +1,186 @@
+// The elements the clean mode knows: how the tokenizer reads their content
+// and how the layout places them.  An element not in the table is inline
+// text that acts on nothing.  The one place that knows these names.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+// How the tokenizer reads what follows the start tag.
+enum class ContentModel : uint8_t {
+    markup,         // tags and text
+    raw_dropped,    // raw text up to the end tag, never shown
+    raw_shown,      // raw text up to the end tag, shown as text
+    rcdata,         // text with character references up to the end tag
+    script,         // script data, with its escape states, never shown
+    plaintext,      // the rest of the file is text
+    counted,        // tags and text, never shown, up to the matching end tag
+};
+
+// Where the element's box stands.
+enum class Display : uint8_t {
+    inline_box,  // in the line
+    block,       // begins and ends a line
+    separated,   // a block set apart by one empty line
+};
+
+// What the layout does for the element beyond its box.
+enum class Action : uint8_t {
+    none,
+    title,
+    unordered_list,
+    ordered_list,
+    list_item,
+    definition_list,
+    definition_term,
+    definition,
+    quotation,  // blockquote: its text is indented
+    preformatted,
+    rule,
+    line_break,
+    image,
+    link,
+    table,
+    row,
+    cell,
+};
+
+struct ElementEntry {
+    std::string_view name;
+    Display display;
+    Action action = Action::none;
+    ContentModel content = ContentModel::markup;
+    // A start tag of this element inside svg ends the svg, as HTML's tree
+    // builder leaves foreign content for it.
+    bool leaves_svg = false;
+};
+
+// In name order: looked up by binary search.
+inline constexpr ElementEntry kElementTable[] = {
+    {"a", Display::inline_box, Action::link},
+    {"address", Display::block},
+    {"article", Display::block},
+    {"aside", Display::block},
+    {"b", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"big", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"blockquote", Display::separated, Action::quotation, ContentModel::markup, true},
+    {"body", Display::block, Action::none, ContentModel::markup, true},
+    {"br", Display::inline_box, Action::line_break, ContentModel::markup, true},
+    {"caption", Display::block},
+    {"center", Display::block, Action::none, ContentModel::markup, true},
+    {"code", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"dd", Display::block, Action::definition, ContentModel::markup, true},
+    {"details", Display::block},
+    {"dialog", Display::block},
+    {"dir", Display::separated, Action::unordered_list},
+    {"div", Display::block, Action::none, ContentModel::markup, true},
+    {"dl", Display::separated, Action::definition_list, ContentModel::markup, true},
+    {"dt", Display::block, Action::definition_term, ContentModel::markup, true},
+    {"em", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"embed", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"fieldset", Display::block},
+    {"figcaption", Display::block},
+    {"figure", Display::separated},
+    {"footer", Display::block},
+    {"form", Display::block},
+    {"frameset", Display::block},
+    {"h1", Display::separated, Action::none, ContentModel::markup, true},
+    {"h2", Display::separated, Action::none, ContentModel::markup, true},
+    {"h3", Display::separated, Action::none, ContentModel::markup, true},
+    {"h4", Display::separated, Action::none, ContentModel::markup, true},
+    {"h5", Display::separated, Action::none, ContentModel::markup, true},
+    {"h6", Display::separated, Action::none, ContentModel::markup, true},
+    {"head", Display::block, Action::none, ContentModel::markup, true},
+    {"header", Display::block},
+    {"hgroup", Display::block},
+    {"hr", Display::separated, Action::rule, ContentModel::markup, true},
+    {"i", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"iframe", Display::inline_box, Action::none, ContentModel::raw_dropped},
+    {"img", Display::inline_box, Action::image, ContentModel::markup, true},
+    {"legend", Display::block},
+    {"li", Display::block, Action::list_item, ContentModel::markup, true},
+    {"listing", Display::separated, Action::preformatted, ContentModel::markup, true},
+    {"main", Display::block},
+    {"menu", Display::separated, Action::unordered_list, ContentModel::markup, true},
+    {"meta", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"nav", Display::block},
+    {"nobr", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"noembed", Display::inline_box, Action::none, ContentModel::raw_dropped},
+    {"noframes", Display::inline_box, Action::none, ContentModel::raw_dropped},
+    {"ol", Display::separated, Action::ordered_list, ContentModel::markup, true},
+    {"optgroup", Display::block},
+    {"option", Display::block},
+    {"p", Display::separated, Action::none, ContentModel::markup, true},
+    {"plaintext", Display::separated, Action::preformatted, ContentModel::plaintext},
+    {"pre", Display::separated, Action::preformatted, ContentModel::markup, true},
+    {"ruby", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"s", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"script", Display::inline_box, Action::none, ContentModel::script},
+    {"search", Display::block},
+    {"section", Display::block},
+    {"small", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"span", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"strike", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"strong", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"style", Display::inline_box, Action::none, ContentModel::raw_dropped},
+    {"sub", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"summary", Display::block},
+    {"sup", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"svg", Display::inline_box, Action::none, ContentModel::counted},
+    {"table", Display::separated, Action::table, ContentModel::markup, true},
+    {"tbody", Display::block},
+    {"td", Display::inline_box, Action::cell},
+    {"template", Display::inline_box, Action::none, ContentModel::counted},
+    {"textarea", Display::inline_box, Action::preformatted, ContentModel::rcdata},
+    {"tfoot", Display::block},
+    {"th", Display::inline_box, Action::cell},
+    {"thead", Display::block},
+    {"title", Display::inline_box, Action::title, ContentModel::rcdata},
+    {"tr", Display::block, Action::row},
+    {"tt", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"u", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"ul", Display::separated, Action::unordered_list, ContentModel::markup, true},
+    {"var", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"xmp", Display::separated, Action::preformatted, ContentModel::raw_shown},
+};
+
+inline constexpr size_t kElementCount = std::size(kElementTable);
+
+constexpr bool
+element_table_is_sorted()
+{
+    for (size_t i = 1; i < kElementCount; ++i) {
+        if (!(kElementTable[i - 1].name < kElementTable[i].name))
+            return false;
+    }
+    return true;
+}
+static_assert(element_table_is_sorted(), "kElementTable is searched by name");
+
+constexpr size_t
+longest_element_name()
+{
+    size_t longest = 0;
+    for (const ElementEntry& row : kElementTable)
+        longest = std::max(longest, row.name.size());
+    return longest;
+}
+
+// A tag name longer than this names no element of the table.
+inline constexpr size_t kLongestElementName = longest_element_name();
+
+// The row of a lower-case tag name, or nullptr.
+constexpr const ElementEntry*
+find_element(std::string_view name)
+{
+    if (name.size() > kLongestElementName)
+        return nullptr;
+    const ElementEntry* end = kElementTable + kElementCount;
+    const ElementEntry* row = std::lower_bound(kElementTable, end, name,
+                                               [](const ElementEntry& e, std::string_view n) { return e.name < n; });
+    return row != end && row->name == name ? row : nullptr;
+}
