@@ -30,6 +30,23 @@ void emit_span(const unsigned char* text, size_t size);
 // time, while wrapping is on.
 void place_line_text(const unsigned char* text, size_t size);
 
+// The same as emit_span for a span that holds no newline.
+inline void
+emit_line_text(const unsigned char* text, size_t size)
+{
+    if (effective_line_length() != 0) {
+        place_line_text(text, size);
+        return;
+    }
+    TextOutput& out = output_file;
+    if (size > TextOutput::kBufferSize - out.used) [[unlikely]] {
+        write_output(out, text, size);
+        return;
+    }
+    std::memcpy(out.buffer + out.used, text, size);
+    out.used += size;
+}
+
 // Places a span of at most TextOutput::kShortWrite characters that holds no
 // newline, read from an input buffer, at `column` of the pending line while
 // wrapping at `max`, and returns the column after it: for a loop that keeps

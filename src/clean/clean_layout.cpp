@@ -1,9 +1,14 @@
 #include "clean_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "untag/ascii.h"
 #include "untag/line_writer.h"
@@ -80,7 +85,7 @@ begin_text(CleanLayout& l)
         line_writer.indent = usable_indent(l.indent);
         write_blanks(indent);
         if (l.marker_size > 0) {
-            emit_span(reinterpret_cast<const unsigned char*>(l.marker), l.marker_size);
+            emit_line_text(reinterpret_cast<const unsigned char*>(l.marker), l.marker_size);
             l.marker_size = 0;
         }
         l.owe_blank = false;
@@ -94,34 +99,104 @@ begin_text(CleanLayout& l)
     l.cell_is_empty = false;
 }
 
-// A word: text without white space.
+// Words, with single blanks between them and none at either end.
 void
-put_word(CleanLayout& l, const unsigned char* text, size_t size)
+put_words(CleanLayout& l, const unsigned char* text, size_t size)
 {
     begin_text(l);
-    emit_span(text, size);
+    emit_line_text(text, size);
+}
+
+// How text that is not preformatted is read: words, white space that
+// collapses, control characters, which are never shown, and the bytes
+// from 0x80 up.
+enum class TextByte : uint8_t { word, space, dropped, high };
+
+constexpr std::array<TextByte, 256>
+make_text_bytes()
+{
+    std::array<TextByte, 256> table{};
+    for (int ch = 0; ch < 0x20; ++ch)
+        table[ch] = TextByte::dropped;
+    for (unsigned char ch : {'\t', '\n', '\f', '\r', ' '})
+        table[ch] = TextByte::space;
+    table[0x7F] = TextByte::dropped;
+    for (int ch = 0x80; ch < 0x100; ++ch)
+        table[ch] = TextByte::high;
+    return table;
+}
+
+constexpr std::array<TextByte, 256> kTextBytes = make_text_bytes();
+
+constexpr bool
+is_word_byte(unsigned char ch)
+{
+    return kTextBytes[ch] == TextByte::word;
+}
+
+// The end of the words from `text` on, with single blanks between them: a
+// blank belongs to them only when a word byte follows it.  `text` is a
+// word byte.
+const unsigned char*
+end_of_words(const unsigned char* text, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each with the byte after it.
+    const __m128i above_blank = _mm_set1_epi8(0x21);
+    const __m128i below_delete = _mm_set1_epi8(0x7E);
+    const __m128i blank = _mm_set1_epi8(' ');
+    auto word_bytes = [&](__m128i bytes) {
+        __m128i printable = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, above_blank), bytes),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_delete), bytes));
+        return static_cast<unsigned>(_mm_movemask_epi8(printable));
+    };
+    while (end - text > 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 1));
+        unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, blank)));
+        unsigned stops = ~(word_bytes(here) | (blanks & word_bytes(next))) & 0xFFFF;
+        if (stops != 0)
+            return text + __builtin_ctz(stops);
+        text += 16;
+    }
+#endif
+    for (;;) {
+        while (text < end && is_word_byte(*text))
+            ++text;
+        if (end - text < 2 || text[0] != ' ' || !is_word_byte(text[1]))
+            return text;
+        text += 2;
+    }
 }
 
 // White space between words collapses into one blank, which no line
-// begins or ends with.
+// begins or ends with.  Runs of words with single blanks between them go
+// out whole.
 void
 put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
     const unsigned char* end = text + size;
     while (text < end) {
-        if (is_html_space(*text)) {
+        switch (kTextBytes[*text]) {
+        case TextByte::space:
             if (!l.at_line_start && l.owed == Break::none)
                 l.owe_blank = true;
             ++text;
-            continue;
-        }
-        const unsigned char* word = text;
-        while (text < end && !is_html_space(*text) && *text != 0)
+            break;
+        case TextByte::dropped:
             ++text;
-        if (text > word)
-            put_word(l, word, static_cast<size_t>(text - word));
-        else
-            ++text;  // a NUL: never shown
+            break;
+        case TextByte::high:
+            put_words(l, text, 1);
+            ++text;
+            break;
+        case TextByte::word: {
+            const unsigned char* run = text;
+            text = end_of_words(text, end);
+            put_words(l, run, static_cast<size_t>(text - run));
+            break;
+        }
+        }
     }
 }
 
@@ -145,7 +220,7 @@ put_preformatted_text(CleanLayout& l, const unsigned char* text, size_t size)
             ++text;
         if (text > run) {
             begin_text(l);
-            emit_span(run, static_cast<size_t>(text - run));
+            emit_line_text(run, static_cast<size_t>(text - run));
         } else {
             ++text;
         }
@@ -364,7 +439,7 @@ end_link(CleanLayout& l)
     text[0] = '<';
     std::memcpy(text + 1, l.link_target.text, l.link_target.size);
     text[l.link_target.size + 1] = '>';
-    put_word(l, text, l.link_target.size + 2);
+    put_words(l, text, l.link_target.size + 2);
 }
 
 // --- Tables ----------------------------------------------------------------
@@ -379,7 +454,7 @@ start_cell(CleanLayout& l)
     if (l.row_has_cell && !l.cell_is_empty) {
         l.owe_blank = false;
         unsigned char delimiter = run_options.table_delimiter;
-        put_word(l, &delimiter, 1);
+        put_words(l, &delimiter, 1);
     }
     l.row_has_cell = true;
     l.cell_is_empty = true;
@@ -554,8 +629,7 @@ layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 void
 layout_tag(CleanLayout& l, const TagToken& tag)
 {
-    // Only a line end right after the start tag is dropped.
-    l.skip_newline = false;
+    layout_passive_tag(l);
     if (tag.element == nullptr)
         return;
     if (tag.closing)

@@ -66,6 +66,14 @@ struct CleanLayout {
 
 void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
 void layout_tag(CleanLayout& layout, const TagToken& tag);
+// A tag that places nothing: one the table does not know, or inline text
+// such as <span>.
+inline void
+layout_passive_tag(CleanLayout& layout)
+{
+    // Only a line end right after <pre> is dropped.
+    layout.skip_newline = false;
+}
 // The end of the file: what the layout still holds is written, and the last
 // line ended.
 void finish_layout(CleanLayout& layout);

@@ -1,9 +1,19 @@
 #include "clean_tokenizer.h"
 
+#include "find_byte.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "untag/ascii.h"
+#include "untag/run_state.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,18 +26,102 @@ is_html_space(unsigned char ch)
     return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
 }
 
+// The bytes that end a run inside a tag, by the state that reads it.
+enum TagByte : uint8_t {
+    kSpaceByte = 1,
+    kSlashByte = 2,
+    kGreaterByte = 4,
+    kEqualsByte = 8,
+};
+
+constexpr std::array<uint8_t, 256>
+make_tag_bytes()
+{
+    std::array<uint8_t, 256> table{};
+    for (unsigned char ch : {'\t', '\n', '\f', '\r', ' '})
+        table[ch] = kSpaceByte;
+    table['/'] = kSlashByte;
+    table['>'] = kGreaterByte;
+    table['='] = kEqualsByte;
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kTagBytes = make_tag_bytes();
+
+constexpr uint8_t kEndsTagName = kSpaceByte | kSlashByte | kGreaterByte;
+constexpr uint8_t kEndsAttributeName = kEndsTagName | kEqualsByte;
+constexpr uint8_t kEndsUnquotedValue = kSpaceByte | kGreaterByte;
+
+// The first byte from `p` on of the kinds in `kStops`, or `end`.  The
+// vector compares take every byte up to the blank for white space; a
+// control character found so is looked at again one byte at a time.
+template <uint8_t kStops>
+const unsigned char*
+skip_to(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    auto hits = [](__m128i bytes, char ch) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ch)); };
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i found = _mm_setzero_si128();
+        if constexpr ((kStops & kSpaceByte) != 0)
+            found = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
+        if constexpr ((kStops & kSlashByte) != 0)
+            found = _mm_or_si128(found, hits(bytes, '/'));
+        if constexpr ((kStops & kGreaterByte) != 0)
+            found = _mm_or_si128(found, hits(bytes, '>'));
+        if constexpr ((kStops & kEqualsByte) != 0)
+            found = _mm_or_si128(found, hits(bytes, '='));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) {
+            p += __builtin_ctz(mask);
+            if ((kTagBytes[*p] & kStops) != 0)
+                return p;
+            break;
+        }
+    }
+#endif
+    while (p < end && (kTagBytes[*p] & kStops) == 0)
+        ++p;
+    return p;
+}
+
+// Eight bytes with 'A' to 'Z' made 'a' to 'z', all at once.
+constexpr uint64_t
+lower_packed(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    uint64_t low_seven = bytes & ~kHigh;
+    uint64_t from_a = low_seven + kOnes * (0x80 - 'A');
+    uint64_t past_z = low_seven + kOnes * (0x80 - 'Z' - 1);
+    uint64_t upper = (from_a ^ past_z) & ~bytes & kHigh;
+    return bytes | (upper >> 2);
+}
+static_assert(lower_packed(0x5A41405B7A61C1DAULL) == 0x7A61405B7A61C1DAULL);
+
+// The first `size` bytes, at most 8, packed into a word as pack_name does,
+// lower-cased.  `readable` bytes from `bytes` on may be read.
+inline uint64_t
+load_packed(const unsigned char* bytes, size_t size, size_t readable)
+{
+    uint64_t packed = 0;
+    if (std::endian::native == std::endian::little && readable >= 8) {
+        std::memcpy(&packed, bytes, 8);
+        if (size < 8)
+            packed &= (uint64_t{1} << (8 * size)) - 1;
+    } else {
+        for (size_t i = size; i-- > 0;)
+            packed = packed << 8 | bytes[i];
+    }
+    return lower_packed(packed);
+}
+
 constexpr bool
 is_ascii_alpha(unsigned char ch)
 {
     unsigned char lower = lower_ascii(ch);
     return lower >= 'a' && lower <= 'z';
-}
-
-const unsigned char*
-find_byte(const unsigned char* p, const unsigned char* end, unsigned char ch)
-{
-    const void* found = std::memchr(p, ch, static_cast<size_t>(end - p));
-    return found != nullptr ? static_cast<const unsigned char*>(found) : end;
 }
 
 const unsigned char kLessThan[] = {'<'};
@@ -43,7 +137,7 @@ emit_text(CleanTokenizer& t, const unsigned char* text, size_t size)
 bool
 hidden_in_svg(const CleanTokenizer& t)
 {
-    return t.hidden != nullptr && t.hidden->name == "svg";
+    return t.hidden != nullptr && t.hidden->content == ContentModel::foreign;
 }
 
 // --- The tag being read -----------------------------------------------------
@@ -52,36 +146,83 @@ void
 begin_tag(CleanTokenizer& t, bool closing)
 {
     t.tag.element = nullptr;
+    t.wants_href = false;
+    t.wants_alt = false;
+    t.wants_start = false;
     t.tag.closing = closing;
     t.tag.self_closing = false;
     clear_kept(t.tag.href);
     clear_kept(t.tag.alt);
     clear_kept(t.tag.start);
-    t.name_size = 0;
+    t.name = PackedName{};
     t.value = nullptr;
 }
 
-// A name longer than every element's is kept one character too long, which
-// is enough to know it names none.
+// Past 16 bytes a name is only counted: it names no element.
 void
-append_name(CleanTokenizer& t, unsigned char ch)
+append_name(CleanTokenizer& t, const unsigned char* bytes, const unsigned char* end, const unsigned char* limit)
 {
-    if (t.name_size < sizeof t.name)
-        t.name[t.name_size++] = static_cast<char>(lower_ascii(ch));
+    size_t size = static_cast<size_t>(end - bytes);
+    if (t.name.size == 0 && size <= 16) {
+        size_t readable = static_cast<size_t>(limit - bytes);
+        t.name.low = load_packed(bytes, std::min<size_t>(size, 8), readable);
+        if (size > 8)
+            t.name.high = load_packed(bytes + 8, size - 8, readable - 8);
+        t.name.size = size;
+        return;
+    }
+    size_t at = t.name.size;
+    for (const unsigned char* p = bytes; p < end && at < 16; ++p, ++at) {
+        uint64_t byte = lower_ascii(*p);
+        if (at < 8)
+            t.name.low |= byte << (8 * at);
+        else
+            t.name.high |= byte << (8 * (at - 8));
+    }
+    t.name.size += static_cast<size_t>(end - bytes);
+}
+
+// The tag's name is complete: its element decides which attributes are
+// kept.
+void
+name_element(CleanTokenizer& t, const ElementEntry* element)
+{
+    t.tag.element = element;
+    Action action = element != nullptr && !t.tag.closing ? element->action : Action::none;
+    t.wants_href = action == Action::link && run_options.keep_urls;
+    t.wants_alt = action == Action::image;
+    t.wants_start = action == Action::ordered_list;
 }
 
 void
 begin_attribute(CleanTokenizer& t)
 {
+    t.attribute = 0;
     t.attribute_size = 0;
     t.value = nullptr;
 }
 
+// Past 8 bytes a name is only counted: it names no kept attribute.
 void
-append_attribute_name(CleanTokenizer& t, unsigned char ch)
+append_attribute_name(CleanTokenizer& t, const unsigned char* bytes, const unsigned char* end,
+                      const unsigned char* limit)
 {
-    if (t.attribute_size < sizeof t.attribute)
-        t.attribute[t.attribute_size++] = static_cast<char>(lower_ascii(ch));
+    size_t size = static_cast<size_t>(end - bytes);
+    if (t.attribute_size == 0 && size <= 8) {
+        t.attribute = load_packed(bytes, size, static_cast<size_t>(limit - bytes));
+        t.attribute_size = size;
+        return;
+    }
+    size_t at = t.attribute_size;
+    for (const unsigned char* p = bytes; p < end && at < 8; ++p, ++at)
+        t.attribute |= uint64_t{lower_ascii(*p)} << (8 * at);
+    t.attribute_size += static_cast<size_t>(end - bytes);
+}
+
+constexpr uint64_t
+packed_attribute(std::string_view name)
+{
+    return pack_name(name).low;
 }
 
 // Decides where the value of the attribute just named goes.  The first of
@@ -89,13 +230,14 @@ append_attribute_name(CleanTokenizer& t, unsigned char ch)
 void
 end_attribute_name(CleanTokenizer& t)
 {
-    std::string_view name(t.attribute, t.attribute_size);
     KeptText* kept = nullptr;
-    if (name == "href")
+    if (t.attribute_size > 8)
+        kept = nullptr;
+    else if (t.wants_href && t.attribute == packed_attribute("href"))
         kept = &t.tag.href;
-    else if (name == "alt")
+    else if (t.wants_alt && t.attribute == packed_attribute("alt"))
         kept = &t.tag.alt;
-    else if (name == "start")
+    else if (t.wants_start && t.attribute == packed_attribute("start"))
         kept = &t.tag.start;
     if (kept == nullptr || kept->present) {
         t.value = nullptr;
@@ -132,6 +274,7 @@ enter_content(CleanTokenizer& t, const ElementEntry& element)
         break;
     case ContentModel::markup:
     case ContentModel::counted:
+    case ContentModel::foreign:
         return;
     }
     t.raw_element = &element;
@@ -170,20 +313,19 @@ void
 emit_tag(CleanTokenizer& t)
 {
     t.state = S::data;
-    t.tag.element = find_element({t.name, t.name_size});
     const ElementEntry* element = t.tag.element;
     if (t.hidden != nullptr) {
         emit_hidden_tag(t);
         return;
     }
     if (element == nullptr) {
-        layout_tag(*t.layout, t.tag);
+        layout_passive_tag(*t.layout);
         return;
     }
     if (!t.tag.closing) {
-        if (element->content == ContentModel::counted) {
+        if (element->content == ContentModel::counted || element->content == ContentModel::foreign) {
             // A self-closing <svg/> is complete; a template never is.
-            if (!(element->name == "svg" && t.tag.self_closing)) {
+            if (!(element->content == ContentModel::foreign && t.tag.self_closing)) {
                 t.hidden = element;
                 t.hidden_depth = 1;
             }
@@ -194,7 +336,10 @@ emit_tag(CleanTokenizer& t)
     // HTML reads </br> as <br>.
     if (t.tag.closing && element->action == Action::line_break)
         t.tag.closing = false;
-    layout_tag(*t.layout, t.tag);
+    if (element->display == Display::inline_box && element->action == Action::none)
+        layout_passive_tag(*t.layout);
+    else
+        layout_tag(*t.layout, t.tag);
 }
 
 // --- End tags of raw text, RCDATA and script data ----------------------------
@@ -250,8 +395,7 @@ step_end_tag_name(CleanTokenizer& t, unsigned char ch, TokenState text_state)
 {
     if (end_tag_is_appropriate(t) && (is_html_space(ch) || ch == '/' || ch == '>')) {
         begin_tag(t, true);
-        std::memcpy(t.name, t.raw_element->name.data(), t.raw_element->name.size());
-        t.name_size = t.raw_element->name.size();
+        name_element(t, t.raw_element);
         if (ch == '>')
             emit_tag(t);
         else
@@ -287,16 +431,35 @@ read_script(const CleanTokenizer& t)
 
 // --- The states ------------------------------------------------------------
 
-// Text up to the next '<'.
+const unsigned char* step_in_tag(CleanTokenizer& t, const unsigned char* p, const unsigned char* end);
+
+// Text up to the next '<'.  Start and end tags, the commonest things
+// after one, are read on from here, and so is the text after them.
 const unsigned char*
 step_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
 {
-    const unsigned char* lt = find_byte(p, end, '<');
-    emit_text(t, p, static_cast<size_t>(lt - p));
-    if (lt == end)
-        return end;
-    t.state = S::tag_open;
-    return lt + 1;
+    for (;;) {
+        const unsigned char* lt = find_byte(p, end, '<');
+        emit_text(t, p, static_cast<size_t>(lt - p));
+        if (end - lt < 3) {
+            if (lt == end)
+                return end;
+            t.state = S::tag_open;
+            return lt + 1;
+        }
+        const unsigned char* name = lt + 1;
+        bool closing = *name == '/';
+        name += closing;
+        if (!is_ascii_alpha(*name)) {
+            t.state = S::tag_open;
+            return lt + 1;
+        }
+        begin_tag(t, closing);
+        t.state = S::tag_name;
+        p = step_in_tag(t, name, end);
+        if (t.state != S::data || p == end)
+            return p;
+    }
 }
 
 const unsigned char*
@@ -343,179 +506,194 @@ step_end_tag_open(CleanTokenizer& t, const unsigned char* p)
     return p;
 }
 
+// The states inside a tag, from its name to its '>', as one label each:
+// a tag goes from one to the next without a return to the dispatcher.
+// Entered in any of them; left at the buffer's end, with the state kept,
+// or after the tag's '>'.
 const unsigned char*
-step_tag_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+step_in_tag(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
 {
-    for (; p < end; ++p) {
-        unsigned char ch = *p;
-        if (is_html_space(ch)) {
-            t.state = S::before_attribute_name;
-            return p + 1;
-        }
-        if (ch == '/') {
-            t.state = S::self_closing_start_tag;
-            return p + 1;
-        }
-        if (ch == '>') {
-            emit_tag(t);
-            return p + 1;
-        }
-        append_name(t, ch);
+    unsigned char ch;
+    switch (t.state) {
+    case S::tag_name:
+        goto tag_name;
+    case S::before_attribute_name:
+        goto before_attribute_name;
+    case S::attribute_name:
+        goto attribute_name;
+    case S::after_attribute_name:
+        goto after_attribute_name;
+    case S::before_attribute_value:
+        goto before_attribute_value;
+    case S::attribute_value_double_quoted:
+        goto attribute_value_double_quoted;
+    case S::attribute_value_single_quoted:
+        goto attribute_value_single_quoted;
+    case S::attribute_value_unquoted:
+        goto attribute_value_unquoted;
+    case S::after_attribute_value_quoted:
+        goto after_attribute_value_quoted;
+    case S::self_closing_start_tag:
+        return step_in_tag(t, p, end);
+        goto self_closing_start_tag;
+    default:
+        return p;
     }
-    return p;
+
+tag_name: {
+    const unsigned char* name = p;
+    p = skip_to<kEndsTagName>(p, end);
+    append_name(t, name, p, end);
+    if (p == end) {
+        t.state = S::tag_name;
+        return p;
+    }
+    name_element(t, find_packed_element(t.name));
+    ch = *p++;
+    if (ch == '>')
+        goto emit_before;
+    if (ch == '/')
+        goto self_closing_start_tag;
+    goto before_attribute_name;
 }
 
-const unsigned char*
-step_before_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
-{
+before_attribute_name:
     while (p < end && is_html_space(*p))
         ++p;
-    if (p == end)
+    if (p == end) {
+        t.state = S::before_attribute_name;
         return p;
-    unsigned char ch = *p;
-    if (ch == '/' || ch == '>') {
+    }
+    if (*p == '/' || *p == '>')
+        goto after_attribute_name;
+    begin_attribute(t);
+    if (*p == '=') {
+        append_attribute_name(t, p, p + 1, end);
+        ++p;
+    }
+    goto attribute_name;
+
+attribute_name: {
+    const unsigned char* name = p;
+    p = skip_to<kEndsAttributeName>(p, end);
+    append_attribute_name(t, name, p, end);
+    if (p == end) {
+        t.state = S::attribute_name;
+        return p;
+    }
+    end_attribute_name(t);
+    if (*p == '=') {
+        ++p;
+        goto before_attribute_value;
+    }
+    goto after_attribute_name;
+}
+
+after_attribute_name:
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end) {
         t.state = S::after_attribute_name;
         return p;
     }
-    begin_attribute(t);
-    if (ch == '=') {
-        append_attribute_name(t, ch);
-        ++p;
-    }
-    t.state = S::attribute_name;
-    return p;
-}
-
-const unsigned char*
-step_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
-{
-    for (; p < end; ++p) {
-        unsigned char ch = *p;
-        if (is_html_space(ch) || ch == '/' || ch == '>') {
-            end_attribute_name(t);
-            t.state = S::after_attribute_name;
-            return p;
-        }
-        if (ch == '=') {
-            end_attribute_name(t);
-            t.state = S::before_attribute_value;
-            return p + 1;
-        }
-        append_attribute_name(t, ch);
-    }
-    return p;
-}
-
-const unsigned char*
-step_after_attribute_name(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
-{
-    while (p < end && is_html_space(*p))
-        ++p;
-    if (p == end)
-        return p;
-    unsigned char ch = *p;
+    ch = *p;
     if (ch == '/') {
-        t.state = S::self_closing_start_tag;
-        return p + 1;
+        ++p;
+        goto self_closing_start_tag;
     }
     if (ch == '=') {
-        t.state = S::before_attribute_value;
-        return p + 1;
+        ++p;
+        goto before_attribute_value;
     }
-    if (ch == '>') {
-        emit_tag(t);
-        return p + 1;
-    }
+    if (ch == '>')
+        goto emit;
     begin_attribute(t);
-    t.state = S::attribute_name;
-    return p;
-}
+    goto attribute_name;
 
-const unsigned char*
-step_before_attribute_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
-{
+before_attribute_value:
     while (p < end && is_html_space(*p))
         ++p;
-    if (p == end)
+    if (p == end) {
+        t.state = S::before_attribute_value;
         return p;
-    unsigned char ch = *p;
+    }
+    ch = *p;
     if (ch == '"') {
-        t.state = S::attribute_value_double_quoted;
-        return p + 1;
+        ++p;
+        goto attribute_value_double_quoted;
     }
     if (ch == '\'') {
-        t.state = S::attribute_value_single_quoted;
-        return p + 1;
+        ++p;
+        goto attribute_value_single_quoted;
     }
-    if (ch == '>') {
-        emit_tag(t);
-        return p + 1;
-    }
-    t.state = S::attribute_value_unquoted;
-    return p;
-}
+    if (ch == '>')
+        goto emit;
+    goto attribute_value_unquoted;
 
-const unsigned char*
-step_quoted_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, unsigned char quote)
-{
-    const unsigned char* close = find_byte(p, end, quote);
+attribute_value_double_quoted:
+    ch = '"';
+    goto quoted_value;
+attribute_value_single_quoted:
+    ch = '\'';
+quoted_value: {
+    const unsigned char* close = find_byte(p, end, ch);
     keep_value(t, p, static_cast<size_t>(close - p));
-    if (close == end)
+    if (close == end) {
+        t.state = ch == '"' ? S::attribute_value_double_quoted : S::attribute_value_single_quoted;
         return end;
-    t.state = S::after_attribute_value_quoted;
-    return close + 1;
-}
-
-const unsigned char*
-step_unquoted_value(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char* run = p;
-    for (; p < end; ++p) {
-        unsigned char ch = *p;
-        if (is_html_space(ch)) {
-            keep_value(t, run, static_cast<size_t>(p - run));
-            t.state = S::before_attribute_name;
-            return p + 1;
-        }
-        if (ch == '>') {
-            keep_value(t, run, static_cast<size_t>(p - run));
-            emit_tag(t);
-            return p + 1;
-        }
     }
-    keep_value(t, run, static_cast<size_t>(p - run));
-    return p;
+    p = close + 1;
+    goto after_attribute_value_quoted;
 }
 
-const unsigned char*
-step_after_attribute_value_quoted(CleanTokenizer& t, const unsigned char* p)
-{
-    unsigned char ch = *p;
+attribute_value_unquoted: {
+    const unsigned char* run = p;
+    p = skip_to<kEndsUnquotedValue>(p, end);
+    keep_value(t, run, static_cast<size_t>(p - run));
+    if (p == end) {
+        t.state = S::attribute_value_unquoted;
+        return p;
+    }
+    if (*p == '>')
+        goto emit;
+    ++p;
+    goto before_attribute_name;
+}
+
+after_attribute_value_quoted:
+    if (p == end) {
+        t.state = S::after_attribute_value_quoted;
+        return p;
+    }
+    ch = *p;
     if (is_html_space(ch)) {
-        t.state = S::before_attribute_name;
-        return p + 1;
+        ++p;
+        goto before_attribute_name;
     }
     if (ch == '/') {
-        t.state = S::self_closing_start_tag;
-        return p + 1;
+        ++p;
+        goto self_closing_start_tag;
     }
-    if (ch == '>') {
-        emit_tag(t);
-        return p + 1;
-    }
-    t.state = S::before_attribute_name;
-    return p;
-}
+    if (ch == '>')
+        goto emit;
+    goto before_attribute_name;
 
-const unsigned char*
-step_self_closing_start_tag(CleanTokenizer& t, const unsigned char* p)
-{
+self_closing_start_tag:
+    if (p == end) {
+        t.state = S::self_closing_start_tag;
+        return p;
+    }
     if (*p == '>') {
         t.tag.self_closing = true;
-        emit_tag(t);
-        return p + 1;
+        goto emit;
     }
-    t.state = S::before_attribute_name;
+    goto before_attribute_name;
+
+emit:
+    emit_tag(t);
+    return p + 1;
+emit_before:
+    emit_tag(t);
     return p;
 }
 
@@ -892,8 +1070,6 @@ step(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
         return step_tag_open(t, p);
     case S::end_tag_open:
         return step_end_tag_open(t, p);
-    case S::tag_name:
-        return step_tag_name(t, p, end);
     case S::rcdata_less_than_sign:
         return step_raw_less_than_sign(t, p, S::rcdata_end_tag_open, S::rcdata);
     case S::rcdata_end_tag_open:
@@ -940,24 +1116,17 @@ step(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
         return step_script_data_double_escaped_less_than_sign(t, p);
     case S::script_data_double_escape_end:
         return step_double_escape_edge(t, p, S::script_data_double_escaped, S::script_data_escaped);
+    case S::tag_name:
     case S::before_attribute_name:
-        return step_before_attribute_name(t, p, end);
     case S::attribute_name:
-        return step_attribute_name(t, p, end);
     case S::after_attribute_name:
-        return step_after_attribute_name(t, p, end);
     case S::before_attribute_value:
-        return step_before_attribute_value(t, p, end);
     case S::attribute_value_double_quoted:
-        return step_quoted_value(t, p, end, '"');
     case S::attribute_value_single_quoted:
-        return step_quoted_value(t, p, end, '\'');
     case S::attribute_value_unquoted:
-        return step_unquoted_value(t, p, end);
     case S::after_attribute_value_quoted:
-        return step_after_attribute_value_quoted(t, p);
     case S::self_closing_start_tag:
-        return step_self_closing_start_tag(t, p);
+        return step_in_tag(t, p, end);
     case S::bogus_comment:
         return step_bogus_comment(t, p, end);
     case S::markup_declaration_open:

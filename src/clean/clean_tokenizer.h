@@ -75,12 +75,16 @@ struct CleanTokenizer {
     // The tag being read: its name, lower-cased, as far as a known element's
     // name can reach, and the values kept for the layout.
     TagToken tag;
-    char name[kLongestElementName + 1] = {};
-    size_t name_size = 0;
-    // The attribute being read: its name, as far as a kept one's can reach.
-    char attribute[8] = {};
+    PackedName name;
+    // The attribute being read: its name, lower-cased and packed as far as
+    // a kept one's can reach, and its length.
+    uint64_t attribute = 0;
     size_t attribute_size = 0;
     KeptText* value = nullptr;  // where its value goes, when it is kept
+    // The attributes the layout needs of this tag's element.
+    bool wants_href = false;
+    bool wants_alt = false;
+    bool wants_start = false;
 
     // Raw text, RCDATA and script data end at the end tag of the element
     // that began them; `end_matched` characters of its name have been

@@ -19,6 +19,7 @@ enum class ContentModel : uint8_t {
     script,         // script data, with its escape states, never shown
     plaintext,      // the rest of the file is text
     counted,        // tags and text, never shown, up to the matching end tag
+    foreign,        // the same, but its tags are foreign content (svg)
 };
 
 // Where the element's box stands.
@@ -59,7 +60,7 @@ struct ElementEntry {
     bool leaves_svg = false;
 };
 
-// In name order: looked up by binary search.
+// In name order, each name once.
 inline constexpr ElementEntry kElementTable[] = {
     {"a", Display::inline_box, Action::link},
     {"address", Display::block},
@@ -130,7 +131,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"sub", Display::inline_box, Action::none, ContentModel::markup, true},
     {"summary", Display::block},
     {"sup", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"svg", Display::inline_box, Action::none, ContentModel::counted},
+    {"svg", Display::inline_box, Action::none, ContentModel::foreign},
     {"table", Display::separated, Action::table, ContentModel::markup, true},
     {"tbody", Display::block},
     {"td", Display::inline_box, Action::cell},
@@ -151,7 +152,7 @@ inline constexpr ElementEntry kElementTable[] = {
 inline constexpr size_t kElementCount = std::size(kElementTable);
 
 constexpr bool
-element_table_is_sorted()
+element_names_are_unique()
 {
     for (size_t i = 1; i < kElementCount; ++i) {
         if (!(kElementTable[i - 1].name < kElementTable[i].name))
@@ -159,7 +160,7 @@ element_table_is_sorted()
     }
     return true;
 }
-static_assert(element_table_is_sorted(), "kElementTable is searched by name");
+static_assert(element_names_are_unique(), "kElementTable is kept in name order, each name once");
 
 constexpr size_t
 longest_element_name()
@@ -173,14 +174,99 @@ longest_element_name()
 // A tag name longer than this names no element of the table.
 inline constexpr size_t kLongestElementName = longest_element_name();
 
-// The row of a lower-case tag name, or nullptr.
+// Names are looked up by hashing: a name is at most 16 bytes, packed into
+// two words, and the multiplier of the hash is chosen, when this is
+// compiled, so that no two names of the table share a slot.  A lookup is
+// one hash and one comparison.
+struct PackedName {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    size_t size = 0;
+    bool operator==(const PackedName&) const = default;
+};
+
+constexpr PackedName
+pack_name(std::string_view name)
+{
+    PackedName packed;
+    packed.size = name.size();
+    for (size_t i = 0; i < name.size() && i < 16; ++i) {
+        uint64_t byte = static_cast<unsigned char>(name[i]);
+        if (i < 8)
+            packed.low |= byte << (8 * i);
+        else
+            packed.high |= byte << (8 * (i - 8));
+    }
+    return packed;
+}
+
+inline constexpr size_t kElementSlotBits = 10;
+inline constexpr size_t kElementSlots = size_t{1} << kElementSlotBits;
+inline constexpr uint8_t kNoElement = 0xFF;
+static_assert(kElementCount < kNoElement);
+
+constexpr size_t
+element_slot(const PackedName& name, uint64_t multiplier)
+{
+    uint64_t folded = name.low ^ (name.high * 0xC2B2AE3D27D4EB4FULL) ^ name.size;
+    return static_cast<size_t>((folded * multiplier) >> (64 - kElementSlotBits));
+}
+
+struct ElementSlots {
+    uint64_t multiplier = 0;
+    std::array<uint8_t, kElementSlots> rows{};
+};
+
+constexpr ElementSlots
+make_element_slots()
+{
+    for (uint64_t attempt = 0;; ++attempt) {
+        ElementSlots slots;
+        slots.multiplier = 0x9E3779B97F4A7C15ULL + 2 * attempt;
+        slots.rows.fill(kNoElement);
+        bool clash = false;
+        for (size_t row = 0; row < kElementCount && !clash; ++row) {
+            size_t slot = element_slot(pack_name(kElementTable[row].name), slots.multiplier);
+            clash = slots.rows[slot] != kNoElement;
+            slots.rows[slot] = static_cast<uint8_t>(row);
+        }
+        if (!clash)
+            return slots;
+    }
+}
+
+inline constexpr ElementSlots kElementSlotTable = make_element_slots();
+
+constexpr std::array<PackedName, kElementCount>
+make_packed_names()
+{
+    std::array<PackedName, kElementCount> names{};
+    for (size_t row = 0; row < kElementCount; ++row)
+        names[row] = pack_name(kElementTable[row].name);
+    return names;
+}
+
+inline constexpr std::array<PackedName, kElementCount> kPackedElementNames = make_packed_names();
+
+// The row of a packed lower-case tag name, or nullptr.
+constexpr const ElementEntry*
+find_packed_element(const PackedName& name)
+{
+    uint8_t row = kElementSlotTable.rows[element_slot(name, kElementSlotTable.multiplier)];
+    if (row == kNoElement || !(kPackedElementNames[row] == name))
+        return nullptr;
+    return &kElementTable[row];
+}
+
 constexpr const ElementEntry*
 find_element(std::string_view name)
 {
-    if (name.size() > kLongestElementName)
-        return nullptr;
-    const ElementEntry* end = kElementTable + kElementCount;
-    const ElementEntry* row = std::lower_bound(kElementTable, end, name,
-                                               [](const ElementEntry& e, std::string_view n) { return e.name < n; });
-    return row != end && row->name == name ? row : nullptr;
+    return find_packed_element(pack_name(name));
+}
+
+// Whether a row is that of `name`, by address: each name has one row.
+constexpr bool
+is_element(const ElementEntry* row, std::string_view name)
+{
+    return row != nullptr && row == find_element(name);
 }

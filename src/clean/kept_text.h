@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 inline constexpr size_t kKeptTextLimit = 1024;
@@ -33,6 +34,8 @@ keep_byte(KeptText& kept, unsigned char ch)
 inline void
 keep_bytes(KeptText& kept, const unsigned char* bytes, size_t size)
 {
-    for (size_t i = 0; i < size && kept.size < kKeptTextLimit; ++i)
-        kept.text[kept.size++] = static_cast<char>(bytes[i]);
+    size_t room = kKeptTextLimit - kept.size;
+    size_t taken = size < room ? size : room;
+    std::memcpy(kept.text + kept.size, bytes, taken);
+    kept.size += taken;
 }
