@@ -534,7 +534,6 @@ step_in_tag(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
     case S::after_attribute_value_quoted:
         goto after_attribute_value_quoted;
     case S::self_closing_start_tag:
-        return step_in_tag(t, p, end);
         goto self_closing_start_tag;
     default:
         return p;

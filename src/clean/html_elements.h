@@ -22,7 +22,9 @@ enum class ContentModel : uint8_t {
     foreign,        // the same, but its tags are foreign content (svg)
 };
 
-// Where the element's box stands.
+// Where the element's box stands.  A table's rows and sections are
+// placed by their action: a row of a table nested in a cell begins no
+// line.
 enum class Display : uint8_t {
     inline_box,  // in the line
     block,       // begins and ends a line
@@ -133,15 +135,15 @@ inline constexpr ElementEntry kElementTable[] = {
     {"sup", Display::inline_box, Action::none, ContentModel::markup, true},
     {"svg", Display::inline_box, Action::none, ContentModel::foreign},
     {"table", Display::separated, Action::table, ContentModel::markup, true},
-    {"tbody", Display::block},
+    {"tbody", Display::inline_box},
     {"td", Display::inline_box, Action::cell},
     {"template", Display::inline_box, Action::none, ContentModel::counted},
     {"textarea", Display::inline_box, Action::preformatted, ContentModel::rcdata},
-    {"tfoot", Display::block},
+    {"tfoot", Display::inline_box},
     {"th", Display::inline_box, Action::cell},
-    {"thead", Display::block},
+    {"thead", Display::inline_box},
     {"title", Display::inline_box, Action::title, ContentModel::rcdata},
-    {"tr", Display::block, Action::row},
+    {"tr", Display::inline_box, Action::row},
     {"tt", Display::inline_box, Action::none, ContentModel::markup, true},
     {"u", Display::inline_box, Action::none, ContentModel::markup, true},
     {"ul", Display::separated, Action::unordered_list, ContentModel::markup, true},

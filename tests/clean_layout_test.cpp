@@ -1,0 +1,242 @@
+// The clean mode through the conversion call: how markup is read and how
+// the text is laid out, each case checked byte for byte and with the input
+// cut into buffers of several sizes, so that every state meets a buffer's
+// end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion_harness.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::vector<size_t> kChunkSizes = {1, 2, 3, 7, 255, 0};
+
+const RunOptions kClean{.clean_mode = 1};
+const RunOptions kCleanUrls{.keep_urls = 1, .clean_mode = 1};
+const RunOptions kCleanWrap20{.max_line_length = 20, .clean_mode = 1};
+const RunOptions kCleanTab{.table_delimiter = '\t', .clean_mode = 1};
+
+struct Case {
+    std::string input;
+    RunOptions options;
+    std::string expected;  // the output file, its line ends written as \n here
+};
+
+std::string
+with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+void
+check_cases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        for (size_t chunk : kChunkSizes) {
+            SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk));
+            std::string out = convert_text(c.input, c.options, Scanner::fast, chunk);
+            EXPECT_EQ(visible(out), visible(with_crlf(c.expected)));
+        }
+    }
+}
+
+TEST(CleanMarkup, WhatStartsATag)
+{
+    check_cases({
+        {"a < b", kClean, "a < b\n"},
+        {"x<3 and y>2", kClean, "x<3 and y>2\n"},
+        {"a <b>bold</b> c", kClean, "a bold c\n"},
+        {"a <1> b", kClean, "a <1> b\n"},
+        {"a</ b>c", kClean, "ac\n"},
+        {"a</>b", kClean, "ab\n"},
+        {"a<?php echo 1; ?>b", kClean, "ab\n"},
+        {"<!DOCTYPE html>text", kClean, "text\n"},
+        {"a<![CDATA[x>y]]>b", kClean, "ay]]>b\n"},
+        {"a<", kClean, "a<\n"},
+        {"a</", kClean, "a</\n"},
+    });
+}
+
+TEST(CleanMarkup, TagsEndOutsideQuotedValues)
+{
+    std::string long_path(5000, 'M');
+    std::string cut_alt = "[";
+    cut_alt += long_path.substr(0, 1024);
+    cut_alt += "]\n";
+    check_cases({
+        {"<a title=\"x>y\">t</a>", kClean, "t\n"},
+        {"<a title='x>y' >t</a>", kClean, "t\n"},
+        {"<a title=x\"y>t</a>", kClean, "t\n"},
+        {"<svg><path d=\"" + long_path + " 32-32H416c17.7 0 32z\"/></svg>after", kClean, "after\n"},
+        {"<img alt=\"" + long_path + "\" src=x>", kClean, cut_alt},
+        {"<a b=\"unclosed>text", kClean, ""},
+        {"<div class=\"x\"", kClean, ""},
+    });
+}
+
+TEST(CleanMarkup, Comments)
+{
+    check_cases({
+        {"a<!-- x > y -->b", kClean, "ab\n"},
+        {"a<!---->b", kClean, "ab\n"},
+        {"a<!-->b", kClean, "ab\n"},
+        {"a<!--->b", kClean, "ab\n"},
+        {"a<!-- x --!>b", kClean, "ab\n"},
+        {"a<!-- x -- y -->b", kClean, "ab\n"},
+        {"a<!-- <!-- x -->b", kClean, "ab\n"},
+        {"a<!-x->b", kClean, "ab\n"},
+        {"a<!-- never closed", kClean, "a\n"},
+    });
+}
+
+TEST(CleanMarkup, ContentThatIsDropped)
+{
+    check_cases({
+        {"a<script>var s = '</div>'; if (a<b) x();</script>b", kClean, "ab\n"},
+        {"a<script>x</SCRIPT >b", kClean, "ab\n"},
+        {"a<script>x</script/>b", kClean, "ab\n"},
+        {"a<script>x</scripty>y</script>b", kClean, "ab\n"},
+        {"a<script><!-- <script>x</script> y --></script>b", kClean, "ab\n"},
+        {"a<script><!-- x </script>b", kClean, "ab\n"},
+        {"a<style>p { content: '<b>' }</style>b", kClean, "ab\n"},
+        {"a<iframe><p>x</p></iframe>b", kClean, "ab\n"},
+        {"a<template><p>x<template>y</template>z</p></template>b", kClean, "ab\n"},
+        {"a<svg><g><svg><text>x</text></svg>y</g></svg>b", kClean, "ab\n"},
+        {"a<svg/>b", kClean, "ab\n"},
+        {"a<svg><style>x</svg>b", kClean, "ab\n"},
+        {"a<svg><![CDATA[</svg>]]></svg>b", kClean, "ab\n"},
+        {"a<svg><text>x</text><p>b", kClean, "a\n\nb\n"},
+        {"a<script>never closed", kClean, "a\n"},
+        {"<noscript>No script</noscript>", kClean, "No script\n"},
+    });
+}
+
+TEST(CleanMarkup, TextThatIsNotMarkup)
+{
+    check_cases({
+        {"<xmp><b>x</b></xmp>", kClean, "<b>x</b>\n"},
+        {"<textarea>a <b> c</textarea>", kClean, "a <b> c\n"},
+        {"<textarea>a</textare>b</textarea>", kClean, "a</textare>b\n"},
+        {"<title>A <b> title</title>text", kClean, "A <b> title\n\ntext\n"},
+        {"<plaintext>a </plaintext> <b>", kClean, "a </plaintext> <b>\n"},
+        {"<xmp>a</xmp", kClean, "a</xmp\n"},
+    });
+}
+
+TEST(CleanLayout, WhiteSpace)
+{
+    check_cases({
+        {"  a \n\t b  ", kClean, "a b\n"},
+        {"a<span> b </span> c", kClean, "a b c\n"},
+        {"<p> a </p>", kClean, "a\n"},
+        {"<pre>\n  a  b\n\n\n c</pre>", kClean, "  a  b\n\n c\n"},
+        {"<pre><b>\n</b>x</pre>", kClean, "x\n"},
+        {"a\0b"s, kClean, "ab\n"},
+        {"", kClean, ""},
+        {"   \n  ", kClean, ""},
+    });
+}
+
+TEST(CleanLayout, Blocks)
+{
+    check_cases({
+        {"<div>a</div><div>b</div>", kClean, "a\nb\n"},
+        {"<p>a</p><p>b</p>", kClean, "a\n\nb\n"},
+        {"<h1>T</h1>text", kClean, "T\n\ntext\n"},
+        {"a<br>b", kClean, "a\nb\n"},
+        {"a<br/>b<br clear=all>c</br>d", kClean, "a\nb\nc\nd\n"},
+        {"a<br><br><br><br>b", kClean, "a\n\nb\n"},
+        {"<br><br>a<br><br>", kClean, "a\n"},
+        {"<p>a</p><br><p>b</p>", kClean, "a\n\nb\n"},
+        {"<title>T</title><h1>H</h1>", kClean, "T\n\nH\n"},
+        {"<hr>", kClean, "----------------------------------------\n"},
+        {"a<hr>b", kCleanWrap20, "a\n\n--------------------\n\nb\n"},
+        {"<blockquote>a <p>b</p></blockquote>c", kClean, "  a\n\n  b\n\nc\n"},
+    });
+}
+
+TEST(CleanLayout, Lists)
+{
+    check_cases({
+        {"<ul><li>a<li>b</ul>", kClean, "* a\n* b\n"},
+        {"<ol><li>a<li>b</ol>", kClean, "1. a\n2. b\n"},
+        {"<ol start=9><li>a<li>b</ol>", kClean, "9. a\n10. b\n"},
+        {"<ol start=x><li>a</ol>", kClean, "1. a\n"},
+        {"<ul><li>a<ul><li>b<ol><li>c</ol></ul><li>d</ul>", kClean, "* a\n  * b\n    1. c\n* d\n"},
+        {"x<ul><li>a</ul>y", kClean, "x\n\n* a\n\ny\n"},
+        {"<ul><li><p>a</p></ul>", kClean, "* a\n"},
+        {"<dl><dt>t<dd>d<dt>u<dd>e</dl>", kClean, "t\n  d\nu\n  e\n"},
+    });
+}
+
+TEST(CleanLayout, Tables)
+{
+    check_cases({
+        {"<table><tr><td>a<td>b</tr><tr><td>c</td><td>d</td></tr></table>", kClean, "a;b\nc;d\n"},
+        {"<table><tr><th> a </th><th>b</th></table>", kClean, "a;b\n"},
+        {"<table><tr><td></td><td>b</td></table>", kClean, ";b\n"},
+        {"<table><tr><td>a</td><td>b</td></table>", kCleanTab, "a\tb\n"},
+        {"<table><tr><td>x<table><tr><td>y<td>z</table></td><td>w</table>", kClean, "x;y;z;w\n"},
+        {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean,
+         "y;z\n"},
+        {"p<table><tr><td>a</table>q", kClean, "p\n\na\n\nq\n"},
+    });
+}
+
+TEST(CleanLayout, ImagesAndLinks)
+{
+    check_cases({
+        {"<img alt=\" a  picture \">", kClean, "[a picture]\n"},
+        {"a <img alt=\"\"> b <img src=x> c", kClean, "a b c\n"},
+        {"<a href=\"https://x.org/y\">T</a>", kClean, "T\n"},
+        {"<a href=\"https://x.org/y\">T</a>", kCleanUrls, "T <https://x.org/y>\n"},
+        {"<a href=\" HTTP://X.org/Y \">T</a>.", kCleanUrls, "T <HTTP://X.org/Y>.\n"},
+        {"<a href=ftp://f/>F</a> <a href=mailto:m@x>M</a>", kCleanUrls, "F <ftp://f/> M <mailto:m@x>\n"},
+        {"<a href=/rel>R</a> <a href=#top>H</a> <a href=\"javascript:x()\">J</a>", kCleanUrls, "R H J\n"},
+        {"<a href=file:///x>F</a> <a href=news:x>N</a>", kCleanUrls, "F N\n"},
+        {"<a href=http://a>A<a href=http://b>B</a>", kCleanUrls, "A <http://a>B <http://b>\n"},
+        {"<a href=http://a>unclosed", kCleanUrls, "unclosed <http://a>\n"},
+        {"<a HREF=http://a href=http://b>T</a>", kCleanUrls, "T <http://a>\n"},
+    });
+}
+
+TEST(CleanLayout, Wrapping)
+{
+    check_cases({
+        {"<p>one two three four five six seven</p>", kCleanWrap20, "one two three four\nfive six seven\n"},
+        {"<blockquote>one two three four five six</blockquote>", kCleanWrap20,
+         "  one two three four\n  five six\n"},
+        {"<ul><li>one two three four five six</ul>", kCleanWrap20, "* one two three four\n  five six\n"},
+        {"<dl><dd>aaaaaaaaaaaaaaaaaaaaaaaaa</dl>", kCleanWrap20, "  aaaaaaaaaaaaaaaaaa\n  aaaaaaa\n"},
+    });
+}
+
+TEST(CleanLayout, WrappingWithoutABlankWarns)
+{
+    Conversion c = convert_files({std::string(25, 'x')}, kCleanWrap20, Scanner::fast);
+    ASSERT_EQ(c.outputs.size(), 1u);
+    EXPECT_EQ(visible(c.outputs[0]), visible(with_crlf(std::string(20, 'x') + "\nxxxxx\n")));
+    EXPECT_EQ(c.console_out, "Exceedingly long line encountered\n");
+}
+
+TEST(CleanLayout, EachFileStartsAfresh)
+{
+    Conversion c = convert_files({"<table><tr><td>a<ul><li>x<script>never", "<td>b</td><li>c<pre>\n d"},
+                                 kClean, Scanner::fast);
+    ASSERT_EQ(c.outputs.size(), 2u);
+    EXPECT_EQ(visible(c.outputs[0]), visible(with_crlf("a\n\n* x\n")));
+    EXPECT_EQ(visible(c.outputs[1]), visible(with_crlf("b\n* c\n\n   d\n")));
+    EXPECT_EQ(c.state, MarkupState{});
+}
+
+}  // namespace
