@@ -2233,14 +2233,24 @@ reference_name(std::size_t i)
     return std::string_view(kNamePool + kNameOffsets[i], kNameOffsets[i + 1] - kNameOffsets[i]);
 }
 
+// Byte k of name i, or -1 past its end: the order of the names.
+int
+name_byte(std::size_t i, std::size_t k)
+{
+    const std::string_view name = reference_name(i);
+    return k < name.size() ? static_cast<unsigned char>(name[k]) : -1;
+}
+
 }  // namespace
 
 AsciiText
 ascii_text(char32_t cp)
 {
     std::uint16_t number = kUnknownText;
-    if (cp <= 0x10FFFF)
-        number = kTextNumbers[(std::size_t{kTextBlocks[cp >> kTextShift]} << kTextShift) + (cp & kTextMask)];
+    if (cp <= 0x10FFFF) {
+        const std::size_t block = kTextBlocks[cp >> kTextShift];
+        number = kTextNumbers[(block << kTextShift) + (cp & kTextMask)];
+    }
     const TextSlot& slot = kTextSlots[number];
     return {std::string_view(kTextPool + slot.offset, slot.size), slot.hard_blank};
 }
@@ -2248,20 +2258,18 @@ ascii_text(char32_t cp)
 NamedMatch
 match_named_reference(const char* text, std::size_t size)
 {
-    // [first, last) holds the names that begin with the first `length`
-    // bytes of text; in byte order a name that is exactly those bytes
-    // comes first.
+    // [first, last) holds the names that begin with the k bytes of text
+    // before byte k; of these, a name of exactly those bytes comes first.
     NamedMatch match{};
     std::size_t first = 0;
     std::size_t last = kNameCount;
-    for (std::size_t length = 1; length <= size && length <= kLongestReferenceName; ++length) {
-        const char byte = text[length - 1];
+    for (std::size_t k = 0; k < size && k < kLongestReferenceName; ++k) {
+        const int byte = static_cast<unsigned char>(text[k]);
         std::size_t low = first;
         std::size_t high = last;
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            const std::string_view name = reference_name(middle);
-            if (name.size() < length || static_cast<unsigned char>(name[length - 1]) < static_cast<unsigned char>(byte))
+            if (name_byte(middle, k) < byte)
                 low = middle + 1;
             else
                 high = middle;
@@ -2270,7 +2278,7 @@ match_named_reference(const char* text, std::size_t size)
         high = last;
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            if (static_cast<unsigned char>(reference_name(middle)[length - 1]) <= static_cast<unsigned char>(byte))
+            if (name_byte(middle, k) <= byte)
                 low = middle + 1;
             else
                 high = middle;
@@ -2278,8 +2286,8 @@ match_named_reference(const char* text, std::size_t size)
         last = low;
         if (first == last)
             break;
-        if (reference_name(first).size() == length)
-            match = {length, kNameChars[first][0], kNameChars[first][1]};
+        if (reference_name(first).size() == k + 1)
+            match = {k + 1, kNameChars[first][0], kNameChars[first][1]};
     }
     return match;
 }
