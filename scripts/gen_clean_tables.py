@@ -1,0 +1,858 @@
+#!/usr/bin/env python3
+"""Writes src/clean/ascii_tables.cpp, the clean mode's character tables:
+the ASCII text of every code point and HTML's named character references.
+
+Reads only the committed data of data/ (see data/README.md):
+  data/cldr/Latin-ASCII.xml       CLDR's Latin-ASCII transliteration
+  data/unicode/UnicodeData.txt    categories and canonical decompositions
+  data/unicode/Scripts.txt        the script of each code point
+  data/unicode/CompositionExclusions.txt
+  data/ascii-overrides.tsv        texts that win over CLDR's
+  data/html/entities.tsv          HTML's named character references
+
+Usage:
+  scripts/gen_clean_tables.py [--output FILE]
+  scripts/gen_clean_tables.py --cross-check    compare with ICU's uconv
+
+Python 3 standard library only; the result depends on the data alone.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUTPUT = "src/clean/ascii_tables.cpp"
+CLDR_TRANSFORM = "data/cldr/Latin-ASCII.xml"
+UNICODE_DATA = "data/unicode/UnicodeData.txt"
+SCRIPTS = "data/unicode/Scripts.txt"
+COMPOSITION_EXCLUSIONS = "data/unicode/CompositionExclusions.txt"
+OVERRIDES = "data/ascii-overrides.tsv"
+ENTITIES = "data/html/entities.tsv"
+
+CODE_POINTS = 0x110000
+UNKNOWN = "?"
+# The white space that a text may hold besides printable ASCII: TAB, LF,
+# FF, CR.
+WHITE_SPACE = "\t\n\f\r"
+HARD_BLANK = "hard-blank"
+
+
+class DataError(Exception):
+    pass
+
+
+def read_lines(relative_path):
+    with open(os.path.join(ROOT, relative_path), encoding="utf-8") as f:
+        return f.read().split("\n")
+
+
+def data_lines(relative_path):
+    """The (line number, fields) of each line that is not a comment, the
+    fields split at ';' as the Unicode Character Database writes them."""
+    for number, line in enumerate(read_lines(relative_path), 1):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            yield number, [field.strip() for field in line.split(";")]
+
+
+def parse_range(text):
+    first, _, last = text.partition("..")
+    return int(first, 16), int(last or first, 16)
+
+
+# ---------------------------------------------------------------- Unicode
+
+
+class UnicodeCharacters:
+    """General category, combining class, canonical decomposition and
+    script of every code point, and the canonical compositions."""
+
+    def __init__(self):
+        self.category = ["Cn"] * CODE_POINTS
+        self.combining_class = [0] * CODE_POINTS
+        self.decomposition = {}
+        self.script = ["Unknown"] * CODE_POINTS
+        self.read_unicode_data()
+        self.read_scripts()
+        self.composition = self.canonical_compositions()
+
+    def read_unicode_data(self):
+        range_first = None
+        for number, fields in data_lines(UNICODE_DATA):
+            if len(fields) != 15:
+                raise DataError("%s:%d: 15 fields expected" % (UNICODE_DATA, number))
+            cp = int(fields[0], 16)
+            name, category, ccc, decomposition = fields[1], fields[2], int(fields[3]), fields[5]
+            if name.endswith(", First>"):
+                range_first = cp
+                continue
+            first = range_first if name.endswith(", Last>") else cp
+            range_first = None
+            for c in range(first, cp + 1):
+                self.category[c] = category
+                self.combining_class[c] = ccc
+            if decomposition and not decomposition.startswith("<"):
+                self.decomposition[cp] = [int(part, 16) for part in decomposition.split()]
+
+    def read_scripts(self):
+        for number, fields in data_lines(SCRIPTS):
+            first, last = parse_range(fields[0])
+            for c in range(first, last + 1):
+                self.script[c] = fields[1]
+
+    def canonical_compositions(self):
+        excluded = set()
+        for _, fields in data_lines(COMPOSITION_EXCLUSIONS):
+            first, last = parse_range(fields[0])
+            excluded.update(range(first, last + 1))
+        compositions = {}
+        for cp, parts in self.decomposition.items():
+            # Singletons and decompositions that begin with a combining
+            # character never compose (Full_Composition_Exclusion).
+            if len(parts) != 2 or cp in excluded:
+                continue
+            if self.combining_class[cp] != 0 or self.combining_class[parts[0]] != 0:
+                continue
+            compositions[tuple(parts)] = cp
+        return compositions
+
+    def is_hangul_syllable(self, cp):
+        return 0xAC00 <= cp <= 0xD7A3
+
+    def full_decomposition(self, cp):
+        if self.is_hangul_syllable(cp):
+            raise DataError("U+%04X: Hangul syllables are not decomposed here" % cp)
+        parts = self.decomposition.get(cp)
+        if parts is None:
+            return [cp]
+        result = []
+        for part in parts:
+            result.extend(self.full_decomposition(part))
+        return result
+
+    def nfd(self, text):
+        chars = []
+        for c in text:
+            chars.extend(self.full_decomposition(ord(c)))
+        # Canonical order: a stable sort of each run of combining characters
+        # by their class.
+        i = 0
+        while i < len(chars):
+            if self.combining_class[chars[i]] == 0:
+                i += 1
+                continue
+            j = i
+            while j < len(chars) and self.combining_class[chars[j]] != 0:
+                j += 1
+            chars[i:j] = sorted(chars[i:j], key=lambda c: self.combining_class[c])
+            i = j
+        return "".join(map(chr, chars))
+
+    def nfc(self, text):
+        chars = [ord(c) for c in self.nfd(text)]
+        if not chars:
+            return ""
+        result = [chars[0]]
+        starter = 0 if self.combining_class[chars[0]] == 0 else None
+        last_class = None
+        for c in chars[1:]:
+            ccc = self.combining_class[c]
+            blocked = last_class is not None and (last_class == 0 or last_class >= ccc)
+            if starter is not None and not blocked:
+                composite = self.composition.get((result[starter], c))
+                if composite is not None:
+                    result[starter] = composite
+                    continue
+            if ccc == 0:
+                starter = len(result)
+                last_class = None
+            else:
+                last_class = ccc
+            result.append(c)
+        return "".join(map(chr, result))
+
+
+# ---------------------------------------------------------- CLDR transform
+
+
+class RuleSyntaxError(DataError):
+    pass
+
+
+def transform_rules():
+    """The rule text of the Latin to ASCII transform of the XML file."""
+    tree = xml.etree.ElementTree.parse(os.path.join(ROOT, CLDR_TRANSFORM))
+    found = [t for t in tree.iter("transform")
+             if t.get("source") == "Latin" and t.get("target") == "ASCII"]
+    if len(found) != 1:
+        raise DataError("%s: one Latin to ASCII transform expected" % CLDR_TRANSFORM)
+    rules = found[0].findall("tRule")
+    if len(rules) != 1:
+        raise DataError("%s: one tRule expected" % CLDR_TRANSFORM)
+    return rules[0].text
+
+
+def split_rules(text):
+    """The rules of `text`, each without its ';', comments dropped; quotes
+    and escapes are kept for the parser."""
+    rules = []
+    current = []
+    in_quote = False
+    i = 0
+    while i < len(text):
+        c = text[i]
+        # Within quotes every character is literal up to the next quote;
+        # outside them a backslash escapes the next character.
+        if c == "\\" and not in_quote and i + 1 < len(text):
+            current.append(text[i:i + 2])
+            i += 2
+            continue
+        if c == "'":
+            in_quote = not in_quote
+        elif not in_quote and c == "#":
+            while i < len(text) and text[i] != "\n":
+                i += 1
+            continue
+        elif not in_quote and c == ";":
+            rules.append("".join(current).strip())
+            current = []
+            i += 1
+            continue
+        current.append(c)
+        i += 1
+    if "".join(current).strip():
+        raise RuleSyntaxError("rule without ';' at the end: %r" % "".join(current).strip())
+    return rules
+
+
+# Characters that are rule syntax when not quoted or escaped.
+RULE_SYNTAX = set("[]{}|$@^*?+()=<>:&-!~/.,%")
+
+
+class RuleReader:
+    """Reads the tokens of one side of a rule: literal characters, sets,
+    and the syntax characters {, }, +."""
+
+    def __init__(self, text, characters):
+        self.text = text
+        self.pos = 0
+        self.characters = characters
+
+    def at_end(self):
+        self.skip_blanks()
+        return self.pos >= len(self.text)
+
+    def skip_blanks(self):
+        while self.pos < len(self.text) and self.text[self.pos].isspace():
+            self.pos += 1
+
+    def escape(self):
+        # At a backslash: \uXXXX, \UXXXXXXXX, or any character itself.
+        kind = self.text[self.pos + 1]
+        if kind in "uU":
+            width = 4 if kind == "u" else 8
+            digits = self.text[self.pos + 2:self.pos + 2 + width]
+            if len(digits) != width:
+                raise RuleSyntaxError("short escape in %r" % self.text)
+            self.pos += 2 + width
+            return chr(int(digits, 16))
+        self.pos += 2
+        return kind
+
+    def token(self):
+        """('text', characters), ('set', set of code points) or
+        ('syntax', character)."""
+        self.skip_blanks()
+        c = self.text[self.pos]
+        if c == "\\":
+            return "text", self.escape()
+        if c == "'":
+            return "text", self.quoted()
+        if c == "[":
+            return "set", self.unicode_set()
+        if c in "{}+→":
+            self.pos += 1
+            return "syntax", c
+        if c in RULE_SYNTAX:
+            raise RuleSyntaxError("unsupported rule syntax %r in %r" % (c, self.text))
+        self.pos += 1
+        return "text", c
+
+    def quoted(self):
+        # At a quote: '' is a quote; else the text up to the next quote,
+        # where '' inside stands for a quote.
+        if self.text.startswith("''", self.pos):
+            self.pos += 2
+            return "'"
+        text = ""
+        while True:
+            end = self.text.find("'", self.pos + 1)
+            if end < 0:
+                raise RuleSyntaxError("unterminated quote in %r" % self.text)
+            text += self.text[self.pos + 1:end]
+            self.pos = end + 1
+            if not self.text.startswith("'", self.pos):
+                return text
+            text += "'"
+
+    def unicode_set(self):
+        """A set: [:Property:], or [ items ] where an item is a set, a
+        character or a range of characters."""
+        if self.text.startswith("[:", self.pos):
+            end = self.text.index(":]", self.pos)
+            name = self.text[self.pos + 2:end]
+            self.pos = end + 2
+            return self.characters_with_property(name)
+        self.pos += 1
+        members = set()
+        while True:
+            self.skip_blanks()
+            c = self.text[self.pos]
+            if c == "]":
+                self.pos += 1
+                return members
+            if c == "[":
+                members |= self.unicode_set()
+                continue
+            first = self.set_character()
+            if self.text[self.pos] == "-":
+                self.pos += 1
+                last = self.set_character()
+                members |= set(range(ord(first), ord(last) + 1))
+            else:
+                members.add(ord(first))
+
+    def set_character(self):
+        c = self.text[self.pos]
+        if c == "\\":
+            return self.escape()
+        if c in RULE_SYNTAX:
+            raise RuleSyntaxError("unsupported set syntax %r in %r" % (c, self.text))
+        self.pos += 1
+        return c
+
+    def characters_with_property(self, name):
+        # As ICU reads [:Name:]: a general category, else a script.
+        if name in set(self.characters.category):
+            return {c for c in range(CODE_POINTS) if self.characters.category[c] == name}
+        if name in set(self.characters.script):
+            return {c for c in range(CODE_POINTS) if self.characters.script[c] == name}
+        raise RuleSyntaxError("unknown property [:%s:]" % name)
+
+
+class LatinAscii:
+    """CLDR's Latin-ASCII applied to one code point at a time.
+
+    The transform is a filter and four passes: NFD, a rule that drops the
+    nonspacing marks after a Latin letter or a digit, NFC, and the
+    conversion rules, each of which here takes one character.  The reader
+    accepts only that shape and stops on any other rule."""
+
+    def __init__(self, characters):
+        self.characters = characters
+        self.filter = None
+        self.mark_base = None     # the letters and digits whose marks go
+        self.marks = None         # the marks that go
+        self.conversions = {}     # one character -> its text
+        self.read(split_rules(transform_rules()))
+
+    def read(self, rules):
+        passes = []
+        for rule in rules:
+            if rule.startswith("::"):
+                passes.append(rule[2:].strip())
+            elif rule:
+                self.read_rule(rule, len(passes))
+            else:
+                raise RuleSyntaxError("unsupported rule %r" % rule)
+        if len(passes) != 3 or passes[1:] != ["NFD()", "NFC()"]:
+            raise RuleSyntaxError("a filter, NFD() and NFC() expected, found %r" % passes)
+        self.filter = RuleReader(passes[0], self.characters).unicode_set()
+        if self.mark_base is None:
+            raise RuleSyntaxError("the rule that drops marks is missing")
+
+    def read_rule(self, rule, pass_number):
+        tokens = self.tokens(rule)
+        arrows = [i for i, token in enumerate(tokens) if token == ("syntax", "→")]
+        if len(arrows) != 1:
+            raise RuleSyntaxError("one arrow expected: %r" % rule)
+        source_tokens = tokens[:arrows[0]]
+        target_tokens = tokens[arrows[0] + 1:]
+        if pass_number == 2:
+            if (len(source_tokens) != 4 or target_tokens
+                    or [kind for kind, _ in source_tokens] != ["set", "syntax", "set", "syntax"]
+                    or source_tokens[1][1] != "{" or source_tokens[3][1] != "+"):
+                raise RuleSyntaxError("unsupported rule between NFD and NFC: %r" % rule)
+            self.mark_base = source_tokens[0][1]
+            self.marks = source_tokens[2][1]
+            return
+        if pass_number != 3:
+            raise RuleSyntaxError("unsupported rule before NFD: %r" % rule)
+        if len(source_tokens) != 1 or source_tokens[0][0] != "text" or len(source_tokens[0][1]) != 1:
+            raise RuleSyntaxError("a rule for one character expected: %r" % rule)
+        if any(kind != "text" for kind, _ in target_tokens):
+            raise RuleSyntaxError("a text expected after the arrow: %r" % rule)
+        source_char = source_tokens[0][1]
+        # Of two rules for one character the first applies.
+        self.conversions.setdefault(source_char, "".join(text for _, text in target_tokens))
+
+    def tokens(self, side):
+        reader = RuleReader(side, self.characters)
+        result = []
+        while not reader.at_end():
+            result.append(reader.token())
+        return result
+
+    def drop_marks(self, text):
+        result = []
+        i = 0
+        while i < len(text):
+            if result and ord(result[-1]) in self.mark_base and ord(text[i]) in self.marks:
+                while i < len(text) and ord(text[i]) in self.marks:
+                    i += 1
+                continue
+            result.append(text[i])
+            i += 1
+        return "".join(result)
+
+    def text_of(self, cp):
+        """The transform's result for the one character `cp`, or None when
+        the filter leaves it unchanged."""
+        if cp not in self.filter:
+            return None
+        text = self.characters.nfd(chr(cp))
+        text = self.drop_marks(text)
+        text = self.characters.nfc(text)
+        return "".join(self.conversions.get(c, c) for c in text)
+
+
+# ------------------------------------------------------------- ASCII texts
+
+
+def is_ascii_text(text):
+    return all(" " <= c <= "~" for c in text)
+
+
+def is_allowed_text(cp, text):
+    """Printable ASCII, or the white space TAB, LF, FF or CR as the text of
+    itself."""
+    return is_ascii_text(text) or (text == chr(cp) and text in WHITE_SPACE)
+
+
+def read_overrides():
+    """code point -> text, or HARD_BLANK."""
+    overrides = {}
+    for number, line in enumerate(read_lines(OVERRIDES), 1):
+        if not line or line.startswith("#"):
+            continue
+        where = "%s:%d" % (OVERRIDES, number)
+        fields = line.split("\t")
+        if len(fields) != 3 or not fields[2]:
+            raise DataError("%s: three fields separated by TAB expected" % where)
+        code_points, text, _ = fields
+        if not code_points.startswith("U+"):
+            raise DataError("%s: a code point U+XXXX expected" % where)
+        first, last = parse_range(code_points.replace("U+", ""))
+        for cp in range(first, last + 1):
+            if cp in overrides:
+                raise DataError("%s: U+%04X is listed twice" % (where, cp))
+            if text == "self":
+                overrides[cp] = chr(cp)
+            elif text == HARD_BLANK:
+                overrides[cp] = HARD_BLANK
+            elif len(text) >= 2 and text[0] == '"' and text[-1] == '"' and '"' not in text[1:-1]:
+                overrides[cp] = text[1:-1]
+            else:
+                raise DataError('%s: a text "...", self or %s expected' % (where, HARD_BLANK))
+            if overrides[cp] != HARD_BLANK and not is_allowed_text(cp, overrides[cp]):
+                raise DataError("%s: U+%04X: not printable ASCII or white space" % (where, cp))
+    return overrides
+
+
+def transform_texts(characters):
+    """The transform's result for every code point (None where it leaves
+    the character as it is)."""
+    transform = LatinAscii(characters)
+    return [transform.text_of(cp) for cp in range(CODE_POINTS)]
+
+
+def ascii_texts(characters, transformed, overrides):
+    """The final text of every code point: the override, else the
+    transform's result when it is ASCII, else UNKNOWN."""
+    texts = []
+    for cp in range(CODE_POINTS):
+        text = overrides.get(cp)
+        if text is None:
+            text = transformed[cp]
+            if text is None or not is_ascii_text(text):
+                # A nonspacing mark that the filter lets through is dropped
+                # after a Latin letter or a digit; read on its own it
+                # follows the character it belongs to, whose text already
+                # stands for both.
+                if text is not None and characters.category[cp] == "Mn":
+                    text = ""
+                else:
+                    text = UNKNOWN
+        if text != HARD_BLANK and not is_allowed_text(cp, text):
+            raise DataError("U+%04X: text %r is not printable ASCII or white space" % (cp, text))
+        texts.append(text)
+    return texts
+
+
+# ------------------------------------------------------------ table layout
+
+
+def element_type(values):
+    largest = max(values) if values else 0
+    for limit, name, size in ((0xFF, "std::uint8_t", 1), (0xFFFF, "std::uint16_t", 2),
+                              (0xFFFFFFFF, "std::uint32_t", 4)):
+        if largest <= limit:
+            return name, size
+    raise DataError("value too large for a table: %d" % largest)
+
+
+def split_bins(values):
+    """Two arrays and a shift such that
+    values[i] == t2[(t1[i >> shift] << shift) + (i & ((1 << shift) - 1))],
+    with the shift that makes them smallest in bytes."""
+    best = None
+    for shift in range(0, len(values).bit_length()):
+        size = 1 << shift
+        t1 = []
+        t2 = []
+        blocks = {}
+        for start in range(0, len(values), size):
+            block = tuple(values[start:start + size])
+            number = blocks.get(block)
+            if number is None:
+                number = len(blocks)
+                blocks[block] = number
+                t2.extend(block)
+            t1.append(number)
+        total = len(t1) * element_type(t1)[1] + len(t2) * element_type(t2)[1]
+        if best is None or total < best[0]:
+            best = (total, t1, t2, shift)
+    _, t1, t2, shift = best
+    mask = (1 << shift) - 1
+    for i, value in enumerate(values):
+        assert t2[(t1[i >> shift] << shift) + (i & mask)] == value
+    return t1, t2, shift
+
+
+def c_string(text):
+    out = []
+    for i, c in enumerate(text):
+        if c in '"\\' or (c == "?" and i > 0 and text[i - 1] == "?"):
+            # A '?' after a '?' is escaped, so no trigraph can ever form.
+            out.append("\\" + c)
+        elif " " <= c <= "~":
+            out.append(c)
+        else:
+            out.append("\\%03o" % ord(c))
+    return '"' + "".join(out) + '"'
+
+
+def c_array(type_name, name, values, per_line=16):
+    lines = ["constexpr %s %s[] = {" % (type_name, name)]
+    for start in range(0, len(values), per_line):
+        lines.append("    " + ", ".join(str(v) for v in values[start:start + per_line]) + ",")
+    lines.append("};")
+    return "\n".join(lines)
+
+
+def c_string_pool(name, pieces, width=72):
+    """One char array holding the pieces one after the other, written as
+    adjacent string literals (no NUL between pieces, one at the end)."""
+    lines = ["constexpr char %s[] =" % name]
+    line = ""
+    for piece in pieces:
+        literal = c_string(piece)
+        if line and len(line) + 1 + len(literal) > width:
+            lines.append("    " + line)
+            line = ""
+        line += (" " if line else "") + literal
+    lines.append("    " + (line or '""') + ";")
+    return "\n".join(lines)
+
+
+def text_table(texts):
+    """The distinct texts, UNKNOWN first, and the number of each code
+    point's text."""
+    distinct = sorted(set(texts), key=lambda t: (t != UNKNOWN, t == HARD_BLANK, t))
+    numbers = {text: n for n, text in enumerate(distinct)}
+    return distinct, [numbers[text] for text in texts]
+
+
+def pool_pieces(distinct):
+    """(pool pieces, offset of each text, size of each text, hard-blank
+    flags)."""
+    pieces, offsets, sizes, hard = [], [], [], []
+    position = 0
+    for text in distinct:
+        is_hard = text == HARD_BLANK
+        body = " " if is_hard else text
+        offsets.append(position)
+        sizes.append(len(body))
+        hard.append(is_hard)
+        pieces.append(body)
+        position += len(body)
+    return pieces, offsets, sizes, hard
+
+
+# ------------------------------------------------------- named references
+
+
+def read_entities():
+    """Sorted list of (name, [code points])."""
+    entities = []
+    for number, line in enumerate(read_lines(ENTITIES), 1):
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        if len(fields) != 2:
+            raise DataError("%s:%d: a name and its code points expected" % (ENTITIES, number))
+        name, code_points = fields
+        if not name.isascii() or not all(c.isalnum() or c == ";" for c in name):
+            raise DataError("%s:%d: a name of letters and digits expected" % (ENTITIES, number))
+        chars = [int(part[2:], 16) for part in code_points.split()]
+        if not 1 <= len(chars) <= 2:
+            raise DataError("%s:%d: one or two code points expected" % (ENTITIES, number))
+        entities.append((name, chars))
+    entities.sort(key=lambda entity: entity[0].encode("ascii"))
+    names = [name for name, _ in entities]
+    if len(set(names)) != len(names):
+        raise DataError("%s: a name is listed twice" % ENTITIES)
+    return entities
+
+
+# ------------------------------------------------------------------ output
+
+
+def source_file(texts, entities):
+    distinct, numbers = text_table(texts)
+    t1, t2, shift = split_bins(numbers)
+    pieces, offsets, sizes, hard = pool_pieces(distinct)
+    if sum(sizes) > 0xFFFF or max(sizes) > 0xFF:
+        raise DataError("the text pool outgrows its 16-bit offsets")
+
+    names = [name for name, _ in entities]
+    name_offsets = [0]
+    for name in names:
+        name_offsets.append(name_offsets[-1] + len(name))
+    if name_offsets[-1] > 0xFFFF:
+        raise DataError("the name pool outgrows its 16-bit offsets")
+    longest = max(len(name) for name in names)
+
+    t1_type = element_type(t1)[0]
+    t2_type = element_type(t2)[0]
+    slots = ["{%d, %d, %s}," % (offset, size, "true" if is_hard else "false")
+             for offset, size, is_hard in zip(offsets, sizes, hard)]
+    text_rows = ["    " + " ".join(slots[i:i + 4]) for i in range(0, len(slots), 4)]
+    char_rows = []
+    for _, chars in entities:
+        second = chars[1] if len(chars) > 1 else 0
+        char_rows.append("{0x%04X, 0x%04X}," % (chars[0], second))
+    char_lines = ["    " + " ".join(char_rows[i:i + 4]) for i in range(0, len(char_rows), 4)]
+
+    sources = ", ".join([CLDR_TRANSFORM, UNICODE_DATA, SCRIPTS, COMPOSITION_EXCLUSIONS,
+                         OVERRIDES, ENTITIES])
+    parts = [
+        "// Generated by scripts/gen_clean_tables.py from %s; do not edit." % sources,
+        "// The ASCII text of every code point (CLDR's Latin-ASCII with the overrides)",
+        "// and HTML's named character references.",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <iterator>",
+        "#include <string_view>",
+        "",
+        '#include "ascii_tables.h"',
+        "",
+        "static_assert(kLongestReferenceName == %d, \"kLongestReferenceName of ascii_tables.h"
+        " is the length of the longest name\");" % longest,
+        "",
+        "namespace {",
+        "",
+        "struct TextSlot {",
+        "    std::uint16_t offset;  // in kTextPool",
+        "    std::uint8_t size;",
+        "    bool hard_blank;",
+        "};",
+        "",
+        "// A code point's text is kTextSlots[kTextNumbers[(kTextBlocks[cp >> kTextShift]",
+        "// << kTextShift) + (cp & kTextMask)]]: %d distinct texts, %d blocks of %d."
+        % (len(distinct), len(t2) >> shift, 1 << shift),
+        "constexpr unsigned kTextShift = %d;" % shift,
+        "constexpr char32_t kTextMask = (char32_t{1} << kTextShift) - 1;",
+        "constexpr std::uint16_t kUnknownText = 0;  // \"?\"",
+        "",
+        c_string_pool("kTextPool", pieces),
+        "",
+        "constexpr TextSlot kTextSlots[] = {",
+        "\n".join(text_rows),
+        "};",
+        "",
+        c_array(t1_type, "kTextBlocks", t1),
+        "",
+        c_array(t2_type, "kTextNumbers", t2),
+        "",
+        "static_assert(std::size(kTextBlocks) << kTextShift == 0x110000);",
+        "",
+        "// The names in byte order, one after the other: name i is",
+        "// kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).",
+        c_string_pool("kNamePool", names),
+        "",
+        c_array("std::uint16_t", "kNameOffsets", name_offsets, per_line=12),
+        "",
+        "// The one or two code points of name i; the second is 0 when there is one.",
+        "constexpr char32_t kNameChars[][2] = {",
+        "\n".join(char_lines),
+        "};",
+        "",
+        "constexpr std::size_t kNameCount = std::size(kNameChars);",
+        "static_assert(std::size(kNameOffsets) == kNameCount + 1);",
+        "",
+        "std::string_view",
+        "reference_name(std::size_t i)",
+        "{",
+        "    return std::string_view(kNamePool + kNameOffsets[i], kNameOffsets[i + 1] - kNameOffsets[i]);",
+        "}",
+        "",
+        "// Byte k of name i, or -1 past its end: the order of the names.",
+        "int",
+        "name_byte(std::size_t i, std::size_t k)",
+        "{",
+        "    const std::string_view name = reference_name(i);",
+        "    return k < name.size() ? static_cast<unsigned char>(name[k]) : -1;",
+        "}",
+        "",
+        "}  // namespace",
+        "",
+        "AsciiText",
+        "ascii_text(char32_t cp)",
+        "{",
+        "    std::uint16_t number = kUnknownText;",
+        "    if (cp <= 0x10FFFF) {",
+        "        const std::size_t block = kTextBlocks[cp >> kTextShift];",
+        "        number = kTextNumbers[(block << kTextShift) + (cp & kTextMask)];",
+        "    }",
+        "    const TextSlot& slot = kTextSlots[number];",
+        "    return {std::string_view(kTextPool + slot.offset, slot.size), slot.hard_blank};",
+        "}",
+        "",
+        "NamedMatch",
+        "match_named_reference(const char* text, std::size_t size)",
+        "{",
+        "    // [first, last) holds the names that begin with the k bytes of text",
+        "    // before byte k; of these, a name of exactly those bytes comes first.",
+        "    NamedMatch match{};",
+        "    std::size_t first = 0;",
+        "    std::size_t last = kNameCount;",
+        "    for (std::size_t k = 0; k < size && k < kLongestReferenceName; ++k) {",
+        "        const int byte = static_cast<unsigned char>(text[k]);",
+        "        std::size_t low = first;",
+        "        std::size_t high = last;",
+        "        while (low < high) {",
+        "            const std::size_t middle = low + (high - low) / 2;",
+        "            if (name_byte(middle, k) < byte)",
+        "                low = middle + 1;",
+        "            else",
+        "                high = middle;",
+        "        }",
+        "        first = low;",
+        "        high = last;",
+        "        while (low < high) {",
+        "            const std::size_t middle = low + (high - low) / 2;",
+        "            if (name_byte(middle, k) <= byte)",
+        "                low = middle + 1;",
+        "            else",
+        "                high = middle;",
+        "        }",
+        "        last = low;",
+        "        if (first == last)",
+        "            break;",
+        "        if (reference_name(first).size() == k + 1)",
+        "            match = {k + 1, kNameChars[first][0], kNameChars[first][1]};",
+        "    }",
+        "    return match;",
+        "}",
+        "",
+    ]
+    return "\n".join(parts)
+
+
+def generate(output_path):
+    characters = UnicodeCharacters()
+    transformed = transform_texts(characters)
+    texts = ascii_texts(characters, transformed, read_overrides())
+    source = source_file(texts, read_entities())
+    with open(output_path, "w", encoding="ascii", newline="\n") as out:
+        out.write(source)
+
+
+# ------------------------------------------------------------- cross-check
+
+
+def cross_check():
+    """Compares the transform's result, before the overrides, with ICU's
+    Latin-ASCII (uconv -x Latin-ASCII) for every code point but the
+    surrogates and LF, and prints the disagreements by kind."""
+    characters = UnicodeCharacters()
+    transformed = transform_texts(characters)
+    sample = [cp for cp in range(CODE_POINTS)
+              if not 0xD800 <= cp <= 0xDFFF and cp != 0x0A]
+    text = "".join(chr(cp) + "\n" for cp in sample)
+    try:
+        result = subprocess.run(["uconv", "-f", "utf-8", "-t", "utf-8", "-x", "Latin-ASCII"],
+                                input=text.encode("utf-8"), stdout=subprocess.PIPE, check=True)
+    except FileNotFoundError:
+        raise DataError("uconv not found (Debian's package icu-devtools)")
+    icu_lines = result.stdout.decode("utf-8").split("\n")
+    if len(icu_lines) != len(sample) + 1:
+        raise DataError("uconv gave %d lines for %d" % (len(icu_lines) - 1, len(sample)))
+    kinds = {}
+    for cp, icu in zip(sample, icu_lines):
+        ours = transformed[cp]
+        if ours is None:
+            ours = chr(cp)
+        if ours == icu:
+            continue
+        if icu == chr(cp):
+            kind = "ICU leaves it as it is, here a text"
+        elif ours == chr(cp):
+            kind = "ICU gives a text, here left as it is"
+        elif is_ascii_text(ours) and is_ascii_text(icu):
+            kind = "both ASCII, different texts"
+        else:
+            kind = "other"
+        kinds.setdefault(kind, []).append((cp, ours, icu))
+    total = sum(len(cases) for cases in kinds.values())
+    print("%d code points compared, %d disagreements" % (len(sample), total))
+    for kind, cases in sorted(kinds.items()):
+        print("\n%s: %d" % (kind, len(cases)))
+        for cp, ours, icu in cases[:25]:
+            print("  U+%04X %s: here %r, ICU %r" % (cp, characters.category[cp], ours, icu))
+        if len(cases) > 25:
+            print("  ...")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--output", default=os.path.join(ROOT, OUTPUT),
+                        help="the file to write (default: %s)" % OUTPUT)
+    parser.add_argument("--cross-check", action="store_true",
+                        help="compare CLDR's texts here with ICU's uconv, write nothing")
+    arguments = parser.parse_args()
+    try:
+        if arguments.cross_check:
+            cross_check()
+        else:
+            generate(arguments.output)
+    except (DataError, OSError) as error:
+        sys.exit("gen_clean_tables.py: %s" % error)
+
+
+if __name__ == "__main__":
+    main()

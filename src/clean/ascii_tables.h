@@ -1,0 +1,42 @@
+// The clean mode's character tables: the ASCII text of every code point and
+// HTML's named character references.  Both live in ascii_tables.cpp, which
+// scripts/gen_clean_tables.py writes from the data of data/ (see
+// data/README.md); nothing is read at run time.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// What a code point becomes in the text file.
+struct AsciiText {
+    // Printable ASCII (0x20 to 0x7E), or one of TAB, LF, FF and CR, which
+    // stay white space; empty for a character that gives nothing (a
+    // control character, a soft hyphen, a zero-width character, a
+    // combining accent).  "?" for a character without an ASCII form.
+    std::string_view text;
+    // A no-break or other typographic space: text is " ", and the blank is
+    // never collapsed with the white space around it (a line may still be
+    // broken there).
+    bool hard_blank;
+};
+
+// CLDR's Latin-ASCII transliteration of `cp`, with the overrides of
+// data/ascii-overrides.tsv; a value past U+10FFFF gives "?".
+AsciiText ascii_text(char32_t cp);
+
+// The length of the longest named reference, ';' included: a buffer of
+// this many bytes after the '&' always holds the longest match.
+constexpr std::size_t kLongestReferenceName = 32;
+
+struct NamedMatch {
+    std::size_t size;   // of the name matched, ';' included; 0 when none
+    char32_t first;     // the code point the name stands for
+    char32_t second;    // a second one (a few names stand for two), or 0
+};
+
+// The longest name of HTML's list that `text`, the bytes after an '&',
+// begins with; names are compared byte for byte, letter case counting.  A
+// legacy name without ';' (e.g. "amp", "not") matches where its ';' form
+// does not; the caller applies HTML's rule for such names in attribute
+// values.  Reads at most kLongestReferenceName bytes.
+NamedMatch match_named_reference(const char* text, std::size_t size);

@@ -1,0 +1,115 @@
+// UTF-8 read a byte at a time, across buffer ends: the bytes of a sequence
+// that is not UTF-8 are read as Windows-1252 characters, so a Latin-1 or
+// Windows-1252 page reads right too.
+//
+// A sequence is valid UTF-8 as the Unicode and HTML decoders define it: a
+// lead byte C2 to F4 followed by its continuation bytes, the second byte in
+// A0-BF after E0 (no overlong form), 80-9F after ED (no surrogate), 90-BF
+// after F0 (no overlong form) and 80-8F after F4 (nothing past U+10FFFF),
+// every other continuation byte in 80-BF.  Any other byte, and each byte
+// held when a sequence is broken off, gives windows_1252_char(byte); the
+// byte that broke it off is then read afresh as the start of a sequence.
+//
+// The caller reads ASCII itself and hands a byte to decode_utf8_byte when
+// the byte is 0x80 or above, or when utf8_holding() says bytes are held:
+// then an ASCII byte comes back as itself, after the held bytes' characters.
+// At the end of the input finish_utf8 gives the characters of the bytes
+// still held.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "windows_1252.h"
+
+struct Utf8Decoder {
+    char32_t bits = 0;           // of the code point, from the bytes held
+    unsigned char held[3] = {};  // the lead byte and the continuation bytes after it
+    std::uint8_t held_count = 0;
+    std::uint8_t needed = 0;     // continuation bytes still to come
+    unsigned char lowest = 0x80;  // the range of the next continuation byte
+    unsigned char highest = 0xBF;
+};
+
+// The most characters one byte gives: three held bytes and itself.
+constexpr std::size_t kUtf8MostChars = 4;
+
+constexpr bool
+utf8_holding(const Utf8Decoder& decoder)
+{
+    return decoder.held_count != 0;
+}
+
+// Writes the characters of the bytes held, ends the sequence; returns their
+// number.
+constexpr std::size_t
+release_held_bytes(Utf8Decoder& decoder, char32_t* out)
+{
+    const std::size_t count = decoder.held_count;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = windows_1252_char(decoder.held[i]);
+    decoder = Utf8Decoder{};
+    return count;
+}
+
+// `byte` with nothing held: ASCII or a byte that starts no sequence gives
+// one character, a lead byte is held.
+constexpr std::size_t
+start_utf8_sequence(Utf8Decoder& decoder, unsigned char byte, char32_t* out)
+{
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        decoder.needed = 1;
+        decoder.bits = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        decoder.needed = 2;
+        decoder.bits = byte & 0x0F;
+        if (byte == 0xE0)
+            decoder.lowest = 0xA0;
+        if (byte == 0xED)
+            decoder.highest = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        decoder.needed = 3;
+        decoder.bits = byte & 0x07;
+        if (byte == 0xF0)
+            decoder.lowest = 0x90;
+        if (byte == 0xF4)
+            decoder.highest = 0x8F;
+    } else {
+        out[0] = windows_1252_char(byte);
+        return 1;
+    }
+    decoder.held[0] = byte;
+    decoder.held_count = 1;
+    return 0;
+}
+
+// Reads one byte; writes the characters it completes into `out` and
+// returns their number (0 while a sequence is incomplete).
+constexpr std::size_t
+decode_utf8_byte(Utf8Decoder& decoder, unsigned char byte, char32_t (&out)[kUtf8MostChars])
+{
+    if (decoder.needed == 0)
+        return start_utf8_sequence(decoder, byte, out);
+    if (byte < decoder.lowest || byte > decoder.highest) {
+        const std::size_t released = release_held_bytes(decoder, out);
+        return released + start_utf8_sequence(decoder, byte, out + released);
+    }
+    decoder.bits = (decoder.bits << 6) | (byte & 0x3F);
+    if (--decoder.needed == 0) {
+        out[0] = decoder.bits;
+        decoder = Utf8Decoder{};
+        return 1;
+    }
+    decoder.held[decoder.held_count++] = byte;
+    decoder.lowest = 0x80;
+    decoder.highest = 0xBF;
+    return 0;
+}
+
+// At the end of the input: writes the characters of the bytes still held
+// (a sequence cut short) and returns their number.
+constexpr std::size_t
+finish_utf8(Utf8Decoder& decoder, char32_t (&out)[kUtf8MostChars])
+{
+    return release_held_bytes(decoder, out);
+}
