@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ascii_tables.h"
 #include "untag/ascii.h"
 #include "untag/line_writer.h"
 #include "untag/run_state.h"
@@ -107,9 +108,9 @@ put_words(CleanLayout& l, const unsigned char* text, size_t size)
     emit_line_text(text, size);
 }
 
-// How text that is not preformatted is read: words, white space that
-// collapses, control characters, which are never shown, and the bytes
-// from 0x80 up.
+// How text is read: printable ASCII, white space, control characters,
+// which are never shown, and the bytes from 0x80 up, which are UTF-8 (or,
+// where they are not, Windows-1252).
 enum class TextByte : uint8_t { word, space, dropped, high };
 
 constexpr std::array<TextByte, 256>
@@ -169,6 +170,80 @@ end_of_words(const unsigned char* text, const unsigned char* end)
     }
 }
 
+// The end of the run of printable ASCII and TABs from `text` on, which
+// preformatted text writes as it stands.
+const unsigned char*
+end_of_plain_text(const unsigned char* text, const unsigned char* end)
+{
+    while (text < end && (kTextBytes[*text] == TextByte::word || *text == ' ' || *text == '\t'))
+        ++text;
+    return text;
+}
+
+// White space: one blank between words, or in preformatted text a blank,
+// a TAB or a line end as it stands.
+void
+place_white_space(CleanLayout& l, unsigned char ch)
+{
+    if (l.preformatted == 0) {
+        if (!l.at_line_start && l.owed == Break::none)
+            l.owe_blank = true;
+        return;
+    }
+    if (ch == '\n' || ch == '\r') {
+        if (!l.skip_newline)
+            owe_line_end(l);
+        l.skip_newline = false;
+        return;
+    }
+    l.skip_newline = false;
+    unsigned char written = ch == '\t' ? ch : static_cast<unsigned char>(' ');
+    begin_text(l);
+    emit_line_text(&written, 1);
+}
+
+// One character, as its ASCII text.
+void
+place_char(CleanLayout& l, char32_t cp)
+{
+    AsciiText ascii = ascii_text(cp);
+    if (ascii.text.empty())
+        return;
+    if (ascii.hard_blank) {
+        l.skip_newline = false;
+        const unsigned char blank = ' ';
+        put_words(l, &blank, 1);
+        return;
+    }
+    unsigned char first = static_cast<unsigned char>(ascii.text.front());
+    if (ascii.text.size() == 1 && kTextBytes[first] == TextByte::space) {
+        place_white_space(l, first);
+        return;
+    }
+    l.skip_newline = false;
+    put_words(l, reinterpret_cast<const unsigned char*>(ascii.text.data()), ascii.text.size());
+}
+
+void
+place_decoded(CleanLayout& l, const char32_t* chars, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        place_char(l, chars[i]);
+}
+
+// Bytes from 0x80 up, and any byte while the decoder holds the start of a
+// sequence; returns where the plain bytes begin again.
+const unsigned char*
+put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char* end)
+{
+    char32_t chars[kUtf8MostChars];
+    while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
+        size_t count = decode_utf8_byte(l.decoder, *text++, chars);
+        place_decoded(l, chars, count);
+    }
+    return text;
+}
+
 // White space between words collapses into one blank, which no line
 // begins or ends with.  Runs of words with single blanks between them go
 // out whole.
@@ -177,6 +252,10 @@ put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
     const unsigned char* end = text + size;
     while (text < end) {
+        if (utf8_holding(l.decoder)) [[unlikely]] {
+            text = put_encoded_text(l, text, end);
+            continue;
+        }
         switch (kTextBytes[*text]) {
         case TextByte::space:
             if (!l.at_line_start && l.owed == Break::none)
@@ -187,8 +266,7 @@ put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
             ++text;
             break;
         case TextByte::high:
-            put_words(l, text, 1);
-            ++text;
+            text = put_encoded_text(l, text, end);
             break;
         case TextByte::word: {
             const unsigned char* run = text;
@@ -200,31 +278,46 @@ put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
     }
 }
 
-// Preformatted text keeps its blanks; its line ends end lines.
+// Preformatted text keeps its blanks and TABs; its line ends end lines.
 void
 put_preformatted_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
     const unsigned char* end = text + size;
     while (text < end) {
-        unsigned char ch = *text;
-        if (ch == kLf || ch == kCr) {
-            if (!l.skip_newline)
-                owe_line_end(l);
-            l.skip_newline = false;
-            ++text;
+        if (utf8_holding(l.decoder)) [[unlikely]] {
+            text = put_encoded_text(l, text, end);
             continue;
         }
-        l.skip_newline = false;
-        const unsigned char* run = text;
-        while (text < end && *text != kLf && *text != kCr && *text != 0)
+        switch (kTextBytes[*text]) {
+        case TextByte::space:
+            place_white_space(l, *text++);
+            break;
+        case TextByte::dropped:
             ++text;
-        if (text > run) {
+            break;
+        case TextByte::high:
+            text = put_encoded_text(l, text, end);
+            break;
+        case TextByte::word: {
+            l.skip_newline = false;
+            const unsigned char* run = text;
+            text = end_of_plain_text(text, end);
             begin_text(l);
             emit_line_text(run, static_cast<size_t>(text - run));
-        } else {
-            ++text;
+            break;
+        }
         }
     }
+}
+
+// The bytes of a sequence cut short by a tag or the end of the file are
+// Windows-1252 characters.
+void
+end_held_sequence(CleanLayout& l)
+{
+    char32_t chars[kUtf8MostChars];
+    size_t count = finish_utf8(l.decoder, chars);
+    place_decoded(l, chars, count);
 }
 
 // --- Boxes -----------------------------------------------------------------
@@ -386,6 +479,7 @@ write_image(CleanLayout& l, const TagToken& tag)
     std::memcpy(text + 1, alt.data(), alt.size());
     text[alt.size() + 1] = ']';
     put_collapsed_text(l, text, alt.size() + 2);
+    end_held_sequence(l);
 }
 
 // --- Links -----------------------------------------------------------------
@@ -406,6 +500,24 @@ has_remote_scheme(std::string_view target)
     return false;
 }
 
+// A byte of a link's target as it is written: the bytes that are not
+// printable ASCII (a UTF-8 character's), a blank and the angle brackets
+// around the target are written %XX, as a browser shows them in a URL.
+void
+keep_target_byte(KeptText& target, unsigned char ch)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    if (ch > ' ' && ch < 0x7F && ch != '<' && ch != '>') {
+        keep_byte(target, ch);
+        return;
+    }
+    if (target.size + 3 > kKeptTextLimit)
+        return;
+    keep_byte(target, '%');
+    keep_byte(target, static_cast<unsigned char>(kHex[ch >> 4]));
+    keep_byte(target, static_cast<unsigned char>(kHex[ch & 15]));
+}
+
 // A link's target as a browser reads it: without the blanks and control
 // characters around it, and without TAB and line ends inside it.
 void
@@ -422,7 +534,7 @@ take_link_target(CleanLayout& l, const KeptText& href)
     l.link_target.present = true;
     for (char ch : target) {
         if (ch != '\t' && ch != '\n' && ch != '\r')
-            keep_byte(l.link_target, static_cast<unsigned char>(ch));
+            keep_target_byte(l.link_target, static_cast<unsigned char>(ch));
     }
     l.in_link = true;
 }
@@ -481,6 +593,7 @@ write_title(CleanLayout& l)
     l.title_written = true;
     owe_break(l, Break::paragraph);
     put_collapsed_text(l, reinterpret_cast<const unsigned char*>(l.title.text), l.title.size);
+    end_held_sequence(l);
     owe_break(l, Break::paragraph);
 }
 
@@ -627,6 +740,25 @@ layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 }
 
 void
+layout_char(CleanLayout& l, char32_t cp)
+{
+    if (l.in_title) {
+        unsigned char bytes[4];
+        keep_bytes(l.title, bytes, encode_utf8(cp, bytes));
+        return;
+    }
+    if (utf8_holding(l.decoder))
+        end_held_sequence(l);
+    place_char(l, cp);
+}
+
+void
+release_held_text(CleanLayout& l)
+{
+    end_held_sequence(l);
+}
+
+void
 layout_tag(CleanLayout& l, const TagToken& tag)
 {
     layout_passive_tag(l);
@@ -641,6 +773,7 @@ layout_tag(CleanLayout& l, const TagToken& tag)
 void
 finish_layout(CleanLayout& l)
 {
+    end_held_sequence(l);
     if (l.in_title)
         write_title(l);
     end_link(l);

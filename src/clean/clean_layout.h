@@ -7,6 +7,7 @@
 
 #include "html_elements.h"
 #include "kept_text.h"
+#include "utf8_decoder.h"
 
 // What a tag brings to the layout: its element (nullptr for one the table
 // does not know) and the attribute values an action needs.
@@ -59,18 +60,26 @@ struct CleanLayout {
     bool cell_is_empty = false;  // nothing written since the cell began
     bool in_link = false;
     KeptText link_target;
+    // UTF-8 of the text, read across buffer ends.
+    Utf8Decoder decoder;
     bool in_title = false;
     bool title_written = false;
     KeptText title;
 };
 
 void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
+// One character of the text, from a character reference.
+void layout_char(CleanLayout& layout, char32_t cp);
+// A tag ends a UTF-8 sequence, as it would end it in the page's bytes.
+void release_held_text(CleanLayout& layout);
 void layout_tag(CleanLayout& layout, const TagToken& tag);
 // A tag that places nothing: one the table does not know, or inline text
 // such as <span>.
 inline void
 layout_passive_tag(CleanLayout& layout)
 {
+    if (utf8_holding(layout.decoder)) [[unlikely]]
+        release_held_text(layout);
     // Only a line end right after <pre> is dropped.
     layout.skip_newline = false;
 }

@@ -1,5 +1,6 @@
 #include "clean_tokenizer.h"
 
+#include "character_reference.h"
 #include "find_byte.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ enum TagByte : uint8_t {
     kSlashByte = 2,
     kGreaterByte = 4,
     kEqualsByte = 8,
+    kAmpersandByte = 16,
 };
 
 constexpr std::array<uint8_t, 256>
@@ -43,6 +45,7 @@ make_tag_bytes()
     table['/'] = kSlashByte;
     table['>'] = kGreaterByte;
     table['='] = kEqualsByte;
+    table['&'] = kAmpersandByte;
     return table;
 }
 
@@ -72,6 +75,8 @@ skip_to(const unsigned char* p, const unsigned char* end)
             found = _mm_or_si128(found, hits(bytes, '>'));
         if constexpr ((kStops & kEqualsByte) != 0)
             found = _mm_or_si128(found, hits(bytes, '='));
+        if constexpr ((kStops & kAmpersandByte) != 0)
+            found = _mm_or_si128(found, hits(bytes, '&'));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
         if (mask != 0) {
             p += __builtin_ctz(mask);
@@ -439,8 +444,13 @@ const unsigned char*
 step_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
 {
     for (;;) {
-        const unsigned char* lt = find_byte(p, end, '<');
+        const unsigned char* lt = find_either_byte(p, end, '<', '&');
         emit_text(t, p, static_cast<size_t>(lt - p));
+        if (lt < end && *lt == '&') {
+            t.return_state = S::data;
+            t.state = S::character_reference;
+            return lt + 1;
+        }
         if (end - lt < 3) {
             if (lt == end)
                 return end;
@@ -635,11 +645,18 @@ attribute_value_double_quoted:
 attribute_value_single_quoted:
     ch = '\'';
 quoted_value: {
-    const unsigned char* close = find_byte(p, end, ch);
+    // A kept value's character references are read; the others' never
+    // matter.
+    const unsigned char* close = t.value != nullptr ? find_either_byte(p, end, ch, '&') : find_byte(p, end, ch);
     keep_value(t, p, static_cast<size_t>(close - p));
     if (close == end) {
         t.state = ch == '"' ? S::attribute_value_double_quoted : S::attribute_value_single_quoted;
         return end;
+    }
+    if (*close == '&') {
+        t.return_state = ch == '"' ? S::attribute_value_double_quoted : S::attribute_value_single_quoted;
+        t.state = S::character_reference;
+        return close + 1;
     }
     p = close + 1;
     goto after_attribute_value_quoted;
@@ -647,11 +664,16 @@ quoted_value: {
 
 attribute_value_unquoted: {
     const unsigned char* run = p;
-    p = skip_to<kEndsUnquotedValue>(p, end);
+    p = t.value != nullptr ? skip_to<kEndsUnquotedValue | kAmpersandByte>(p, end) : skip_to<kEndsUnquotedValue>(p, end);
     keep_value(t, run, static_cast<size_t>(p - run));
     if (p == end) {
         t.state = S::attribute_value_unquoted;
         return p;
+    }
+    if (*p == '&') {
+        t.return_state = S::attribute_value_unquoted;
+        t.state = S::character_reference;
+        return p + 1;
     }
     if (*p == '>')
         goto emit;
@@ -859,19 +881,24 @@ step_cdata_section_end(CleanTokenizer& t, const unsigned char* p)
     return p;
 }
 
-// RCDATA and raw text: text up to a '<' (RCDATA's character references are
-// read as text for now), shown unless the element is one whose content is
-// dropped.
+// RCDATA and raw text: text up to a '<' (and in RCDATA up to a character
+// reference), shown unless the element is one whose content is dropped.
 const unsigned char*
 step_raw_text(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, TokenState less_than)
 {
-    const unsigned char* lt = find_byte(p, end, '<');
+    bool references = t.state == S::rcdata;
+    const unsigned char* stop = references ? find_either_byte(p, end, '<', '&') : find_byte(p, end, '<');
     if (shows_raw_text(t))
-        emit_text(t, p, static_cast<size_t>(lt - p));
-    if (lt == end)
+        emit_text(t, p, static_cast<size_t>(stop - p));
+    if (stop == end)
         return end;
+    if (*stop == '&') {
+        t.return_state = t.state;
+        t.state = S::character_reference;
+        return stop + 1;
+    }
     t.state = less_than;
-    return lt + 1;
+    return stop + 1;
 }
 
 const unsigned char*
@@ -1148,11 +1175,50 @@ step(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
         return step_cdata_section_bracket(t, p);
     case S::cdata_section_end:
         return step_cdata_section_end(t, p);
+    case S::character_reference:
+    case S::named_character_reference:
+    case S::numeric_character_reference:
+    case S::hexadecimal_character_reference_start:
+    case S::hexadecimal_character_reference:
+    case S::decimal_character_reference:
+        return step_character_reference(t, p, end);
     }
     return end;
 }
 
 }  // namespace
+
+void
+emit_reference_text(CleanTokenizer& t, const unsigned char* text, size_t size)
+{
+    switch (t.return_state) {
+    case S::attribute_value_double_quoted:
+    case S::attribute_value_single_quoted:
+    case S::attribute_value_unquoted:
+        keep_value(t, text, size);
+        return;
+    default:
+        emit_text(t, text, size);
+    }
+}
+
+void
+emit_code_point(CleanTokenizer& t, char32_t cp)
+{
+    switch (t.return_state) {
+    case S::attribute_value_double_quoted:
+    case S::attribute_value_single_quoted:
+    case S::attribute_value_unquoted:
+        if (t.value != nullptr) {
+            unsigned char bytes[4];
+            keep_value(t, bytes, encode_utf8(cp, bytes));
+        }
+        return;
+    default:
+        if (t.hidden == nullptr)
+            layout_char(*t.layout, cp);
+    }
+}
 
 void
 start_tokenizer(CleanTokenizer& tokenizer, CleanLayout& layout)
@@ -1175,6 +1241,7 @@ tokenize(CleanTokenizer& tokenizer, const unsigned char* begin, const unsigned c
 void
 finish_tokenizer(CleanTokenizer& t)
 {
+    finish_character_reference(t);
     switch (t.state) {
     case S::tag_open:
         emit_text(t, kLessThan, 1);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ascii_tables.h"
 #include "clean_layout.h"
 #include "html_elements.h"
 
@@ -63,6 +64,12 @@ enum class TokenState : uint8_t {
     cdata_section,
     cdata_section_bracket,
     cdata_section_end,
+    character_reference,
+    named_character_reference,
+    numeric_character_reference,
+    hexadecimal_character_reference_start,
+    hexadecimal_character_reference,
+    decimal_character_reference,
 };
 
 // Which kept value an attribute's value goes to.
@@ -94,6 +101,14 @@ struct CleanTokenizer {
     // Those characters as written, for the text they are when no end tag
     // follows.
     char end_text[kLongestElementName] = {};
+    // A character reference: the state it began in, the name read so far
+    // (the longest name of HTML's list fits), or the value of the digits
+    // and the 'x' or 'X' before hexadecimal ones.
+    TokenState return_state = TokenState::data;
+    char reference[kLongestReferenceName] = {};
+    size_t reference_size = 0;
+    uint32_t reference_value = 0;
+    char reference_x = 'x';
     // The characters read of "--" or "[CDATA[" after "<!".
     size_t declaration_matched = 0;
     bool declaration_is_cdata = false;
