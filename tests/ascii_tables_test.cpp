@@ -65,6 +65,8 @@ TEST(AsciiText, OverridesWinOverCldr)
 {
     check_texts({
         {U'€', "EUR"}, {U'™', "(TM)"}, {U'←', "<-"}, {U'→', "->"}, {U'…', "..."},
+        // the marks of list items and menus
+        {0x00B7, "."}, {0x2022, "*"}, {0x2023, "*"}, {0x2043, "-"}, {0x25CF, "*"},
         // soft hyphen (CLDR: "-") and the invisible format characters
         {0x00AD, ""}, {0x200B, ""}, {0x200C, ""}, {0x200D, ""}, {0x200E, ""}, {0x200F, ""},
         {0x202A, ""}, {0x202E, ""}, {0x2060, ""}, {0x2064, ""}, {0x2066, ""}, {0x2069, ""},
@@ -112,7 +114,7 @@ TEST(AsciiText, CharactersWithoutAnAsciiFormGiveAQuestionMark)
         {0x0416, "?"}, {0x0430, "?"} /* Cyrillic */, {0x03A9, "?"}, {0x2126, "?"} /* ohm sign */,
         {0x05D0, "?"}, {0x0627, "?"}, {0x0915, "?"}, {0x0941, "?"} /* Devanagari vowel sign */,
         {0x4E2D, "?"}, {0x3042, "?"}, {0xAC00, "?"} /* Hangul */, {0x1F600, "?"}, {0x1F1E6, "?"},
-        {0x2022, "?"} /* bullet */, {0x20DD, "?"} /* enclosing circle */, {0x2260, "?"},
+        {0x20DD, "?"} /* enclosing circle */, {0x2260, "?"},
         {0xFFFD, "?"}, {0xFFFE, "?"}, {0xFFFF, "?"}, {0xD800, "?"}, {0xDFFF, "?"},
         {0xE000, "?"}, {0xF8FF, "?"} /* private use */, {0x0378, "?"}, {0xE0080, "?"} /* unassigned */,
         {0x10FFFF, "?"}, {0x110000, "?"}, {0x7FFFFFFF, "?"}, {0xFFFFFFFF, "?"},

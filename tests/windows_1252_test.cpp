@@ -37,7 +37,7 @@ TEST(Windows1252, TheTextsOfTheBytes0x80To0x9F)
 {
     const std::string_view texts[32] = {
         "EUR", "?", ",", "f", ",,", "...", "?", "?", "^", "?", "S", "<", "OE", "?", "Z", "?",
-        "?",   "'", "'", "\"", "\"", "?", "-", "-", "~", "(TM)", "s", ">", "oe", "?", "z", "Y",
+        "?",   "'", "'", "\"", "\"", "*", "-", "-", "~", "(TM)", "s", ">", "oe", "?", "z", "Y",
     };
     for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
         SCOPED_TRACE(byte);
