@@ -175,6 +175,20 @@ end_of_words(const unsigned char* text, const unsigned char* end)
 const unsigned char*
 end_of_plain_text(const unsigned char* text, const unsigned char* end)
 {
+#if defined(__SSE2__)
+    const __m128i from_blank = _mm_set1_epi8(' ');
+    const __m128i to_tilde = _mm_set1_epi8(0x7E);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; end - text >= 16; text += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        __m128i plain = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, from_blank), bytes),
+                                                   _mm_cmpeq_epi8(_mm_min_epu8(bytes, to_tilde), bytes)),
+                                     _mm_cmpeq_epi8(bytes, tab));
+        unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;
+        if (stops != 0)
+            return text + __builtin_ctz(stops);
+    }
+#endif
     while (text < end && (kTextBytes[*text] == TextByte::word || *text == ' ' || *text == '\t'))
         ++text;
     return text;

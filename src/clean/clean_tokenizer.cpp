@@ -585,7 +585,8 @@ before_attribute_name:
 attribute_name: {
     const unsigned char* name = p;
     p = skip_to<kEndsAttributeName>(p, end);
-    append_attribute_name(t, name, p, end);
+    if (t.wants_href || t.wants_alt || t.wants_start)
+        append_attribute_name(t, name, p, end);
     if (p == end) {
         t.state = S::attribute_name;
         return p;
