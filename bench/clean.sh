@@ -5,7 +5,7 @@
 # process, with its peak memory; prints Markdown tables.
 #
 #   bash bench/clean.sh [--untag BINARY] [--option OPT] [--base BINARY]
-#                       [--runs N] [--slow-runs N] [--size MB]
+#                       [--runs N] [--slow-runs N] [--pairs N] [--size MB]
 #                       [--slow-size MB] [--work DIR] [--keep]
 #
 #   --untag BINARY  the program to measure (default $UNTAG, else
@@ -17,6 +17,8 @@
 #                   $UNTAG_BASE), paired with the exact mode of --untag
 #   --runs N        timed runs of each command (default 7)
 #   --slow-runs N   timed runs of the renderers and parsers (default 3)
+#   --pairs N       runs of each pair of untag commands for the paired
+#                   ratios (default 21)
 #   --size MB       size of the large corpora (default 100)
 #   --slow-size MB  size of the slice of real pages that every tool converts
 #                   (default 10)
@@ -28,11 +30,12 @@
 # `bench/gen_html.py references` and `utf8`, pages dense in character
 # references and pages of mostly non-ASCII UTF-8, of --size each.  Each
 # command has one untimed warm-up run (its peak memory, with /usr/bin/time,
-# and its output size), then the timed runs, round robin over all commands,
-# each command's run right after the one before it in the table, so that the
-# clean mode's run follows the exact mode's on the same corpus: the pair's
-# ratio is taken within each round, and the table gives the median of the
-# rounds.  Installs the tools through scripts/install-deps.sh.
+# and its output size), then the timed runs, round robin over all commands;
+# the first table gives their medians.  Then the untag commands of each
+# corpus run --pairs times more, one right after the other, in alternating
+# order; the second table gives the median and the range of the ratios of
+# their times within each of these runs.  Installs the tools through
+# scripts/install-deps.sh.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +45,7 @@ option=${UNTAG_OPTION-/clean}
 base=${UNTAG_BASE:-}
 runs=7
 slow_runs=3
+pairs=21
 size_mb=100
 slow_mb=10
 work=""
@@ -53,11 +57,12 @@ while [ $# -gt 0 ]; do
     --base) base=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --slow-runs) slow_runs=$2; shift 2 ;;
+    --pairs) pairs=$2; shift 2 ;;
     --size) size_mb=$2; shift 2 ;;
     --slow-size) slow_mb=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,36p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,38p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -67,6 +72,8 @@ note() { printf '%s\n' "$*" >&2; }
 
 [ -x "$untag" ] || { note "no untag binary at $untag (build it, or give --untag)"; exit 1; }
 untag=$(realpath "$untag")
+source "$bench/check_option.sh"
+warn_unknown_option "$untag" "$option"
 if [ -n "$base" ]; then
     [ -x "$base" ] || { note "no binary at $base (--base)"; exit 1; }
     base=$(realpath "$base")
@@ -175,6 +182,36 @@ for ((r = 1; r <= runs; r++)); do
     done
 done
 
+# The pairs: the untag commands of each corpus one right after the other,
+# backwards every second time; the exact mode in the middle, next to both
+# commands it is compared with.
+pair_keys=(clean exact)
+[ -z "$base" ] || pair_keys+=(base)
+pair_corpora=(real references utf8 real-slow)
+declare -A command_of pair_samples
+for row in "${rows[@]}"; do
+    IFS=$'\t' read -r key corpus label out command <<<"$row"
+    command_of[$key/$corpus]=$command
+done
+for corpus in "${pair_corpora[@]}"; do
+    note "paired runs on $corpus"
+    for ((p = 1; p <= pairs; p++)); do
+        order=("${pair_keys[@]}")
+        if [ $((p % 2)) -eq 0 ]; then
+            order=()
+            for ((i = ${#pair_keys[@]} - 1; i >= 0; i--)); do order+=("${pair_keys[$i]}"); done
+        fi
+        for key in "${order[@]}"; do
+            cd "$work/$corpus"
+            t0=$EPOCHREALTIME
+            eval "${command_of[$key/$corpus]}" 2>/dev/null || true
+            t1=$EPOCHREALTIME
+            pair_samples[$key/$corpus]+="$((${t1/./} - ${t0/./})) "
+            cd "$work"
+        done
+    done
+done
+
 # --- Tables ----------------------------------------------------------------------
 
 median() {  # numbers, space separated
@@ -229,8 +266,8 @@ done
 # Ratios within each round: the second command's time over the first's.
 paired() {  # key, key, corpus: "median (lowest to highest)"
     local a b ratios
-    read -r -a a <<<"${samples[$1/$3]:-}"
-    read -r -a b <<<"${samples[$2/$3]:-}"
+    read -r -a a <<<"${pair_samples[$1/$3]:-}"
+    read -r -a b <<<"${pair_samples[$2/$3]:-}"
     [ ${#a[@]} -gt 0 ] && [ ${#a[@]} -eq ${#b[@]} ] || { echo "n/a"; return; }
     ratios=""
     for i in "${!a[@]}"; do
@@ -247,7 +284,7 @@ else
     echo "| corpus | $clean_label / exact mode, paired |"
     echo "| --- | --- |"
 fi
-for corpus in real references utf8 real-slow; do
+for corpus in "${pair_corpora[@]}"; do
     line="| $(corpus_title "$corpus") | $(paired exact clean "$corpus") |"
     [ -z "$base" ] || line+=" $(paired base exact "$corpus") |"
     echo "$line"
@@ -256,7 +293,7 @@ echo
 echo "× cat: the time per byte against that of \`cat FILE > OUT\` on the large file of the same corpus" \
     "(for the slice of real pages, the large file of real pages). Peak memory: the maximum resident set" \
     "size (/usr/bin/time) of the warm-up run. Output: the bytes the command wrote in its warm-up run." \
-    "Paired: the ratio of the two commands' times within each of the $runs rounds, the median and the range."
+    "Paired: the ratio of the two commands' times, each run $pairs times right after the other, the median and the range."
 if [ ${#short_outputs[@]} -gt 0 ]; then
     echo
     echo "Note: an output under a tenth of the input means that the tool stopped early or gave up" \

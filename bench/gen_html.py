@@ -340,6 +340,7 @@ class TextPages:
     def __init__(self, seed, word):
         self.rng = random.Random(seed)
         self.word = word
+        self.pool = [self.block() for _ in range(1200)]
 
     def words(self, low, high):
         return " ".join(self.word(self.rng) for _ in range(self.rng.randint(low, high)))
@@ -370,7 +371,7 @@ class TextPages:
         parts = [head]
         total = len(head.encode("utf-8"))
         while total < size:
-            block = self.block()
+            block = self.rng.choice(self.pool)
             parts.append(block)
             total += len(block.encode("utf-8"))
         parts.append("</body>\n</html>\n")
@@ -378,6 +379,7 @@ class TextPages:
 
 
 NAMED_REFERENCES = sorted(html.entities.html5)
+LEGACY_REFERENCES = [name for name in NAMED_REFERENCES if not name.endswith(";")]
 EDGE_REFERENCES = ["&#0;", "&#x0;", "&#xD800;", "&#xDFFF;", "&#x110000;", "&#1114111;",
                    "&#128;", "&#x80;", "&#x9F;", "&#150;", "&#x1F600;", "&#65533;",
                    "&#x;", "&#;", "&#12345678901234567890;"]
@@ -396,8 +398,7 @@ def reference_word(rng):
         return "&#x%X;" % rng.randint(32, 0x2FFF)
     if r < 0.93:
         # A legacy name without ';', followed by letters.
-        name = rng.choice([n for n in NAMED_REFERENCES if not n.endswith(";")])
-        return "&%s%s" % (name, rng.choice(WORDS))
+        return "&%s%s" % (rng.choice(LEGACY_REFERENCES), rng.choice(WORDS))
     if r < 0.97:
         return rng.choice(EDGE_REFERENCES)
     return rng.choice(["AT&T", "&unknown;", "a & b", "&amp", "&;", "&#", "R&D"])

@@ -18,8 +18,9 @@
 # (when the large size is more) and of the large size, and four hostile pages: one attribute of the
 # hostile size, one script of that size, a million nested divs, and
 # nothing but '<'.  Prints a Markdown table.  Needs /usr/bin/time (Debian
-# package time), python3 and room for the largest input and its output in
-# $TMPDIR (or /tmp); each input is removed once it is measured.
+# package time, installed through scripts/install-deps.sh), python3, and
+# room for the largest input and its output in $TMPDIR (or /tmp); each
+# input is removed once it is measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,14 +31,16 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --option) option=$2; shift 2 ;;
     --hostile) hostile_mb=$2; shift 2 ;;
-    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
     *) positional+=("$1"); shift ;;
     esac
 done
 megabytes=${positional[0]:-1024}
 untag=$(realpath "${positional[1]:-${UNTAG:-build/release/untag}}")
 [ -x "$untag" ] || { echo "no untag binary at $untag (build it first)"; exit 1; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)"; exit 1; }
+bash scripts/install-deps.sh time >&2
+source bench/check_option.sh
+warn_unknown_option "$untag" "$option"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 

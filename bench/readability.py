@@ -340,8 +340,11 @@ def main():
         os.makedirs(keep, exist_ok=True)
     copy = tempfile.mkdtemp(prefix="untag-readability-")
     try:
+        # Stamped in the past: untag skips files written after its run started.
+        past = 978307200  # 2001-01-01
         for page, _source, _path in rows:
-            shutil.copy2(os.path.join(pages, page), os.path.join(copy, page))
+            shutil.copyfile(os.path.join(pages, page), os.path.join(copy, page))
+            os.utime(os.path.join(copy, page), (past, past))
         jobs = [(page, source, path, pages, copy, untag, option, keep) for page, source, path in rows]
         results = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:

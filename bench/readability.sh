@@ -41,6 +41,8 @@ done
 [ -n "$pages" ] || { echo "usage: bash bench/readability.sh [options] PAGES (see --help)" >&2; exit 2; }
 [ -f "$pages/manifest.tsv" ] || { echo "no $pages/manifest.tsv: make the pages with bench/pages.sh first" >&2; exit 1; }
 [ -x "$untag" ] || { echo "no untag binary at $untag (build it, or give --untag)" >&2; exit 1; }
+source "$root/bench/check_option.sh"
+warn_unknown_option "$untag" "$option"
 
 bash "$root/scripts/install-deps.sh" lynx w3m >&2
 python=/usr/bin/python3
