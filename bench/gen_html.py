@@ -8,6 +8,14 @@
     gen_html.py pages COUNT DIR [--seed N] [--min BYTES] [--max BYTES]
         COUNT pages DIR/P0000.HTM ..., each between --min and --max bytes
         (sizes uniformly distributed).
+    gen_html.py references SIZE [--seed N] > FILE
+        Pages dense in character references: about every second word is a
+        named reference of HTML's list (with and without ';'), a decimal or
+        hexadecimal one, an edge value or an ampersand that starts none.
+    gen_html.py utf8 SIZE [--seed N] > FILE
+        UTF-8 pages whose text is mostly not ASCII: Latin letters with
+        accents, Greek, Cyrillic, Chinese, Korean, typographic punctuation
+        and emoji, in ASCII markup.
 
 The pages look like the manuals of a documentation tool: a head with a
 style sheet and a script, navigation tables, headings with anchors,
@@ -19,6 +27,7 @@ in the rest.  The text is 7-bit ASCII with a few Latin-1 letters.
 """
 
 import argparse
+import html.entities
 import os
 import random
 import sys
@@ -324,6 +333,109 @@ class Writer:
         return data
 
 
+class TextPages:
+    """Pages of headings, paragraphs, lists and tables whose words come from
+    a function: the markup is the same for every kind of text."""
+
+    def __init__(self, seed, word):
+        self.rng = random.Random(seed)
+        self.word = word
+        self.pool = [self.block() for _ in range(1200)]
+
+    def words(self, low, high):
+        return " ".join(self.word(self.rng) for _ in range(self.rng.randint(low, high)))
+
+    def block(self):
+        rng = self.rng
+        r = rng.random()
+        if r < 0.15:
+            level = rng.randint(1, 3)
+            return "<h%d>%s</h%d>\n" % (level, self.words(2, 6), level)
+        if r < 0.65:
+            return "<p>%s</p>\n" % self.words(20, 80)
+        if r < 0.80:
+            return "<ul>\n%s</ul>\n" % "".join("<li>%s</li>\n" % self.words(3, 15)
+                                              for _ in range(rng.randint(2, 8)))
+        if r < 0.92:
+            rows = []
+            for _ in range(rng.randint(2, 6)):
+                rows.append("<tr>%s</tr>\n" % "".join("<td>%s</td>" % self.words(1, 5)
+                                                    for _ in range(rng.randint(2, 4))))
+            return "<table>\n%s</table>\n" % "".join(rows)
+        return '<p><a href="http://example.org/%d">%s</a> %s</p>\n' % (
+            rng.randint(1, 999), self.words(1, 4), self.words(5, 20))
+
+    def page(self, size):
+        head = ('<!DOCTYPE html>\n<html><head><meta charset="utf-8">\n<title>%s</title>\n'
+                "</head>\n<body>\n" % self.words(2, 5))
+        parts = [head]
+        total = len(head.encode("utf-8"))
+        while total < size:
+            block = self.rng.choice(self.pool)
+            parts.append(block)
+            total += len(block.encode("utf-8"))
+        parts.append("</body>\n</html>\n")
+        return "".join(parts).encode("utf-8")
+
+
+NAMED_REFERENCES = sorted(html.entities.html5)
+LEGACY_REFERENCES = [name for name in NAMED_REFERENCES if not name.endswith(";")]
+EDGE_REFERENCES = ["&#0;", "&#x0;", "&#xD800;", "&#xDFFF;", "&#x110000;", "&#1114111;",
+                   "&#128;", "&#x80;", "&#x9F;", "&#150;", "&#x1F600;", "&#65533;",
+                   "&#x;", "&#;", "&#12345678901234567890;"]
+
+
+def reference_word(rng):
+    """A word of text, or a character reference of some kind."""
+    r = rng.random()
+    if r < 0.45:
+        return rng.choice(WORDS)
+    if r < 0.75:
+        return "&" + rng.choice(NAMED_REFERENCES)
+    if r < 0.82:
+        return "&#%d;" % rng.randint(32, 0x2FFF)
+    if r < 0.89:
+        return "&#x%X;" % rng.randint(32, 0x2FFF)
+    if r < 0.93:
+        # A legacy name without ';', followed by letters.
+        return "&%s%s" % (rng.choice(LEGACY_REFERENCES), rng.choice(WORDS))
+    if r < 0.97:
+        return rng.choice(EDGE_REFERENCES)
+    return rng.choice(["AT&T", "&unknown;", "a & b", "&amp", "&;", "&#", "R&D"])
+
+
+# Ranges of letters: Latin with accents, Greek, Cyrillic, Chinese, Korean.
+SCRIPTS = [(0xC0, 0xFF), (0x100, 0x17F), (0x3B1, 0x3C9), (0x430, 0x44F),
+           (0x4E00, 0x9FFF), (0xAC00, 0xD7A3)]
+PUNCTUATION = ["\u2014", "\u2013", "\u2018", "\u2019", "\u201C", "\u201D", "\u2026",
+               "\u00A0", "\u20AC", "\u2122", "\u2190", "\u2192", "\u00AB", "\u00BB"]
+
+
+def utf8_word(rng):
+    """A word of mostly non-ASCII letters, now and then punctuation, an
+    emoji or an ASCII word."""
+    r = rng.random()
+    if r < 0.08:
+        return rng.choice(WORDS)
+    if r < 0.16:
+        return rng.choice(PUNCTUATION)
+    if r < 0.20:
+        return chr(rng.randint(0x1F600, 0x1F64F))
+    low, high = rng.choice(SCRIPTS)
+    return "".join(chr(rng.randint(low, high)) for _ in range(rng.randint(2, 9)))
+
+
+def write_text_pages(size, seed, word):
+    pages = TextPages(seed, word)
+    out = sys.stdout.buffer
+    written = 0
+    while written < size:
+        data = pages.page(int(2048 * (60 ** pages.rng.random())))
+        out.write(data)
+        written += len(data)
+    out.flush()
+
+
 def write_stream(size, seed):
     writer = Writer(seed)
     out = sys.stdout.buffer
@@ -359,9 +471,18 @@ def main():
     pages.add_argument("--seed", type=int, default=2)
     pages.add_argument("--min", type=int, default=1024)
     pages.add_argument("--max", type=int, default=65536)
+    for name, seed, what in (("references", 3, "pages dense in character references"),
+                             ("utf8", 4, "UTF-8 pages of mostly non-ASCII text")):
+        kind = sub.add_parser(name, help="SIZE bytes of %s on standard output" % what)
+        kind.add_argument("size", type=int)
+        kind.add_argument("--seed", type=int, default=seed)
     args = parser.parse_args()
     if args.what == "stream":
         write_stream(args.size, args.seed)
+    elif args.what == "references":
+        write_text_pages(args.size, args.seed, reference_word)
+    elif args.what == "utf8":
+        write_text_pages(args.size, args.seed, utf8_word)
     else:
         write_pages(args.count, args.dir, args.seed, args.min, args.max)
 
