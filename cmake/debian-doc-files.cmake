@@ -21,6 +21,17 @@ set(holders "${CMAKE_MATCH_1}")
 # line is a lone '.'.
 string(REPLACE "\n" "\n " text " ${CMAKE_MATCH_2}")
 string(REPLACE "\n \n" "\n .\n" text "${text}")
+# The clean mode's tables are made from Unicode's data and HTML's list of
+# character references: their notices, from data/, indented the same way.
+function(copyright_text path out)
+  file(READ "${path}" notice)
+  string(STRIP "${notice}" notice)
+  string(REPLACE "\n" "\n " notice " ${notice}")
+  string(REPLACE "\n \n" "\n .\n" notice "${notice}")
+  set(${out} "${notice}" PARENT_SCOPE)
+endfunction()
+copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/cldr/LICENSE" unicode_text)
+copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/html/LICENSE" html_text)
 file(WRITE "${doc}/copyright" "\
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${CPACK_PACKAGE_NAME}
@@ -30,6 +41,16 @@ Files: *
 Copyright: ${holders}
 License: Expat
 ${text}
+
+Files: src/clean/ascii_tables.cpp data/cldr/* data/unicode/*
+Copyright: 1991-2022 Unicode, Inc.
+License: Unicode-DFS-2016
+${unicode_text}
+
+Files: src/clean/ascii_tables.cpp data/html/*
+Copyright: WHATWG (Apple, Google, Mozilla, Microsoft)
+License: CC-BY-4.0
+${html_text}
 ")
 
 find_program(gzip_program gzip REQUIRED)

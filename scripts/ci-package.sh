@@ -76,8 +76,11 @@ doc=$root/usr/share/doc/untag
 head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "copyright: not in the machine-readable format"
 grep -qx 'License: Expat' "$doc/copyright" || fail "copyright: no License: Expat"
-sed -n '/^License: /,$p' "$doc/copyright" | sed '1d; s/^ //; s/^\.$//' | cmp - <(sed -n '/^Permission/,$p' LICENSE) ||
+sed -n '/^License: Expat/,/^$/p' "$doc/copyright" | sed '1d; $d; s/^ //; s/^\.$//' | cmp - <(sed -n '/^Permission/,$p' LICENSE) ||
   fail "copyright: the licence text differs from LICENSE"
+for licence in Unicode-DFS-2016 CC-BY-4.0; do
+  grep -qx "License: $licence" "$doc/copyright" || fail "copyright: no License: $licence for the clean mode's tables"
+done
 # The changelog: Debian's format, its latest entry the package's version.
 gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
 [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$(field Version)" ] ||

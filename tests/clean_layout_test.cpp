@@ -185,6 +185,7 @@ TEST(CleanLayout, Tables)
         {"<table><tr><td>a<td>b</tr><tr><td>c</td><td>d</td></tr></table>", kClean, "a;b\nc;d\n"},
         {"<table><tr><th> a </th><th>b</th></table>", kClean, "a;b\n"},
         {"<table><tr><td></td><td>b</td></table>", kClean, ";b\n"},
+        {"<table><tr><td>\n <b> a </b> </td>\n <td>\n b\n</td></table>", kClean, "a;b\n"},
         {"<table><tr><td>a</td><td>b</td></table>", kCleanTab, "a\tb\n"},
         {"<table><tr><td>x<table><tr><td>y<td>z</table></td><td>w</table>", kClean, "x;y;z;w\n"},
         {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean,

@@ -200,7 +200,7 @@ void
 place_white_space(CleanLayout& l, unsigned char ch)
 {
     if (l.preformatted == 0) {
-        if (!l.at_line_start && l.owed == Break::none)
+        if (!l.at_line_start && l.owed == Break::none && !l.cell_is_empty)
             l.owe_blank = true;
         return;
     }
@@ -272,7 +272,7 @@ put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
         }
         switch (kTextBytes[*text]) {
         case TextByte::space:
-            if (!l.at_line_start && l.owed == Break::none)
+            if (!l.at_line_start && l.owed == Break::none && !l.cell_is_empty)
                 l.owe_blank = true;
             ++text;
             break;
