@@ -52,6 +52,32 @@ decode_as_caller(const std::string& bytes)
     return chars;
 }
 
+// As the clean layout reads: whole sequences at once where the buffer
+// holds one and nothing is held, the decoder otherwise.
+Chars
+decode_by_sequences(const std::string& bytes)
+{
+    Utf8Decoder decoder;
+    Chars chars;
+    char32_t out[kUtf8MostChars];
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = text + bytes.size();
+    while (text < end) {
+        char32_t cp = 0;
+        size_t taken = utf8_holding(decoder) ? 0 : whole_utf8_sequence(text, end, cp);
+        if (taken > 0) {
+            chars.push_back(cp);
+            text += taken;
+            continue;
+        }
+        const size_t count = decode_utf8_byte(decoder, *text++, out);
+        chars.insert(chars.end(), out, out + count);
+    }
+    const size_t count = finish_utf8(decoder, out);
+    chars.insert(chars.end(), out, out + count);
+    return chars;
+}
+
 Chars
 bytes_of(const std::string& bytes)
 {
@@ -301,7 +327,8 @@ TEST(Utf8Decoder, RandomBytesDecodeAsWholeSequencesCheckedAtOnce)
         for (size_t n = length(random); n > 0; --n)
             bytes += static_cast<char>(kBytes[pick(random)]);
         const std::string expected = hex(decode_whole(bytes));
-        if (hex(decode_all(bytes)) != expected || hex(decode_as_caller(bytes)) != expected) {
+        if (hex(decode_all(bytes)) != expected || hex(decode_as_caller(bytes)) != expected ||
+            hex(decode_by_sequences(bytes)) != expected) {
             ADD_FAILURE() << "bytes " << hex(bytes_of(bytes)) << ": "
                           << hex(decode_all(bytes)) << ", expected " << expected;
             break;

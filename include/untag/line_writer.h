@@ -30,6 +30,26 @@ void emit_span(const unsigned char* text, size_t size);
 // time, while wrapping is on.
 void place_line_text(const unsigned char* text, size_t size);
 
+// Copies `size` bytes; short copies, the commonest, in a few loads and
+// stores of fixed size, which may overlap, and never past either end.
+inline void
+copy_bytes(unsigned char* to, const unsigned char* from, size_t size)
+{
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
 // The same as emit_span for a span that holds no newline.
 inline void
 emit_line_text(const unsigned char* text, size_t size)
@@ -43,7 +63,7 @@ emit_line_text(const unsigned char* text, size_t size)
         write_output(out, text, size);
         return;
     }
-    std::memcpy(out.buffer + out.used, text, size);
+    copy_bytes(out.buffer + out.used, text, size);
     out.used += size;
 }
 

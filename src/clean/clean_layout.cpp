@@ -67,7 +67,7 @@ owe_line_end(CleanLayout& l)
 // no file begins with an empty line, and no two empty lines follow each
 // other.
 void
-begin_text(CleanLayout& l)
+begin_line_text(CleanLayout& l)
 {
     if (l.wrote_text && l.owed != Break::none) {
         if (!l.at_line_start) {
@@ -97,6 +97,23 @@ begin_text(CleanLayout& l)
     l.at_line_start = false;
     l.last_line_empty = false;
     l.wrote_text = true;
+    l.cell_is_empty = false;
+}
+
+// The commonest case first: more text on a line that has some, with no
+// break owed.
+inline void
+begin_text(CleanLayout& l)
+{
+    if (l.owed != Break::none || l.at_line_start) [[unlikely]] {
+        begin_line_text(l);
+        return;
+    }
+    if (l.owe_blank) {
+        const unsigned char blank = ' ';
+        emit_line_text(&blank, 1);
+        l.owe_blank = false;
+    }
     l.cell_is_empty = false;
 }
 
@@ -246,14 +263,44 @@ place_decoded(CleanLayout& l, const char32_t* chars, size_t count)
 }
 
 // Bytes from 0x80 up, and any byte while the decoder holds the start of a
-// sequence; returns where the plain bytes begin again.
+// sequence; returns where the plain bytes begin again.  The ASCII texts of
+// the characters are gathered and written as one run of words, up to a
+// character that is white space or gives a blank that does not collapse.
 const unsigned char*
 put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char* end)
 {
+    unsigned char words[256];
+    size_t gathered = 0;
     char32_t chars[kUtf8MostChars];
     while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
-        size_t count = decode_utf8_byte(l.decoder, *text++, chars);
-        place_decoded(l, chars, count);
+        size_t count;
+        size_t taken = utf8_holding(l.decoder) ? 0 : whole_utf8_sequence(text, end, chars[0]);
+        if (taken > 0) {
+            text += taken;
+            count = 1;
+        } else {
+            count = decode_utf8_byte(l.decoder, *text++, chars);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            AsciiText ascii = ascii_text(chars[i]);
+            bool plain = !ascii.hard_blank && !ascii.text.empty() &&
+                         kTextBytes[static_cast<unsigned char>(ascii.text.front())] != TextByte::space;
+            if (plain && gathered + ascii.text.size() <= sizeof words) {
+                for (char ch : ascii.text)
+                    words[gathered++] = static_cast<unsigned char>(ch);
+                continue;
+            }
+            if (gathered > 0) {
+                l.skip_newline = false;
+                put_words(l, words, gathered);
+                gathered = 0;
+            }
+            place_char(l, chars[i]);
+        }
+    }
+    if (gathered > 0) {
+        l.skip_newline = false;
+        put_words(l, words, gathered);
     }
     return text;
 }

@@ -142,3 +142,41 @@ encode_utf8(char32_t cp, unsigned char (&out)[4])
     out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
     return 4;
 }
+
+// A whole valid sequence at `text`, read at once: its length, with its
+// code point in `cp`, or 0 when the bytes there are not one (the decoder
+// then reads them a byte at a time).  The same rules as above.
+constexpr std::size_t
+whole_utf8_sequence(const unsigned char* text, const unsigned char* end, char32_t& cp)
+{
+    auto continues = [](unsigned char byte, unsigned char lowest, unsigned char highest) {
+        return byte >= lowest && byte <= highest;
+    };
+    const unsigned char lead = text[0];
+    const std::ptrdiff_t left = end - text;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !continues(text[1], 0x80, 0xBF))
+            return 0;
+        cp = static_cast<char32_t>((lead & 0x1F) << 6 | (text[1] & 0x3F));
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char lowest = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char highest = lead == 0xED ? 0x9F : 0xBF;
+        if (left < 3 || !continues(text[1], lowest, highest) || !continues(text[2], 0x80, 0xBF))
+            return 0;
+        cp = static_cast<char32_t>((lead & 0x0F) << 12 | (text[1] & 0x3F) << 6 | (text[2] & 0x3F));
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char lowest = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char highest = lead == 0xF4 ? 0x8F : 0xBF;
+        if (left < 4 || !continues(text[1], lowest, highest) || !continues(text[2], 0x80, 0xBF) ||
+            !continues(text[3], 0x80, 0xBF))
+            return 0;
+        cp = static_cast<char32_t>((lead & 0x07) << 18 | (text[1] & 0x3F) << 12 | (text[2] & 0x3F) << 6 |
+                                   (text[3] & 0x3F));
+        return 4;
+    }
+    return 0;
+}
