@@ -305,43 +305,12 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     return text;
 }
 
-// White space between words collapses into one blank, which no line
-// begins or ends with.  Runs of words with single blanks between them go
-// out whole.
+// Text: outside preformatted text, white space between words collapses
+// into one blank, which no line begins or ends with, and runs of words
+// with single blanks between them go out whole; preformatted text keeps
+// its blanks and TABs, and its line ends end lines.
 void
-put_collapsed_text(CleanLayout& l, const unsigned char* text, size_t size)
-{
-    const unsigned char* end = text + size;
-    while (text < end) {
-        if (utf8_holding(l.decoder)) [[unlikely]] {
-            text = put_encoded_text(l, text, end);
-            continue;
-        }
-        switch (kTextBytes[*text]) {
-        case TextByte::space:
-            if (!l.at_line_start && l.owed == Break::none && !l.cell_is_empty)
-                l.owe_blank = true;
-            ++text;
-            break;
-        case TextByte::dropped:
-            ++text;
-            break;
-        case TextByte::high:
-            text = put_encoded_text(l, text, end);
-            break;
-        case TextByte::word: {
-            const unsigned char* run = text;
-            text = end_of_words(text, end);
-            put_words(l, run, static_cast<size_t>(text - run));
-            break;
-        }
-        }
-    }
-}
-
-// Preformatted text keeps its blanks and TABs; its line ends end lines.
-void
-put_preformatted_text(CleanLayout& l, const unsigned char* text, size_t size)
+put_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
     const unsigned char* end = text + size;
     while (text < end) {
@@ -362,9 +331,8 @@ put_preformatted_text(CleanLayout& l, const unsigned char* text, size_t size)
         case TextByte::word: {
             l.skip_newline = false;
             const unsigned char* run = text;
-            text = end_of_plain_text(text, end);
-            begin_text(l);
-            emit_line_text(run, static_cast<size_t>(text - run));
+            text = l.preformatted > 0 ? end_of_plain_text(text, end) : end_of_words(text, end);
+            put_words(l, run, static_cast<size_t>(text - run));
             break;
         }
         }
@@ -539,7 +507,7 @@ write_image(CleanLayout& l, const TagToken& tag)
     text[0] = '[';
     std::memcpy(text + 1, alt.data(), alt.size());
     text[alt.size() + 1] = ']';
-    put_collapsed_text(l, text, alt.size() + 2);
+    put_text(l, text, alt.size() + 2);
     end_held_sequence(l);
 }
 
@@ -653,7 +621,7 @@ write_title(CleanLayout& l)
         return;
     l.title_written = true;
     owe_break(l, Break::paragraph);
-    put_collapsed_text(l, reinterpret_cast<const unsigned char*>(l.title.text), l.title.size);
+    put_text(l, reinterpret_cast<const unsigned char*>(l.title.text), l.title.size);
     end_held_sequence(l);
     owe_break(l, Break::paragraph);
 }
@@ -794,10 +762,7 @@ layout_text(CleanLayout& l, const unsigned char* text, size_t size)
         keep_bytes(l.title, text, size);
         return;
     }
-    if (l.preformatted > 0)
-        put_preformatted_text(l, text, size);
-    else
-        put_collapsed_text(l, text, size);
+    put_text(l, text, size);
 }
 
 void
