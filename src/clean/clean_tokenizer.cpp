@@ -129,6 +129,14 @@ is_ascii_alpha(unsigned char ch)
     return lower >= 'a' && lower <= 'z';
 }
 
+// The bytes after a '<' that make it markup; after any other, the tag
+// open state gives the '<' back as text.
+constexpr bool
+starts_markup(unsigned char ch)
+{
+    return is_ascii_alpha(ch) || ch == '/' || ch == '!' || ch == '?';
+}
+
 const unsigned char kLessThan[] = {'<'};
 const unsigned char kEndTagStart[] = {'<', '/'};
 
@@ -445,7 +453,12 @@ step_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
 {
     for (;;) {
         const unsigned char* lt = find_either_byte(p, end, '<', '&');
-        emit_text(t, p, static_cast<size_t>(lt - p));
+        // A '<' before anything but a letter, '/', '!' or '?' is text, and
+        // so is the run of text it stands in.
+        const unsigned char* text = p;
+        while (end - lt >= 2 && *lt == '<' && !starts_markup(lt[1]))
+            lt = find_either_byte(lt + 1, end, '<', '&');
+        emit_text(t, text, static_cast<size_t>(lt - text));
         if (lt < end && *lt == '&') {
             t.return_state = S::data;
             t.state = S::character_reference;
