@@ -3,7 +3,8 @@
 // million deep.  Each run completes, writes the text a browser would show,
 // and stays within a few megabytes of what a one-line page takes.  The
 // inputs are written and the outputs compared in pieces, so the test
-// itself stays small too; under valgrind they are smaller.
+// itself stays small too; in the sanitizer builds and under valgrind they
+// are smaller.
 #include "e2e_harness.h"
 
 #include <cstdio>
@@ -28,11 +29,24 @@ under_valgrind()
     return UNTAG_UNDER_VALGRIND();
 }
 
-// The size of a giant input: 100 MB, or 2 MB under valgrind.
+// The sanitizer builds test the same code paths on less input: their
+// program is ten to fifty times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSanitizedMegabytes = 8;
+#else
+constexpr size_t kSanitizedMegabytes = 0;
+#endif
+
+// The size of a giant input: `count` MB, 8 MB at most in a sanitizer build,
+// 2 MB under valgrind.
 size_t
 megabytes(size_t count)
 {
-    return (under_valgrind() ? 2 : count) * 1024 * 1024;
+    if (under_valgrind())
+        count = 2;
+    else if (kSanitizedMegabytes != 0 && count > kSanitizedMegabytes)
+        count = kSanitizedMegabytes;
+    return count * 1024 * 1024;
 }
 
 size_t
