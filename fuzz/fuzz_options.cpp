@@ -64,6 +64,10 @@ model_option(const std::string& text, RunOptions& options)
         options.keep_urls = 1;
         return -1;
     }
+    if (first == 'c') {
+        options.clean_mode = 1;
+        return -1;
+    }
     if (first == 'h' || first == '?')
         return 1;
     if (first != 'l' && first != 'd')

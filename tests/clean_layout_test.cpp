@@ -7,52 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "conversion_harness.h"
+#include "clean_cases.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-const std::vector<size_t> kChunkSizes = {1, 2, 3, 7, 255, 0};
 
 const RunOptions kClean{.clean_mode = 1};
 const RunOptions kCleanUrls{.keep_urls = 1, .clean_mode = 1};
 const RunOptions kCleanWrap20{.max_line_length = 20, .clean_mode = 1};
 const RunOptions kCleanTab{.table_delimiter = '\t', .clean_mode = 1};
 
-struct Case {
-    std::string input;
-    RunOptions options;
-    std::string expected;  // the output file, its line ends written as \n here
-};
-
-std::string
-with_crlf(const std::string& text)
-{
-    std::string out;
-    for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
-        out += ch;
-    }
-    return out;
-}
-
-void
-check_cases(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) {
-        for (size_t chunk : kChunkSizes) {
-            SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk));
-            std::string out = convert_text(c.input, c.options, Scanner::fast, chunk);
-            EXPECT_EQ(visible(out), visible(with_crlf(c.expected)));
-        }
-    }
-}
-
 TEST(CleanMarkup, WhatStartsATag)
 {
-    check_cases({
+    check_clean_cases({
         {"a < b", kClean, "a < b\n"},
         {"x<3 and y>2", kClean, "x<3 and y>2\n"},
         {"a <b>bold</b> c", kClean, "a bold c\n"},
@@ -73,7 +41,7 @@ TEST(CleanMarkup, TagsEndOutsideQuotedValues)
     std::string cut_alt = "[";
     cut_alt += long_path.substr(0, 1024);
     cut_alt += "]\n";
-    check_cases({
+    check_clean_cases({
         {"<a title=\"x>y\">t</a>", kClean, "t\n"},
         {"<a title='x>y' >t</a>", kClean, "t\n"},
         {"<a title=x\"y>t</a>", kClean, "t\n"},
@@ -86,7 +54,7 @@ TEST(CleanMarkup, TagsEndOutsideQuotedValues)
 
 TEST(CleanMarkup, Comments)
 {
-    check_cases({
+    check_clean_cases({
         {"a<!-- x > y -->b", kClean, "ab\n"},
         {"a<!---->b", kClean, "ab\n"},
         {"a<!-->b", kClean, "ab\n"},
@@ -101,7 +69,7 @@ TEST(CleanMarkup, Comments)
 
 TEST(CleanMarkup, ContentThatIsDropped)
 {
-    check_cases({
+    check_clean_cases({
         {"a<script>var s = '</div>'; if (a<b) x();</script>b", kClean, "ab\n"},
         {"a<script>x</SCRIPT >b", kClean, "ab\n"},
         {"a<script>x</script/>b", kClean, "ab\n"},
@@ -123,7 +91,7 @@ TEST(CleanMarkup, ContentThatIsDropped)
 
 TEST(CleanMarkup, TextThatIsNotMarkup)
 {
-    check_cases({
+    check_clean_cases({
         {"<xmp><b>x</b></xmp>", kClean, "<b>x</b>\n"},
         {"<textarea>a <b> c</textarea>", kClean, "a <b> c\n"},
         {"<textarea>a</textare>b</textarea>", kClean, "a</textare>b\n"},
@@ -135,7 +103,7 @@ TEST(CleanMarkup, TextThatIsNotMarkup)
 
 TEST(CleanLayout, WhiteSpace)
 {
-    check_cases({
+    check_clean_cases({
         {"  a \n\t b  ", kClean, "a b\n"},
         {"a<span> b </span> c", kClean, "a b c\n"},
         {"<p> a </p>", kClean, "a\n"},
@@ -149,7 +117,7 @@ TEST(CleanLayout, WhiteSpace)
 
 TEST(CleanLayout, Blocks)
 {
-    check_cases({
+    check_clean_cases({
         {"<div>a</div><div>b</div>", kClean, "a\nb\n"},
         {"<p>a</p><p>b</p>", kClean, "a\n\nb\n"},
         {"<h1>T</h1>text", kClean, "T\n\ntext\n"},
@@ -167,7 +135,7 @@ TEST(CleanLayout, Blocks)
 
 TEST(CleanLayout, Lists)
 {
-    check_cases({
+    check_clean_cases({
         {"<ul><li>a<li>b</ul>", kClean, "* a\n* b\n"},
         {"<ol><li>a<li>b</ol>", kClean, "1. a\n2. b\n"},
         {"<ol start=9><li>a<li>b</ol>", kClean, "9. a\n10. b\n"},
@@ -181,7 +149,7 @@ TEST(CleanLayout, Lists)
 
 TEST(CleanLayout, Tables)
 {
-    check_cases({
+    check_clean_cases({
         {"<table><tr><td>a<td>b</tr><tr><td>c</td><td>d</td></tr></table>", kClean, "a;b\nc;d\n"},
         {"<table><tr><th> a </th><th>b</th></table>", kClean, "a;b\n"},
         {"<table><tr><td></td><td>b</td></table>", kClean, ";b\n"},
@@ -196,7 +164,7 @@ TEST(CleanLayout, Tables)
 
 TEST(CleanLayout, ImagesAndLinks)
 {
-    check_cases({
+    check_clean_cases({
         {"<img alt=\" a  picture \">", kClean, "[a picture]\n"},
         {"a <img alt=\"\"> b <img src=x> c", kClean, "a b c\n"},
         {"<a href=\"https://x.org/y\">T</a>", kClean, "T\n"},
@@ -213,7 +181,7 @@ TEST(CleanLayout, ImagesAndLinks)
 
 TEST(CleanLayout, Wrapping)
 {
-    check_cases({
+    check_clean_cases({
         {"<p>one two three four five six seven</p>", kCleanWrap20, "one two three four\nfive six seven\n"},
         {"<blockquote>one two three four five six</blockquote>", kCleanWrap20,
          "  one two three four\n  five six\n"},

@@ -313,11 +313,13 @@ EndToEnd::finish(pid_t child)
         ADD_FAILURE() << "the run hung and was killed after " << hang_limit_seconds << " seconds";
     out_from_child_ = err_from_child_ = -1;
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
         ADD_FAILURE() << "could not run " << binary_path();
         return result;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peak_kb = usage.ru_maxrss;
     return result;
 }
 

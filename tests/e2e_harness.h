@@ -27,6 +27,9 @@ struct RunResult {
     int status = -1;
     std::string out;  // standard output
     std::string err;  // standard error
+    // The largest resident set the run's process had, in kilobytes (of the
+    // runner's process when there is one).
+    long peak_kb = -1;
 };
 
 class EndToEnd : public ::testing::Test {

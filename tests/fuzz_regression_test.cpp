@@ -38,6 +38,7 @@ const FuzzTarget kTargets[] = {
     {"fuzz_options", fuzz_options_input},
     {"fuzz_paths", fuzz_paths_input},
     {"fuzz_stamps", fuzz_stamps_input},
+    {"fuzz_clean", fuzz_clean_input},
 };
 
 std::vector<std::string>

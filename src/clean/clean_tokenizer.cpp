@@ -464,9 +464,13 @@ step_data(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
             t.state = S::character_reference;
             return lt + 1;
         }
+        if (lt == end)
+            return end;
+        // The '<' ends a UTF-8 sequence it follows, also when what it opens
+        // (a comment, a template) places nothing that would end it.
+        if (utf8_holding(t.layout->decoder)) [[unlikely]]
+            release_held_text(*t.layout);
         if (end - lt < 3) {
-            if (lt == end)
-                return end;
             t.state = S::tag_open;
             return lt + 1;
         }

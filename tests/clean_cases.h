@@ -1,0 +1,44 @@
+// The table harness of the clean mode's conversion tests: each case's input
+// goes through the conversion call whole and cut into buffers of several
+// sizes, so that every state meets a buffer's end, and each output is
+// checked byte for byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion_harness.h"
+
+inline const std::vector<size_t> kCleanChunkSizes = {1, 2, 3, 7, 255, 0};
+
+struct CleanCase {
+    std::string input;
+    RunOptions options;
+    std::string expected;  // the output file, its line ends written as \n here
+};
+
+inline std::string
+with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+inline void
+check_clean_cases(const std::vector<CleanCase>& cases)
+{
+    for (const CleanCase& c : cases) {
+        for (size_t chunk : kCleanChunkSizes) {
+            SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk));
+            std::string out = convert_text(c.input, c.options, Scanner::fast, chunk);
+            EXPECT_EQ(visible(out), visible(with_crlf(c.expected)));
+        }
+    }
+}

@@ -1,0 +1,147 @@
+// The clean mode through the real binary: the option in each of its forms,
+// typed at the prompt and combined with the others, two files in one run,
+// the exact mode of the same page, and real pages with their expected text
+// (tests/fixtures/clean/, see its README.md).
+#include "e2e_harness.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clean = EndToEnd;
+
+// A page with a bit of everything the clean mode reads: a title with a
+// reference, a style and a script, a heading in UTF-8, a paragraph with a
+// no-break space and a dash, a list, a table and links.
+const std::string kPage =
+    "<html><head><title>A &amp; B</title><style>p { color: red }</style><script>var x = 1;</script></head>"
+    "<body><h1>Caf\xC3\xA9</h1><p>One&nbsp;two &mdash; three four five six seven eight nine ten</p>"
+    "<ul><li>first item of a list that wraps<li>b</ul><table><tr><td>x<td>y</table>"
+    "<a href=\"http://x.org/a\">link</a> <a href=\"/rel\">rel</a></body></html>\n";
+
+const std::string kPageText =
+    "A & B\r\n\r\nCafe\r\n\r\nOne two - three four five six seven eight nine ten\r\n\r\n"
+    "* first item of a list that wraps\r\n* b\r\n\r\nx;y\r\n\r\nlink rel\r\n";
+
+TEST_F(Clean, PageGivesItsTextAndTheUsualConsole)
+{
+    write_input("page.htm", kPage);
+    RunResult r = run({"page.htm", "/clean"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "working...\nCreated ascii file page.txt\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("page.txt"), kPageText);
+}
+
+TEST_F(Clean, EveryFormOfTheOptionSwitchesItOn)
+{
+    write_input("page.htm", kPage);
+    for (const char* option : {"/clean", "/c", "-c", "/CLEAN", "-clean", "--clean", "/copy", "-cp", "/Cx"}) {
+        SCOPED_TRACE(option);
+        RunResult r = run({"page.htm", option});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, created("page.txt"));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file("page.txt"), kPageText);
+    }
+}
+
+TEST_F(Clean, TypedAtThePrompt)
+{
+    write_input("page.htm", kPage);
+    RunResult r = run({}, "page.htm /clean\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "html filename: " + created("page.txt"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("page.txt"), kPageText);
+}
+
+TEST_F(Clean, CombinedWithTheOtherOptions)
+{
+    write_input("page.htm", kPage);
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"page.htm", "/clean", "/len=30"},
+         "A & B\r\n\r\nCafe\r\n\r\nOne two - three four five six\r\nseven eight nine ten\r\n\r\n"
+         "* first item of a list that\r\n  wraps\r\n* b\r\n\r\nx;y\r\n\r\nlink rel\r\n"},
+        {{"page.htm", "/del=tab", "--clean"},
+         "A & B\r\n\r\nCafe\r\n\r\nOne two - three four five six seven eight nine ten\r\n\r\n"
+         "* first item of a list that wraps\r\n* b\r\n\r\nx\ty\r\n\r\nlink rel\r\n"},
+        {{"page.htm", "/url", "-c"},
+         "A & B\r\n\r\nCafe\r\n\r\nOne two - three four five six seven eight nine ten\r\n\r\n"
+         "* first item of a list that wraps\r\n* b\r\n\r\nx;y\r\n\r\nlink <http://x.org/a> rel\r\n"},
+        {{"page.htm", "/c", "/url", "/del=|", "/len=30"},
+         "A & B\r\n\r\nCafe\r\n\r\nOne two - three four five six\r\nseven eight nine ten\r\n\r\n"
+         "* first item of a list that\r\n  wraps\r\n* b\r\n\r\nx|y\r\n\r\nlink <http://x.org/a> rel\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, created("page.txt"));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file("page.txt"), c.text);
+    }
+}
+
+// The first file leaves a table, a list, a preformatted block, a link and
+// a script open, and a UTF-8 sequence cut; the second reads as it reads
+// alone.
+TEST_F(Clean, EachFileOfARunStartsAfresh)
+{
+    const std::string second = "<td>b</td><li>c\xA9 <i>d</i>\n<p>e</p>";
+    write_input("a.htm", "<table><tr><td>a<ul><li>x<pre><a href=http://x/>y\xC3<script>never closed");
+    write_input("b.htm", second);
+    RunResult both = run({"*.htm", "/clean", "/url"});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.out, created_in_turn({"a.txt", "b.txt"}));
+    EXPECT_EQ(read_file("a.txt"), "a\r\n\r\n* x\r\n\r\n  yA <http://x/>\r\n");
+    EXPECT_EQ(read_file("b.txt"), "b\r\n* c(C) d\r\n\r\n  e\r\n");
+
+    RunResult alone = run({"b.htm", "/clean", "/url"});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(read_file("b.txt"), "b\r\n* c(C) d\r\n\r\n  e\r\n");
+}
+
+TEST_F(Clean, TheExactModeOfThePageIsUnchanged)
+{
+    write_input("page.htm", kPage);
+    RunResult r = run({"page.htm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created("page.txt"));
+    EXPECT_EQ(read_file("page.txt"),
+              "A & Bp { color: red }var x = 1;Caf\xC3\xA9Onenbsp;two mdash; three four five six seven eight nine "
+              "tenfirst item of a list that wrapsbxylink rel\r\n");
+}
+
+std::string
+fixture(const std::string& name)
+{
+    std::ifstream in(std::string(UNTAG_SOURCE_DIR) + "/tests/fixtures/clean/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(Clean, RealPagesGiveTheirExpectedText)
+{
+    for (const char* page : {"exslt-intro", "ffi-memory", "rust-x86", "w3m-story"}) {
+        SCOPED_TRACE(page);
+        const std::string html = fixture(std::string(page) + ".htm");
+        ASSERT_FALSE(html.empty());
+        write_input(std::string(page) + ".htm", html);
+        RunResult r = run({std::string(page) + ".htm", "/clean"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, created(std::string(page) + ".txt"));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(std::string(page) + ".txt"), fixture(std::string(page) + ".txt"));
+    }
+}
+
+}  // namespace
