@@ -53,6 +53,7 @@ owe_break(CleanLayout& l, Break wanted)
     if (wanted > l.owed)
         l.owed = wanted;
     l.owe_blank = false;
+    l.owed_delimiters = 0;
 }
 
 // A <br>, or a line end in preformatted text: ends the line, or when the
@@ -67,7 +68,7 @@ owe_line_end(CleanLayout& l)
 // no file begins with an empty line, and no two empty lines follow each
 // other.
 void
-begin_line_text(CleanLayout& l)
+pay_owed_breaks(CleanLayout& l)
 {
     if (l.wrote_text && l.owed != Break::none) {
         if (!l.at_line_start) {
@@ -100,12 +101,25 @@ begin_line_text(CleanLayout& l)
     l.cell_is_empty = false;
 }
 
+// Begins the text: the breaks owed, then the delimiters owed between
+// table cells, which take the place of a blank.
+void
+begin_line_text(CleanLayout& l)
+{
+    if (l.owed_delimiters > 0)
+        l.owe_blank = false;
+    pay_owed_breaks(l);
+    const unsigned char delimiter = run_options.table_delimiter;
+    for (; l.owed_delimiters > 0; --l.owed_delimiters)
+        emit_line_text(&delimiter, 1);
+}
+
 // The commonest case first: more text on a line that has some, with no
 // break owed.
 inline void
 begin_text(CleanLayout& l)
 {
-    if (l.owed != Break::none || l.at_line_start) [[unlikely]] {
+    if (l.owed != Break::none || l.at_line_start || l.owed_delimiters > 0) [[unlikely]] {
         begin_line_text(l);
         return;
     }
@@ -587,16 +601,16 @@ end_link(CleanLayout& l)
 
 // The delimiter goes between two cells of a row: not before its first,
 // and not between a cell and the first cell of a table nested at its start.
+// It waits for the next cell's text, and is dropped when a block inside the
+// cell begins a line first (a cell that begins with a heading or a list):
+// no line ends with a lone delimiter.
 void
 start_cell(CleanLayout& l)
 {
     if (l.tables == 0)
         return;
-    if (l.row_has_cell && !l.cell_is_empty) {
-        l.owe_blank = false;
-        unsigned char delimiter = run_options.table_delimiter;
-        put_words(l, &delimiter, 1);
-    }
+    if (l.row_has_cell && !l.cell_is_empty)
+        ++l.owed_delimiters;
     l.row_has_cell = true;
     l.cell_is_empty = true;
     l.owe_blank = false;
@@ -608,6 +622,7 @@ start_row(CleanLayout& l)
     if (l.tables == 1) {
         owe_break(l, Break::line);
         l.row_has_cell = false;
+        l.owed_delimiters = 0;
     }
 }
 
@@ -745,6 +760,7 @@ end_element(CleanLayout& l, const TagToken& tag)
         if (l.tables == 0)
             return;
         l.tables = 0;
+        l.owed_delimiters = 0;
         l.row_has_cell = false;
         break;
     default:

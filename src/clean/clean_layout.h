@@ -58,6 +58,7 @@ struct CleanLayout {
     int32_t tables = 0;        // open tables, nested ones counted
     bool row_has_cell = false;
     bool cell_is_empty = false;  // nothing written since the cell began
+    size_t owed_delimiters = 0;  // between cells, written before the next text
     bool in_link = false;
     KeptText link_target;
     // UTF-8 of the text, read across buffer ends.
