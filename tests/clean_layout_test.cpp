@@ -159,6 +159,8 @@ TEST(CleanLayout, Tables)
         {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean,
          "y;z\n"},
         {"p<table><tr><td>a</table>q", kClean, "p\n\na\n\nq\n"},
+        {"<table><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
+        {"<table><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a\n\n* x\n"},
     });
 }
 
