@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,12 +69,15 @@ struct OptionVariant {
     const char* page;      // examples/<page>.htm
     const char* option;    // given after the page name
     const char* expected;  // examples/expected/<expected>.txt
+    const char* second_option = nullptr;
 };
 
 void
 PrintTo(const OptionVariant& v, std::ostream* os)
 {
     *os << v.page << ".htm " << v.option;
+    if (v.second_option != nullptr)
+        *os << " " << v.second_option;
 }
 
 class ExampleVariants : public EndToEnd, public ::testing::WithParamInterface<OptionVariant> {};
@@ -83,7 +88,10 @@ TEST_P(ExampleVariants, GiveTheCommittedText)
     std::string page = std::string(v.page) + ".htm";
     write_input(page, read_example(page));
 
-    RunResult r = run({page, v.option});
+    std::vector<std::string> arguments = {page, v.option};
+    if (v.second_option != nullptr)
+        arguments.emplace_back(v.second_option);
+    RunResult r = run(arguments);
 
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -96,7 +104,11 @@ TEST_P(ExampleVariants, GiveTheCommittedText)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleVariants,
                          ::testing::Values(OptionVariant{"links", "/url", "links-url"},
                                            OptionVariant{"table", "/del=tab", "table-tab"},
-                                           OptionVariant{"dosfile", "/len=72", "dosfile-len72"}),
+                                           OptionVariant{"dosfile", "/len=72", "dosfile-len72"},
+                                           OptionVariant{"table", "/clean", "table-clean"},
+                                           OptionVariant{"entities", "/clean", "entities-clean"},
+                                           OptionVariant{"listing", "/clean", "listing-clean"},
+                                           OptionVariant{"links", "/clean", "links-clean-url", "/url"}),
                          [](const ::testing::TestParamInfo<OptionVariant>& info) {
                              std::string name = info.param.expected;
                              std::replace(name.begin(), name.end(), '-', '_');
