@@ -109,6 +109,8 @@ TEST(CleanLayout, WhiteSpace)
         {"<p> a </p>", kClean, "a\n"},
         {"<pre>\n  a  b\n\n\n c</pre>", kClean, "  a  b\n\n c\n"},
         {"<pre><b>\n</b>x</pre>", kClean, "x\n"},
+        {"<listing>\nx</listing>", kClean, "x\n"},
+        {"a<textarea>\ny</textarea>", kClean, "ay\n"},
         {"a\0b"s, kClean, "ab\n"},
         {"", kClean, ""},
         {"   \n  ", kClean, ""},

@@ -691,7 +691,9 @@ start_element(CleanLayout& l, const TagToken& tag)
         break;
     case Action::preformatted:
         ++l.preformatted;
-        l.skip_newline = true;
+        // HTML drops a line end right after <pre>, <listing> and
+        // <textarea>; after <xmp> and <plaintext> it is text.
+        l.skip_newline = element.content == ContentModel::markup || element.content == ContentModel::rcdata;
         break;
     case Action::rule:
         write_rule(l);
