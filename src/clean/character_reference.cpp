@@ -1,6 +1,7 @@
 #include "character_reference.h"
 
 #include "ascii_tables.h"
+#include "html_chars.h"
 #include "windows_1252.h"
 
 namespace {
@@ -8,12 +9,6 @@ namespace {
 using S = TokenState;
 
 constexpr char32_t kPastLastCodePoint = 0x110000;
-
-constexpr bool
-is_ascii_digit(unsigned char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
 
 constexpr int
 hex_digit_value(unsigned char ch)
@@ -25,12 +20,6 @@ hex_digit_value(unsigned char ch)
     if (ch >= 'A' && ch <= 'F')
         return ch - 'A' + 10;
     return -1;
-}
-
-constexpr bool
-is_ascii_alphanumeric(unsigned char ch)
-{
-    return is_ascii_digit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
 bool

@@ -11,6 +11,7 @@
 #endif
 
 #include "ascii_tables.h"
+#include "html_chars.h"
 #include "untag/ascii.h"
 #include "untag/line_writer.h"
 #include "untag/run_state.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int16_t kRuleWidth = 40;
 constexpr int16_t kMaxIndent = 40;
 constexpr int16_t kNestingIndent = 2;
-
-constexpr bool
-is_html_space(unsigned char ch)
-{
-    return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
-}
 
 int16_t
 usable_indent(int16_t indent)
@@ -150,8 +145,10 @@ make_text_bytes()
     std::array<TextByte, 256> table{};
     for (int ch = 0; ch < 0x20; ++ch)
         table[ch] = TextByte::dropped;
-    for (unsigned char ch : {'\t', '\n', '\f', '\r', ' '})
-        table[ch] = TextByte::space;
+    for (int ch = 0; ch <= ' '; ++ch) {
+        if (is_html_space(static_cast<unsigned char>(ch)))
+            table[ch] = TextByte::space;
+    }
     table[0x7F] = TextByte::dropped;
     for (int ch = 0x80; ch < 0x100; ++ch)
         table[ch] = TextByte::high;

@@ -2,6 +2,7 @@
 
 #include "character_reference.h"
 #include "find_byte.h"
+#include "html_chars.h"
 
 #include <algorithm>
 #include <array>
@@ -20,13 +21,6 @@ namespace {
 
 using S = TokenState;
 
-// HTML's white space: TAB, LF, FF, CR and the blank.
-constexpr bool
-is_html_space(unsigned char ch)
-{
-    return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
-}
-
 // The bytes that end a run inside a tag, by the state that reads it.
 enum TagByte : uint8_t {
     kSpaceByte = 1,
@@ -40,8 +34,10 @@ constexpr std::array<uint8_t, 256>
 make_tag_bytes()
 {
     std::array<uint8_t, 256> table{};
-    for (unsigned char ch : {'\t', '\n', '\f', '\r', ' '})
-        table[ch] = kSpaceByte;
+    for (int ch = 0; ch <= ' '; ++ch) {
+        if (is_html_space(static_cast<unsigned char>(ch)))
+            table[ch] = kSpaceByte;
+    }
     table['/'] = kSlashByte;
     table['>'] = kGreaterByte;
     table['='] = kEqualsByte;
@@ -120,13 +116,6 @@ load_packed(const unsigned char* bytes, size_t size, size_t readable)
             packed = packed << 8 | bytes[i];
     }
     return lower_packed(packed);
-}
-
-constexpr bool
-is_ascii_alpha(unsigned char ch)
-{
-    unsigned char lower = lower_ascii(ch);
-    return lower >= 'a' && lower <= 'z';
 }
 
 // The bytes after a '<' that make it markup; after any other, the tag
