@@ -82,7 +82,8 @@ check "the folders without pages passed over" \
 long_name=$(printf 'n%.0s' $(seq 76)).htm
 expected_err="untag-tree: the runs failed in these folders:
 tree/long (exit status 1)
-  Invalid filespec $long_name"
+  Invalid filespec $long_name
+    the path is longer than 79 characters"
 check "the folder with the long name listed with its message" [ "$(cat err.txt)" = "$expected_err" ]
 check "the long name's folder converted up to it" [ "$(cat tree/long/a.txt)" = kept ]
 check "the long name ends that folder's run" [ ! -e tree/long/zz.txt ]

@@ -80,8 +80,10 @@ convert_folder() {
     status=1
   fi
   mapfile -t lines <"$log"
-  # With nothing to convert, untag's whole output is this one line.
-  if [ "$status" -eq 1 ] && [ ${#lines[@]} -eq 1 ] && [ "${lines[0]}" = "Invalid filespec ${run[1]}" ]; then
+  # With nothing to convert, untag's whole output is this message and its
+  # reason.
+  if [ "$status" -eq 1 ] && [ ${#lines[@]} -eq 2 ] && [ "${lines[0]}" = "Invalid filespec ${run[1]}" ] &&
+    [ "${lines[1]}" = "  no file or folder matches" ]; then
     echo none >>"$UNTAG_TREE_SCRATCH/outcomes"
     return 0
   fi

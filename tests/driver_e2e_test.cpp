@@ -238,7 +238,7 @@ TEST_F(EndToEnd, ExactFolderWinsAndTwoOtherCasesMatchNothing)
     r = run({"WEB\\*.htm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Invalid filespec WEB\\*.htm\n");
+    EXPECT_EQ(r.err, "Invalid filespec WEB\\*.htm\n  two folders differ only in letter case: Web, web\n");
     EXPECT_FALSE(exists("Web/a.txt"));
 }
 
@@ -269,29 +269,29 @@ refusal_cases()
     const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
     const std::string long_output = kLongFolder + "\\README12.txt";
     return {
-        {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n"},
-        {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n"},
-        {"OnlyAFolderMatches", {}, {"page.htm"}, {"*.htm"}, "", "", "Invalid filespec *.htm\n"},
-        {"OnlyOptions", {"a.htm"}, {}, {"/url"}, "", "", "Invalid filespec \n"},
+        {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n" + kNoMatch},
+        {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n" + kNoMatch},
+        {"OnlyAFolderMatches", {}, {"page.htm"}, {"*.htm"}, "", "", "Invalid filespec *.htm\n" + kNoMatch},
+        {"OnlyOptions", {"a.htm"}, {}, {"/url"}, "", "", "Invalid filespec \n" + kNoSpec},
         {"SlashPathIsAnOption", {"a.htm", "web/a.htm"}, {}, {"/web/a.htm"}, "", "",
-         "Invalid filespec \n"},
-        {"EmptyArgument", {"a.htm"}, {}, {""}, "", "", "Invalid filespec \n"},
-        {"FolderPartOnly", {"sub/a.htm"}, {}, {"sub\\"}, "", "", "Invalid filespec sub\\\n"},
+         "Invalid filespec \n" + kNoSpec},
+        {"EmptyArgument", {"a.htm"}, {}, {""}, "", "", "Invalid filespec \n" + kNoSpec},
+        {"FolderPartOnly", {"sub/a.htm"}, {}, {"sub\\"}, "", "", "Invalid filespec sub\\\n" + kNoMatch},
         {"OutputIsAFolder", {"a.htm"}, {"a.txt"}, {"*.htm"}, "", "",
-         "Can't open output file a.txt\n"},
+         "Can't open output file a.txt\n  a folder has this name\n"},
         {"SpecOf80Characters", {"a.htm"}, {}, {filespec80}, "", "",
-         "Invalid filespec " + filespec80 + "\n"},
+         "Invalid filespec " + filespec80 + "\n" + kTooLong},
         {"SpecOf4000Characters", {"a.htm"}, {}, {filespec4000}, "", "",
-         "Invalid filespec " + filespec4000 + "\n"},
+         "Invalid filespec " + filespec4000 + "\n" + kTooLong},
         {"InputPathOver79", {kLongFolder + "/ABCDEFGHIJ.htm"}, {}, {kLongFolder + "\\*.htm"}, "",
-         "", "Invalid filespec " + long_input + "\n"},
+         "", "Invalid filespec " + long_input + "\n" + kTooLong},
         {"OutputNameOver79", {kLongFolder + "/README12"}, {}, {kLongFolder + "\\*"}, "", "",
-         "Invalid filespec " + long_output + "\n"},
+         "Invalid filespec " + long_output + "\n" + kTooLong},
         {"TypedNoMatchKeepsItsBlank", {"a.htm"}, {}, {}, "*.zzz /url\n", "html filename: ",
-         "Invalid filespec *.zzz \n"},
-        {"TypedOnlyOptions", {"a.htm"}, {}, {}, "/url\n", "html filename: ", "Invalid filespec \n"},
+         "Invalid filespec *.zzz \n" + kNoMatch},
+        {"TypedOnlyOptions", {"a.htm"}, {}, {}, "/url\n", "html filename: ", "Invalid filespec \n" + kNoSpec},
         {"TypedSpecIsCutAtADash", {"a-b.htm"}, {}, {}, "a-b.htm\n", "html filename: ",
-         "Invalid filespec a\n"},
+         "Invalid filespec a\n" + kNoMatch},
     };
 }
 
@@ -352,7 +352,7 @@ TEST_F(EndToEnd, TypedLineEndedByCrLfLosesItsCr)
     // A CR elsewhere in the line is kept.
     r = run({}, "a\r.htm\r\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Invalid filespec a\r.htm\n");
+    EXPECT_EQ(r.err, "Invalid filespec a?.htm\n" + kNoMatch);
 }
 
 TEST_F(EndToEnd, TypedLineCarriesOptionsAndKeepsTheBlank)
@@ -413,9 +413,9 @@ TEST_F(EndToEnd, TypedLineEndedByCrLfOnThe79CharacterLimit)
         {"CR as the 80th character", "a.htm" + blanks72 + "  \r\n", 0, ""},
         {"CR as the 79th character, more text after it", "a.htm" + blanks72 + " \rxyz\n", 0, ""},
         {"CR as the 78th and the 79th character", "a.htm" + blanks72 + "\r\r\n", 1,
-         "Invalid filespec a.htm" + blanks72 + "\r\n"},
+         "Invalid filespec a.htm" + blanks72 + "?\n" + kNoMatch},
         {"CR in the name, CR LF on the limit", "a\r.htm" + std::string(72, ' ') + "\r\n", 1,
-         "Invalid filespec a\r.htm" + blanks72 + "\n"},
+         "Invalid filespec a?.htm" + blanks72 + "\n" + kNoMatch},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);

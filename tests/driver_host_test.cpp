@@ -45,6 +45,17 @@ three_pages()
     return pages;
 }
 
+// The text files of an earlier run, beside two of the pages.
+const std::map<std::string, std::string>&
+earlier_texts()
+{
+    static const std::map<std::string, std::string> texts = {
+        {"a.txt", "the text of a.htm from an earlier run\r\n"},
+        {"c.txt", "the text of c.htm from an earlier run\r\n"},
+    };
+    return texts;
+}
+
 void
 add_pages(FakeHost& host)
 {
@@ -52,10 +63,30 @@ add_pages(FakeHost& host)
         host.add_file(name, bytes);
 }
 
+void
+add_pages_and_earlier_texts(FakeHost& host)
+{
+    add_pages(host);
+    for (const auto& [name, bytes] : earlier_texts())
+        host.add_file(name, bytes).written = FakeHost::kNow - 3600;
+}
+
+// The names of the new files that a run left behind.
+std::vector<std::string>
+pending_files(const FakeHost& host)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, file] : host.files) {
+        if (name.find(".untag-") != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
 const std::vector<std::string> kArgs = {"*.htm", "/url"};
 
-// The lines a run may end with, by the documented messages and the names
-// this run can give them.
+// The message lines a run may end with, by the documented messages and the
+// names this run can give them.
 const std::set<std::string>&
 documented_errors()
 {
@@ -67,6 +98,17 @@ documented_errors()
         "Can't open file /dev/null\n",
     };
     return lines;
+}
+
+// A documented message line, then the reason the fake host's faults give.
+bool
+is_documented_error(const std::string& err)
+{
+    size_t end = err.find('\n') + 1;
+    std::string reason = err.substr(end);
+    bool fault_reason = reason == "  Input/output error\n" ||
+                        reason == "  the folder cannot be read: Input/output error\n";
+    return documented_errors().count(err.substr(0, end)) == 1 && (reason.empty() || fault_reason);
 }
 
 // The names after each "Created ascii file" of a console text.
@@ -101,12 +143,13 @@ TEST(DriverOnHost, CleanRunConvertsEveryPage)
 
 // Every host call of a realistic run fails once, in its own run: the run
 // ends in success or with a documented message and status 1, a text file
-// announced as created holds every byte, no input changes, and no file is
-// left open.
+// announced as created holds every byte, every other text file is complete
+// or as it was before the run, no input changes, no new file is left
+// behind and no file is left open.
 TEST(DriverOnHost, EveryHostCallFailingInTurn)
 {
     FakeHost clean;
-    add_pages(clean);
+    add_pages_and_earlier_texts(clean);
     HostRun reference = run_on_host(clean, kArgs);
     ASSERT_EQ(reference.status, 0);
     const std::vector<std::string> calls = clean.calls;
@@ -116,7 +159,7 @@ TEST(DriverOnHost, EveryHostCallFailingInTurn)
     for (size_t n = 1; n <= calls.size(); ++n) {
         SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls.size()) + ": " + calls[n - 1]);
         FakeHost host;
-        add_pages(host);
+        add_pages_and_earlier_texts(host);
         host.fail_call = n;
         HostRun run = run_on_host(host, kArgs);
         // The same calls in the same order up to the failing one.
@@ -128,11 +171,21 @@ TEST(DriverOnHost, EveryHostCallFailingInTurn)
         if (run.status == 0)
             EXPECT_EQ(run.err, "");
         else
-            EXPECT_EQ(documented_errors().count(run.err), 1u) << run.err;
+            EXPECT_TRUE(is_documented_error(run.err)) << run.err;
         for (const std::string& name : created_names(run.out))
             EXPECT_TRUE(host.bytes_of(name) == clean.bytes_of(name)) << name << " is not whole";
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            auto earlier = earlier_texts().find(name);
+            bool untouched = earlier != earlier_texts().end() ? host.bytes_of(name) == earlier->second
+                                                              : !host.has_file(name);
+            // A page whose read failed puts its text so far in place.
+            bool read_failed = host.calls[n - 1] == "read" && run.status == 1;
+            EXPECT_TRUE(untouched || host.bytes_of(name) == clean.bytes_of(name) || read_failed)
+                << name << " is neither whole nor as it was";
+        }
         for (const auto& [name, bytes] : three_pages())
             EXPECT_TRUE(host.bytes_of(name) == bytes) << name << " changed";
+        EXPECT_EQ(pending_files(host), std::vector<std::string>{});
         EXPECT_EQ(host.open_file_count(), 0u);
     }
     EXPECT_EQ(kinds_failed, std::set<std::string>(calls.begin(), calls.end()));
@@ -167,6 +220,8 @@ TEST_P(EveryCallOfAKind, FailingEndsTheRunAsDocumented)
     EXPECT_EQ(host.open_file_count(), 0u);
 }
 
+const std::string kIoError = "  Input/output error\n";
+
 const std::string kAllCreated =
     "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file b.txt\n"
     "working...\nCreated ascii file c.txt\n";
@@ -174,16 +229,23 @@ const std::string kAllCreated =
 INSTANTIATE_TEST_SUITE_P(
     Calls, EveryCallOfAKind,
     ::testing::Values(CallFailure{"open_closed_standard_streams", 1, "", "Can't open file /dev/null\n"},
-                      CallFailure{"list_folder", 1, "", "Invalid filespec *.htm\n"},
-                      CallFailure{"open_input", 1, "", "Can't open file a.htm\n"},
-                      CallFailure{"file_facts", 1, "", "Can't open file a.htm\n"},
-                      CallFailure{"open_output", 1, "", "Can't open output file a.txt\n"},
-                      CallFailure{"truncate", 1, "", "Can't open output file a.txt\n"},
-                      CallFailure{"read", 1, "working...\n", "possible error occurred \n"},
-                      CallFailure{"write", 1, "working...\n", "possible error occurred \n"},
-                      // A failed close of a text file is a failed write that
-                      // showed late: no success is reported for it.
-                      CallFailure{"close", 1, "working...\n", "possible error occurred \n"},
+                      CallFailure{"list_folder", 1, "",
+                                  "Invalid filespec *.htm\n  the folder cannot be read: Input/output error\n"},
+                      CallFailure{"open_input", 1, "", "Can't open file a.htm\n" + kIoError},
+                      CallFailure{"file_facts", 1, "", "Can't open file a.htm\n" + kIoError},
+                      CallFailure{"inspect_output", 1, "", "Can't open output file a.txt\n" + kIoError},
+                      CallFailure{"create_pending", 1, "", "Can't open output file a.txt\n" + kIoError},
+                      CallFailure{"read", 1, "working...\n", "possible error occurred \n" + kIoError},
+                      CallFailure{"write", 1, "working...\n", "possible error occurred \n" + kIoError},
+                      // A text put in place after a failed close would be a
+                      // failed write that showed late: no success for it.
+                      CallFailure{"place_pending", 1, "working...\n", "possible error occurred \n" + kIoError},
+                      // Only a text written in place opens and empties the
+                      // output file itself, and the inputs' close does not
+                      // matter.
+                      CallFailure{"open_output", 0, kAllCreated, ""},
+                      CallFailure{"truncate", 0, kAllCreated, ""},
+                      CallFailure{"close", 0, kAllCreated, ""},
                       // Without identities the own-output skip finds no
                       // match, which is right here.
                       CallFailure{"path_identity", 0, kAllCreated, ""},
@@ -207,7 +269,7 @@ TEST(DriverOnHost, FileVanishedAfterTheSearch)
     HostRun run = run_on_host(host, kArgs);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\n");
-    EXPECT_EQ(run.err, "Can't open file b.htm\n");
+    EXPECT_EQ(run.err, "Can't open file b.htm\n  No such file or folder\n");
     FakeHost clean;
     add_pages(clean);
     run_on_host(clean, kArgs);

@@ -271,9 +271,11 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
         }
         for (int fd : closed_streams)
             ::close(fd);
+        // The signals as a user's shell leaves them: the binary itself must
+        // keep a closed pipe or a file-size limit from ending it.
+        for (int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+            ::signal(signal_number, SIG_DFL);
         if (file_size_limit >= 0) {
-            // Ignored, the signal leaves the failed write to report EFBIG.
-            ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

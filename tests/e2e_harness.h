@@ -19,6 +19,11 @@
 // links and devices a test makes mean nothing to it: such tests skip.
 bool under_runner();
 
+// The reason lines that follow an error message.
+inline const std::string kNoMatch = "  no file or folder matches\n";
+inline const std::string kNoSpec = "  no file specification was given\n";
+inline const std::string kTooLong = "  the path is longer than 79 characters\n";
+
 // The console lines of one converted match, and of several in turn.
 std::string created(const std::string& output_name);
 std::string created_in_turn(const std::vector<std::string>& output_names);

@@ -55,7 +55,29 @@ FakeHost::fails(const char* call, const std::string& path)
     if (before_call)
         before_call(call, path);
     calls.emplace_back(call);
-    return calls.size() == fail_call || failing.count(call) != 0;
+    bool fault = calls.size() == fail_call || failing.count(call) != 0;
+    if (fault)
+        last_error_ = fault_error;
+    return fault;
+}
+
+bool
+FakeHost::failed_by(ErrorKind kind)
+{
+    last_error_ = {kind, 0};
+    return false;
+}
+
+std::vector<std::string>
+FakeHost::folders_any_case(const std::string& parent, const std::string& name) const
+{
+    std::vector<std::string> found;
+    for (const std::string& folder : folders) {
+        if (folder.compare(0, parent.size(), parent) == 0 && folder.find('/', parent.size()) == std::string::npos &&
+            same_letters(folder.substr(parent.size()), name))
+            found.push_back(folder);
+    }
+    return found;
 }
 
 FakeHost::File*
@@ -94,13 +116,7 @@ FakeHost::map_dos_path(const char* dos_path)
         if (name.empty() || name == "." || name == ".." || folders.count(exact) != 0) {
             found = exact;
         } else {
-            std::vector<std::string> others;
-            for (const std::string& folder : folders) {
-                if (folder.compare(0, found.size(), found) == 0 &&
-                    folder.find('/', found.size()) == std::string::npos &&
-                    same_letters(folder.substr(found.size()), name))
-                    others.push_back(folder);
-            }
+            std::vector<std::string> others = folders_any_case(found, name);
             if (others.size() != 1)
                 return host;
             found = others.front();
@@ -118,7 +134,7 @@ FakeHost::list_folder(const std::string& folder, const char* pattern, std::vecto
         return false;
     std::string bare = folder.empty() ? folder : folder.substr(0, folder.size() - 1);
     if (!folder.empty() && folders.count(bare) == 0)
-        return false;
+        return files.count(bare) != 0 ? failed_by(ErrorKind::not_a_folder) : failed_by(ErrorKind::no_such_file);
     for (const auto& [path, file] : files) {
         if (path.compare(0, folder.size(), folder) != 0)
             continue;
@@ -149,8 +165,12 @@ FakeHost::path_identity(const std::string& path, FileIdentity& identity)
 HostFile
 FakeHost::open_input(const std::string& path)
 {
-    if (fails("open_input", path) || files.count(path) == 0)
+    if (fails("open_input", path))
         return kNoFile;
+    if (files.count(path) == 0) {
+        failed_by(ErrorKind::no_such_file);
+        return kNoFile;
+    }
     return add_open_file(path);
 }
 
@@ -245,6 +265,98 @@ FakeHost::close(HostFile file)
     }
     open_[static_cast<size_t>(file - kFirstHandle)].path.clear();
     return true;
+}
+
+bool
+FakeHost::inspect_output(const std::string& path, OutputTarget& target)
+{
+    if (fails("inspect_output", path))
+        return false;
+    if (folders.count(path) != 0) {
+        target.exists = true;
+        target.kind = FileKind::folder;
+        return true;
+    }
+    auto found = files.find(path);
+    if (found == files.end())
+        return true;
+    const File& file = found->second;
+    target.exists = true;
+    target.kind = file.symbolic_link ? FileKind::other : file.kind;
+    target.links = file.links;
+    target.identity = {1, file.index};
+    target.writable = !file.read_only || failed_by(ErrorKind::permission_denied);
+    return true;
+}
+
+HostFile
+FakeHost::create_pending(PendingOutput& pending, const OutputTarget&)
+{
+    if (fails("create_pending", pending.path))
+        return kNoFile;
+    size_t slash = pending.path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : pending.path.substr(0, slash);
+    if (!folder.empty() && folders.count(folder) == 0) {
+        failed_by(ErrorKind::no_such_file);
+        return kNoFile;
+    }
+    if (locked_folders.count(folder) != 0) {
+        failed_by(ErrorKind::permission_denied);
+        return kNoFile;
+    }
+    pending.temporary = (folder.empty() ? "" : folder + "/") + ".untag-" + std::to_string(++pending_made_) + ".tmp";
+    File& made = add_file(pending.temporary, "");
+    made.written = clock.back();
+    return add_open_file(pending.temporary);
+}
+
+bool
+FakeHost::place_pending(HostFile file, PendingOutput& pending)
+{
+    bool fault = fails("place_pending", pending.path);
+    File* open = open_file(file);
+    if (open != nullptr)
+        open_[static_cast<size_t>(file - kFirstHandle)].path.clear();
+    if (fault || open == nullptr) {
+        files.erase(pending.temporary);
+        return false;
+    }
+    files[pending.path] = *open;
+    files.erase(pending.temporary);
+    pending.temporary.clear();
+    return true;
+}
+
+void
+FakeHost::drop_pending(HostFile file, PendingOutput& pending)
+{
+    if (open_file(file) != nullptr)
+        open_[static_cast<size_t>(file - kFirstHandle)].path.clear();
+    files.erase(pending.temporary);
+    pending.temporary.clear();
+}
+
+std::string
+FakeHost::folder_clash(const std::string& path)
+{
+    // The first folder on the way that is missing, as map_dos_path walks.
+    std::string found;
+    size_t start = 0;
+    for (size_t end = path.find('/'); end != std::string::npos; end = path.find('/', start)) {
+        std::string name = path.substr(start, end - start);
+        if (folders.count(found + name) == 0) {
+            std::vector<std::string> others = folders_any_case(found, name);
+            if (others.size() < 2)
+                return {};
+            std::string names;
+            for (const std::string& other : others)
+                names += (names.empty() ? "" : ", ") + other.substr(found.size());
+            return names;
+        }
+        found += name + '/';
+        start = end + 1;
+    }
+    return {};
 }
 
 long long

@@ -36,6 +36,7 @@ public:
         bool symbolic_link = false;
         // Bytes handed out per read, 0: as many as asked for.
         size_t read_chunk = 0;
+        bool read_only = false;
         uint64_t index = 0;  // set by the host
     };
 
@@ -49,12 +50,16 @@ public:
     std::string typed;
     std::string out;
     std::string err;
+    // Folders that take no new file ("" for the current one).
+    std::set<std::string> locked_folders;
     // Whether a closed standard stream could be opened on the null device.
     bool null_device_opens = true;
 
     // Faults and the record of the calls.
     size_t fail_call = 0;  // 1 for the first call; 0 for none
     std::set<std::string> failing;
+    // What a call failed by a fault reports.
+    SystemError fault_error = {ErrorKind::input_output, 5};
     std::vector<std::string> calls;
     // Called before each counted call with its name and its path (empty
     // for calls on an open file), before the call looks at the folder.
@@ -77,6 +82,12 @@ public:
     bool write(HostFile file, const unsigned char* data, size_t size) override;
     bool truncate(HostFile file) override;
     bool close(HostFile file) override;
+    bool inspect_output(const std::string& path, OutputTarget& target) override;
+    HostFile create_pending(PendingOutput& pending, const OutputTarget& target) override;
+    bool place_pending(HostFile file, PendingOutput& pending) override;
+    void drop_pending(HostFile file, PendingOutput& pending) override;
+    SystemError last_error() const override { return last_error_; }
+    std::string folder_clash(const std::string& path) override;
     long long clock_seconds() override;
     bool local_time(long long seconds, std::tm& local) override;
     void console_write(const char* text) override { out += text; }
@@ -96,11 +107,17 @@ private:
 
     // Counts a call; true when it is to fail.
     bool fails(const char* call, const std::string& path = "");
+    // A failure of the host's own, not a fault: false, for the caller.
+    bool failed_by(ErrorKind kind);
+    // The folders of `parent` ("" or ending in '/') named `name` in any case.
+    std::vector<std::string> folders_any_case(const std::string& parent, const std::string& name) const;
     File* open_file(HostFile file);
     HostFile add_open_file(const std::string& path);
 
     std::vector<OpenFile> open_;
+    SystemError last_error_;
     uint64_t next_index_ = 1;
+    size_t pending_made_ = 0;
     size_t clock_readings_ = 0;
     size_t typed_read_ = 0;
 };

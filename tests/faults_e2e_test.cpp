@@ -1,8 +1,11 @@
 // Faults through the real binary: a full disk, a write that fails in the
 // middle of a large output, an output name that is a folder, an input that
-// cannot be opened or read, an error in the middle of a run.  Files converted before the fault stay complete, the file being
-// written stays as far as it was written, later matches are not touched, and
-// no input changes (the fixture checks every input after each test).
+// cannot be opened or read, an error in the middle of a run.  Files
+// converted before the fault stay complete; a text whose write failed never
+// takes the place of the earlier one (and leaves no file behind); the text
+// of a page whose read failed, or that ended the run with an error of its
+// own, stays as far as it was made; later matches are not touched; and no
+// input changes (the fixture checks every input after each test).
 //
 // The tests run as root in CI, where permissions block nothing; the faults
 // come from a file-size limit (a write past it fails as on a full disk) and
@@ -80,6 +83,8 @@ PrintTo(const DiskFullCase& c, std::ostream* os)
     *os << c.label;
 }
 
+const std::string kFileTooLarge = "  File too large\n";
+
 std::vector<DiskFullCase>
 disk_full_cases()
 {
@@ -110,8 +115,16 @@ TEST_P(EndToEndDiskFull, IsNoSuccess)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "working...\n");
-    EXPECT_EQ(r.err, "possible error occurred \n");
-    EXPECT_EQ(read_file("a.txt"), "");
+    EXPECT_EQ(r.err, "possible error occurred \n" + kFileTooLarge);
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
+
+    // An earlier text stays as it was.
+    write_file("a.txt", "the text of an earlier run\r\n");
+    r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "possible error occurred \n" + kFileTooLarge);
+    EXPECT_EQ(read_file("a.txt"), "the text of an earlier run\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.htm", "a.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndDiskFull, ::testing::ValuesIn(disk_full_cases()),
@@ -145,9 +158,11 @@ write_limit_cases()
 
 class EndToEndWriteLimit : public EndToEnd, public ::testing::WithParamInterface<WriteLimitCase> {};
 
-// The file being written keeps exactly the bytes written before the write
-// that failed, the files before it stay complete and the ones after it are
-// not made, however many buffers were on their way to the file.
+// The text file being written stays as it was before the run, the files
+// before it stay complete and the ones after it are not made, however many
+// buffers were on their way to the file.  The file-size limit signal is at
+// its default, as a user's shell leaves it: untag must not die of it, and
+// the console lines before the fault still come out.
 TEST_P(EndToEndWriteLimit, KeepsExactlyWhatWasWritten)
 {
     if (under_runner())
@@ -163,6 +178,7 @@ TEST_P(EndToEndWriteLimit, KeepsExactlyWhatWasWritten)
     write_input("a.htm", "<p>first</p>");
     write_input("b.htm", page);
     write_input("c.htm", "<p>third</p>");
+    write_file("b.txt", "b's text before the run\r\n");
     file_size_limit = c.limit;
 
     std::vector<std::string> args = {"*.htm"};
@@ -171,12 +187,16 @@ TEST_P(EndToEndWriteLimit, KeepsExactlyWhatWasWritten)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, created("a.txt") + "working...\n");
-    EXPECT_EQ(r.err, "possible error occurred \n");
+    EXPECT_EQ(r.err, "possible error occurred \n" + kFileTooLarge);
     EXPECT_EQ(read_file("a.txt"), "first");
-    std::string written = read_file("b.txt");
-    EXPECT_EQ(written.size(), static_cast<size_t>(c.limit));
-    EXPECT_TRUE(written == text.substr(0, static_cast<size_t>(c.limit))) << "b.txt is not the start of its text";
-    EXPECT_FALSE(exists("c.txt"));
+    EXPECT_EQ(read_file("b.txt"), "b's text before the run\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.htm", "a.txt", "b.htm", "b.txt", "c.htm"}));
+
+    // Without the limit the same run writes the whole text.
+    file_size_limit = -1;
+    r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(read_file("b.txt") == text) << "b.txt is not its whole text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndWriteLimit, ::testing::ValuesIn(write_limit_cases()),
@@ -215,11 +235,13 @@ mid_run_cases()
         {"EntityTooLong", Fault::EntityTooLong, {}, "working...", "bad ampersand code \n"},
         {"EntityTooLongWhileWrapping", Fault::EntityTooLongWhileWrapping, {"/len=20"}, "working...",
          "bad ampersand code \n"},
-        {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "", "Can't open output file b.txt\n"},
-        {"DiskFull", Fault::DiskFull, {}, "working...\n", "possible error occurred \n"},
-        {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "", "Can't open file b.htm\n"},
+        {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "",
+         "Can't open output file b.txt\n  a folder has this name\n"},
+        {"DiskFull", Fault::DiskFull, {}, "working...\n", "possible error occurred \n" + kFileTooLarge},
+        {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "",
+         "Can't open file b.htm\n  Permission denied\n"},
         {"InputCannotBeRead", Fault::InputCannotBeRead, {}, "working...\n",
-         "possible error occurred \n"},
+         "possible error occurred \n  Input/output error\n"},
     };
 }
 
@@ -275,7 +297,7 @@ protected:
             EXPECT_TRUE(fs::is_directory(dir + "/b.txt") && fs::is_empty(dir + "/b.txt"));
             break;
         case Fault::DiskFull:
-            EXPECT_EQ(read_file("b.txt"), "more ");
+            EXPECT_FALSE(exists("b.txt"));
             break;
         case Fault::InputCannotBeOpened:
             EXPECT_FALSE(exists("b.txt"));

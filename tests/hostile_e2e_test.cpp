@@ -244,7 +244,7 @@ TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
         RunResult r = run({filespec});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Invalid filespec " + filespec + "\n");
+        EXPECT_EQ(r.err, "Invalid filespec " + filespec + "\n" + kTooLong);
     }
     EXPECT_FALSE(exists(std::string(76, 's') + ".txt"));
 }
@@ -255,14 +255,14 @@ TEST_F(Hostile, InputPathsAndOutputNamesOver79CharactersAreRefused)
     write_input(name80, "x");
     RunResult long_input = run({"*.htm"});
     EXPECT_EQ(long_input.status, 1);
-    EXPECT_EQ(long_input.err, "Invalid filespec " + name80 + "\n");
+    EXPECT_EQ(long_input.err, "Invalid filespec " + name80 + "\n" + kTooLong);
 
     // 79 characters without a '.' grow by ".txt" beyond the limit.
     std::string name79 = std::string(79, 'm');
     write_input(name79, "x");
     RunResult long_output = run({"m*"});
     EXPECT_EQ(long_output.status, 1);
-    EXPECT_EQ(long_output.err, "Invalid filespec " + name79 + ".txt\n");
+    EXPECT_EQ(long_output.err, "Invalid filespec " + name79 + ".txt\n" + kTooLong);
     EXPECT_EQ(listing(), (std::vector<std::string>{name79, name80}));
 }
 

@@ -157,7 +157,7 @@ TEST_F(EndToEnd, BlankAfterLenOnTheCommandLineMakesTheValueTheSpec)
     RunResult r = run({"/len=", "60"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, warning("0"));
-    EXPECT_EQ(r.err, "Invalid filespec 60\n");
+    EXPECT_EQ(r.err, "Invalid filespec 60\n" + kNoMatch);
     EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -320,11 +321,24 @@ protected:
         ASSERT_EQ(::rename(swapped.c_str(), (dir + "/b.htm").c_str()), 0);
     }
 
-    // Waits until `name` exists or the run has ended.
-    void wait_for(pid_t child, const std::string& name)
+    // Waits until the run has the page `name` open, or has ended.  A text
+    // file takes its name only when it is complete, so the page's own
+    // descriptor shows that its conversion has begun.
+    void wait_for_open_page(pid_t child, const std::string& name)
     {
-        while (!exists(name) && !has_ended(child))
+        while (!has_open(child, dir + "/" + name) && !has_ended(child))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    static bool has_open(pid_t child, const std::string& path)
+    {
+        std::error_code error;
+        std::string fds = "/proc/" + std::to_string(child) + "/fd";
+        for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == path)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -352,7 +366,7 @@ TEST_P(SwappedInput, EndsTheRunWithoutReadingIt)
             ::unlink((dir + "/" + name).c_str());
         write_file("b.htm", "<p>second</p>");
         pid_t child = start({"*.htm"});
-        wait_for(child, "a.txt");
+        wait_for_open_page(child, "a.htm");
         swap_b(c.swap);
         r = finish(child);
         bool reached_b_before_the_swap = r.status == 0 && exists("b.txt");
@@ -362,7 +376,7 @@ TEST_P(SwappedInput, EndsTheRunWithoutReadingIt)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, created("a.txt"));
-    EXPECT_EQ(r.err, "Can't open file b.htm\n");
+    EXPECT_EQ(r.err, "Can't open file b.htm\n  not a regular file\n");
     EXPECT_TRUE(read_file("a.txt") == std::string(6 * 1024 * 1024, '&')) << "a.txt is not a.htm's text";
     EXPECT_FALSE(exists("b.txt"));
     EXPECT_FALSE(exists("c.txt"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "untag/platform.h"
+#include "untag/reason.h"
 
 // An open host file: a descriptor of the host, -1 for none.
 using HostFile = int;
@@ -34,6 +35,27 @@ enum class OutputOpening {
     kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
     kFailed,         // the name cannot be opened (a folder, say)
     kLinkOrSpecial,  // a symbolic link, a hard-linked file, a FIFO, a device: left as it was
+};
+
+// What stands at an output name, seen without following a link.
+struct OutputTarget {
+    bool exists = false;
+    FileKind kind = FileKind::other;  // a symbolic link is `other`
+    uint64_t links = 0;
+    FileIdentity identity;
+    bool writable = false;  // the process may write into it
+    // What a replacement keeps of it where the host has them: the
+    // permission bits, the owner and the group.
+    uint32_t mode = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
+};
+
+// The text for an output name while it is written: a new file in the
+// output's folder that takes the name only once the text is complete.
+struct PendingOutput {
+    std::string path;       // the output's host path
+    std::string temporary;  // the new file's own name; empty while it has none
 };
 
 struct DosHost {
@@ -69,9 +91,35 @@ struct DosHost {
     // Cuts a file just opened to no bytes.
     virtual bool truncate(HostFile file) = 0;
     virtual bool close(HostFile file) = 0;
+    // What stands at `path`.  A name that does not exist is no failure
+    // (`exists` false); false when the host cannot tell.
+    virtual bool inspect_output(const std::string& path, OutputTarget& target) = 0;
+    // Creates the new file for the text of `pending.path` in its folder,
+    // under no name a search takes, with what it keeps of `target` when
+    // that exists; kNoFile on failure.
+    virtual HostFile create_pending(PendingOutput& pending, const OutputTarget& target) = 0;
+    // Closes the new file and puts it in the place of `pending.path`,
+    // replacing what was there in one step.  False on failure: then the
+    // new file is gone and the earlier one untouched.
+    virtual bool place_pending(HostFile file, PendingOutput& pending) = 0;
+    // Closes the new file and removes it.
+    virtual void drop_pending(HostFile file, PendingOutput& pending) = 0;
     // True when full output buffers may be written by a second thread (see
     // the write-behind of the text output); write is then called from it.
     virtual bool writes_behind() const { return false; }
+
+    // Why the last call of this thread that failed did.
+    virtual SystemError last_error() const = 0;
+    // For a host path that names nothing: the folders on its way whose
+    // names differ only in letter case and none exactly ("web, Web");
+    // empty when there are none.
+    virtual std::string folder_clash(const std::string&) { return {}; }
+
+    // --- Process ---
+    // Called once at the start of a run: a closed pipe or a file-size limit
+    // makes a write fail rather than end the process, and an interrupt
+    // removes the text file being written before it ends the process.
+    virtual void take_signals() {}
 
     // --- Clock ---
     // Whole seconds since 1970 UTC.

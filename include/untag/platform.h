@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "untag/reason.h"
+
 // --- DOS paths ---------------------------------------------------------------
 
 // True when `path` begins with a drive "X:".
@@ -36,13 +38,16 @@ struct SearchRecord {
     // Search state, owned by the platform layer.
     std::vector<SearchEntry> matches;
     size_t position = 0;
+    // Why the first search found nothing.
+    Reason failure;
 };
 
 // Attribute mask 0 asks for ordinary files only.
 constexpr int kOrdinaryFiles = 0;
 
 // First search: reads the directory of `dos_filespec` once and yields its
-// first match.  False when nothing matches or the path cannot be searched.
+// first match.  False when nothing matches or the path cannot be searched,
+// with the reason in `record.failure`.
 bool find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record);
 // Next search with the same record.  False after the last match.
 bool find_next(SearchRecord& record);

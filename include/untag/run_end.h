@@ -2,6 +2,8 @@
 // option that only informs.
 #pragma once
 
+#include "untag/reason.h"
+
 // What ends the run early, caught by run_untag (and by the tests and fuzz
 // targets that call the parts of a run directly).
 struct RunEnded {
@@ -9,7 +11,10 @@ struct RunEnded {
 };
 
 // Writes the message, one space and the argument (none when nullptr) as a
-// line to the error stream, then ends the run with status 1.
-[[noreturn]] void report_error(const char* message, const char* argument);
+// line to the error stream, and the reason, where one is known, as a
+// second line after two blanks; then ends the run with status 1.
+[[noreturn]] void report_error(const char* message, const char* argument, const Reason& reason = {});
+// The same lines, and the run goes on.
+void write_error(const char* message, const char* argument, const Reason& reason = {});
 // Ends the run with `status`.
 [[noreturn]] void end_run(int status);

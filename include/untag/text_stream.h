@@ -44,6 +44,7 @@ struct TextInput {
     bool eof = false;
     bool fail = false;
     bool bad = false;
+    Reason failure;             // why the open or a read failed
     unsigned char* next = buffer;
     unsigned char* limit = buffer;
     // A held CR, then one block as read, made delivered characters in place.
@@ -83,7 +84,12 @@ struct TextOutput {
     bool is_open = false;
     bool fail = false;
     bool bad = false;
+    Reason failure;                 // why the open, a write or the close failed
     FileIdentity identity;          // of the open file
+    // Set while the text goes into a new file that replaces the output
+    // name at the close (see open_replacement).
+    bool replacing = false;
+    PendingOutput pending;
     size_t used = 0;
     size_t buffers_passed = 0;      // full buffers of the present file
     WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
@@ -109,6 +115,24 @@ struct TextOutput {
 OutputOpening open_output(TextOutput& out, DosHost& host, const char* dos_path);
 // Empties the file just opened; a failure sets fail and gives false.
 bool truncate_output(TextOutput& out);
+
+// What stands at `dos_path` as an output: kOpened when a text may go there
+// (nothing, or a regular file of a single link that may be written),
+// kLinkOrSpecial for a symbolic link, a hard-linked file, a FIFO or a
+// device, kFailed for a folder, a file that may not be written, or a host
+// that cannot tell, with the reason in `why`.
+OutputOpening inspect_output(DosHost& host, const char* dos_path, OutputTarget& target, Reason& why);
+// Opens `out` for a text that replaces `dos_path` whole, `target` being
+// what inspect_output found there: the text goes into a new file in the
+// same folder, and close_output puts it in place.  Where the folder takes
+// no new file but the file there may be written, the text goes into that
+// file itself.  False on failure, with the reason in `out.failure`; the
+// identity of the file the text goes into is in `out.identity`.
+bool open_replacement(TextOutput& out, DosHost& host, const char* dos_path, const OutputTarget& target);
+// Closes `out` and removes the text written by it when it was to replace a
+// file: the earlier file stays as it was.  A text written in place stays
+// as far as it was written.
+void discard_output(TextOutput& out);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
 // Writes the buffered bytes out and waits until every byte written so far
@@ -118,8 +142,9 @@ void flush_output(TextOutput& out);
 // where the host allows, so that the next ones can be made meanwhile.  A
 // failed write sets bad by the next pass_output_on or flush_output.
 void pass_output_on(TextOutput& out);
-// Flushes and closes; a failed close sets fail.  False when this close
-// failed (a stream that is not open closes well).
+// Flushes and closes; a failed close sets fail.  A replacing stream puts
+// its text in place, unless a write failed: then the earlier file stays.
+// False when this close failed (a stream that is not open closes well).
 bool close_output(TextOutput& out);
 // Closes and clears every flag, as a stream that was never opened.
 void reset_output(TextOutput& out);

@@ -21,7 +21,7 @@ void
 copy_path(char (&path)[kPathSize], const std::string& text)
 {
     if (text.size() >= kPathSize)
-        report_error("Invalid filespec", text.c_str());
+        report_error("Invalid filespec", text.c_str(), because(Rule::too_long));
     std::memcpy(path, text.c_str(), text.size() + 1);
 }
 
@@ -53,31 +53,34 @@ take_filespec_from_prompt(char (&filespec)[kPathSize])
 void
 skip_match(const char* message, const char* output_name)
 {
-    std::string line = std::string(message) + ' ' + output_name + '\n';
-    console_error(line.c_str());
+    write_error(message, output_name);
     run_state.match_skipped = true;
 }
 
-// Opens output_file on `output_name`, empty and ready for the text; false
-// when the match is skipped.
+// Opens output_file for the text that replaces `output_name`; false when
+// the match is skipped.  Nothing is written before the name has passed
+// every rule.
 bool
 open_match_output(const char* output_name)
 {
-    OutputOpening found = open_output(output_file, *run_state.host, output_name);
+    DosHost& host = *run_state.host;
+    OutputTarget target;
+    Reason why;
+    OutputOpening found = inspect_output(host, output_name, target, why);
     if (found == OutputOpening::kLinkOrSpecial) {
         skip_match("Output file is a link or special file", output_name);
         return false;
     }
     if (found == OutputOpening::kFailed)
-        report_error("Can't open output file", output_name);
+        report_error("Can't open output file", output_name, why);
     // Two matches may share an output name: the text of the first stays.
-    if (!run_state.written.insert(output_file.identity).second) {
-        close_output(output_file);  // nothing was written: how the close went does not matter
+    if (target.exists && run_state.written.count(target.identity) != 0) {
         skip_match("Output file already written", output_name);
         return false;
     }
-    if (!truncate_output(output_file))
-        report_error("Can't open output file", output_name);
+    if (!open_replacement(output_file, host, output_name, target))
+        report_error("Can't open output file", output_name, output_file.failure);
+    run_state.written.insert(output_file.identity);
     return true;
 }
 
@@ -88,7 +91,7 @@ convert_file(const char* input_path)
     TextInput input;
     open_input(input, *run_state.host, input_path);
     if (input.fail || input.bad)
-        report_error("Can't open file", input_path);
+        report_error("Can't open file", input_path, input.failure);
     char output_name[kPathSize];
     copy_path(output_name, derive_output_name(input_path));
     // A file must never be its own output: opening it would truncate it
@@ -107,11 +110,15 @@ convert_file(const char* input_path)
     console_write("\n");
     // Success only once every byte has reached the file, and only for an
     // input read to its end without a read error.  The close counts too: on
-    // a network file system it is where a failed write shows.
-    if (!complete || !close_output(output_file))
-        report_error("possible error occurred", nullptr);
+    // a network file system it is where a failed write shows.  A text whose
+    // write failed never takes the place of the earlier one; the text of a
+    // page whose read failed does, as far as it goes.
+    if (!close_output(output_file))
+        report_error("possible error occurred", nullptr, output_file.failure);
+    if (!complete)
+        report_error("possible error occurred", nullptr, input.failure);
     console_write("Created ascii file ");
-    console_write(output_name);
+    console_write(shown_name(output_name).c_str());
     console_write("\n");
     close_input(input);
 }
@@ -146,8 +153,10 @@ namespace {
 int
 convert_matches(int argc, char** argv)
 {
-    // First of all: a file opened in the place of a closed standard stream
-    // would receive console text.
+    // First of all: a closed pipe or a file-size limit must not end the
+    // process in the middle of a text, and a file opened in the place of a
+    // closed standard stream would receive console text.
+    run_state.host->take_signals();
     if (!open_closed_standard_streams())
         report_error("Can't open file", null_device());
     for (int i = 1; i < argc; ++i) {
@@ -163,7 +172,7 @@ convert_matches(int argc, char** argv)
     take_start_time();
     SearchRecord record;
     if (!find_first(filespec, kOrdinaryFiles, record))
-        report_error("Invalid filespec", filespec);
+        report_error("Invalid filespec", filespec, record.failure);
     std::string directory(filespec, directory_part_length(filespec));
     do {
         if (is_after_start(record.written))

@@ -5,14 +5,22 @@
 #include "untag/platform.h"
 
 void
-report_error(const char* message, const char* argument)
+write_error(const char* message, const char* argument, const Reason& reason)
 {
-    std::string line = message;
-    line += ' ';
+    std::string lines = message;
+    lines += ' ';
     if (argument != nullptr)
-        line += argument;
-    line += '\n';
-    console_error(line.c_str());
+        lines += shown_name(argument);
+    lines += '\n';
+    if (reason.known())
+        lines += "  " + shown_name(reason_text(reason)) + '\n';
+    console_error(lines.c_str());
+}
+
+void
+report_error(const char* message, const char* argument, const Reason& reason)
+{
+    write_error(message, argument, reason);
     end_run(1);
 }
 

@@ -19,6 +19,19 @@ host()
     return *run_state.host;
 }
 
+// Why a folder could not be listed, in the tool's words where its rules
+// say more than the system does.
+Reason
+why_unlisted(const std::string& folder, SystemError error)
+{
+    if (error.kind == ErrorKind::not_a_folder)
+        return because(Rule::not_a_folder, folder.substr(0, folder.size() - 1));
+    if (error.kind != ErrorKind::no_such_file)
+        return Reason{Rule::folder_unreadable, error, {}};
+    std::string clash = host().folder_clash(folder);
+    return clash.empty() ? because(Rule::no_match) : because(Rule::case_clash, clash);
+}
+
 void
 take_entry(SearchRecord& record)
 {
@@ -54,10 +67,14 @@ find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
         filespec.pop_back();
     size_t folder_length = directory_part_length(filespec.c_str());
     std::string pattern = filespec.substr(folder_length);
+    record.failure = because(filespec.empty() ? Rule::no_filespec : Rule::no_match);
     if (pattern.empty())
         return false;
-    if (!host().list_folder(filespec.substr(0, folder_length), pattern.c_str(), record.matches))
+    std::string folder = filespec.substr(0, folder_length);
+    if (!host().list_folder(folder, pattern.c_str(), record.matches)) {
+        record.failure = why_unlisted(folder, host().last_error());
         return false;
+    }
     for (SearchEntry& match : record.matches)
         pack_dos_stamp(match.written, match.date, match.time);
     // The matches in byte order of their names, whatever order the host

@@ -1,6 +1,8 @@
 // The DOS host on POSIX.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix_replace.h"
 #include "real_host.h"
 #include "untag/ascii.h"
 #include "untag/dos_host.h"
@@ -32,30 +35,30 @@ same_letters(const char* a, const char* b)
     return *a == *b;
 }
 
-// The one folder in `parent` whose name is `name` but for the case of its
-// letters; false when there is none, or more than one.
-bool
-find_folder_any_case(const std::string& parent, const std::string& name, std::string& found)
+// The folders of `parent` whose names are `name` but for the case of their
+// letters, sorted.
+std::vector<std::string>
+folders_any_case(const std::string& parent, const std::string& name)
 {
+    std::vector<std::string> found;
     DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
     if (dir == nullptr)
-        return false;
-    size_t count = 0;
+        return found;
     while (struct dirent* entry = ::readdir(dir)) {
-        if (same_letters(entry->d_name, name.c_str()) && is_folder(parent + entry->d_name)) {
-            found = entry->d_name;
-            ++count;
-        }
+        if (same_letters(entry->d_name, name.c_str()) && is_folder(parent + entry->d_name))
+            found.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    return count == 1;
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // Finds each folder of the host path `folder` as DOS finds it: a folder of
 // exactly that name first, else the one whose name differs only in the
-// case of its letters.  False when a folder is missing or ambiguous.
+// case of its letters.  False when a folder is missing or ambiguous; the
+// names of an ambiguous one then go to `clash`.
 bool
-find_folders_any_case(const std::string& folder, std::string& found)
+find_folders_any_case(const std::string& folder, std::string& found, std::vector<std::string>& clash)
 {
     found.clear();
     size_t start = 0;
@@ -68,10 +71,12 @@ find_folders_any_case(const std::string& folder, std::string& found)
         if (name.empty() || name == "." || name == ".." || is_folder(exact)) {
             found = exact;
         } else {
-            std::string other;
-            if (!find_folder_any_case(found, name, other))
+            std::vector<std::string> others = folders_any_case(found, name);
+            if (others.size() != 1) {
+                clash = others;
                 return false;
-            found += other;
+            }
+            found += others.front();
         }
         if (end == folder.size())
             break;
@@ -95,9 +100,11 @@ open_without_blocking(const std::string& path, int flags)
 {
     // The umask applies to a new file.
     constexpr mode_t kNewFileMode = 0666;
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, kNewFileMode);
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
     if (fd >= 0 && !clear_nonblocking(fd)) {
+        int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
@@ -124,7 +131,8 @@ struct PosixHost final : RealHost {
         std::string folder = host.substr(0, slash);
         if (folder != last_folder_) {
             std::string found;
-            if (is_folder(folder) || !find_folders_any_case(folder, found))
+            std::vector<std::string> clash;
+            if (is_folder(folder) || !find_folders_any_case(folder, found, clash))
                 found = folder;
             last_folder_ = folder;
             last_found_ = found;
@@ -135,8 +143,10 @@ struct PosixHost final : RealHost {
     bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override
     {
         DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-        if (dir == nullptr)
+        if (dir == nullptr) {
+            note_errno();
             return false;
+        }
         while (struct dirent* entry = ::readdir(dir)) {
             if (entry->d_name[0] == '.' || !search_takes_name(pattern, entry->d_name))
                 continue;
@@ -161,13 +171,20 @@ struct PosixHost final : RealHost {
         return true;
     }
 
-    HostFile open_input(const std::string& path) override { return open_without_blocking(path, O_RDONLY); }
+    HostFile open_input(const std::string& path) override
+    {
+        int fd = open_without_blocking(path, O_RDONLY);
+        if (fd < 0)
+            note_errno();
+        return fd;
+    }
 
     OutputOpening open_output(const std::string& path, HostFile& file) override
     {
         file = open_without_blocking(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
         if (file >= 0)
             return OutputOpening::kOpened;
+        note_errno();
         // ELOOP: the name is a symbolic link; ENXIO: a FIFO that no one
         // reads, or a socket.
         return errno == ELOOP || errno == ENXIO ? OutputOpening::kLinkOrSpecial : OutputOpening::kFailed;
@@ -176,8 +193,10 @@ struct PosixHost final : RealHost {
     bool file_facts(HostFile file, OpenFileFacts& facts) override
     {
         struct stat info;
-        if (::fstat(file, &info) != 0)
+        if (::fstat(file, &info) != 0) {
+            note_errno();
             return false;
+        }
         facts.kind = kind_of(info.st_mode);
         facts.links = static_cast<uint64_t>(info.st_nlink);
         facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
@@ -190,8 +209,10 @@ struct PosixHost final : RealHost {
             ssize_t n = ::read(file, data, size);
             if (n >= 0)
                 return static_cast<long>(n);
-            if (errno != EINTR)
+            if (errno != EINTR) {
+                note_errno();
                 return -1;
+            }
         }
     }
 
@@ -212,10 +233,74 @@ struct PosixHost final : RealHost {
         struct stat info;
         if (::fstat(file, &info) == 0 && info.st_size == 0)
             return true;
-        return ::ftruncate(file, 0) == 0;
+        if (::ftruncate(file, 0) == 0)
+            return true;
+        note_errno();
+        return false;
     }
 
-    bool close(HostFile file) override { return ::close(file) == 0; }
+    bool close(HostFile file) override
+    {
+        if (::close(file) == 0)
+            return true;
+        note_errno();
+        return false;
+    }
+
+    bool inspect_output(const std::string& path, OutputTarget& target) override
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return true;
+            note_errno();
+            return false;
+        }
+        target.exists = true;
+        target.kind = S_ISLNK(info.st_mode) ? FileKind::other : kind_of(info.st_mode);
+        target.links = static_cast<uint64_t>(info.st_nlink);
+        target.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        target.mode = static_cast<uint32_t>(info.st_mode & 07777);
+        target.owner = static_cast<uint32_t>(info.st_uid);
+        target.group = static_cast<uint32_t>(info.st_gid);
+        target.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        if (!target.writable)
+            note_errno();
+        return true;
+    }
+
+    HostFile create_pending(PendingOutput& pending, const OutputTarget& target) override
+    {
+        int fd = create_pending_file(pending, target);
+        if (fd < 0)
+            note_errno();
+        return fd < 0 ? kNoFile : fd;
+    }
+
+    bool place_pending(HostFile file, PendingOutput& pending) override
+    {
+        if (place_pending_file(file, pending))
+            return true;
+        note_errno();
+        return false;
+    }
+
+    void drop_pending(HostFile file, PendingOutput& pending) override { drop_pending_file(file, pending); }
+
+    std::string folder_clash(const std::string& path) override
+    {
+        size_t slash = path.rfind('/');
+        std::string found;
+        std::vector<std::string> clash;
+        if (slash == std::string::npos || slash == 0 || find_folders_any_case(path.substr(0, slash), found, clash))
+            return {};
+        std::string names;
+        for (const std::string& name : clash)
+            names += (names.empty() ? "" : ", ") + name;
+        return clash.size() > 1 ? names : std::string();
+    }
+
+    void take_signals() override { take_posix_signals(); }
 
     bool writes_behind() const override { return true; }
 

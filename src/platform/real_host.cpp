@@ -1,6 +1,59 @@
 #include "real_host.h"
 
+#include <cerrno>
 #include <cstdio>
+
+namespace {
+
+// Each thread's own: the write-behind thread writes while the run goes on.
+thread_local SystemError last_failure;
+
+SystemError
+error_of_errno(int number)
+{
+    switch (number) {
+    case ENOENT:
+        return {ErrorKind::no_such_file, number};
+    case EACCES:
+    case EPERM:
+        return {ErrorKind::permission_denied, number};
+    case EROFS:
+        return {ErrorKind::read_only, number};
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return {ErrorKind::no_space, number};
+    case EFBIG:
+        return {ErrorKind::too_large, number};
+    case EIO:
+        return {ErrorKind::input_output, number};
+    case ENOTDIR:
+        return {ErrorKind::not_a_folder, number};
+    default:
+        return {ErrorKind::other, number};
+    }
+}
+
+}  // namespace
+
+void
+RealHost::note_errno()
+{
+    last_failure = error_of_errno(errno);
+}
+
+void
+RealHost::note_error(SystemError error)
+{
+    last_failure = error;
+}
+
+SystemError
+RealHost::last_error() const
+{
+    return last_failure.failed() ? last_failure : SystemError{ErrorKind::other, 0};
+}
 
 void
 RealHost::console_write(const char* text)
@@ -33,8 +86,13 @@ RealHost::write(HostFile file, const unsigned char* data, size_t size)
 {
     while (size != 0) {
         long n = write_some(file, data, size);
-        if (n <= 0)
+        if (n <= 0) {
+            if (n < 0)
+                note_errno();
+            else
+                note_error({ErrorKind::input_output, 0});
             return false;
+        }
         data += n;
         size -= static_cast<size_t>(n);
     }

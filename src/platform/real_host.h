@@ -14,8 +14,14 @@ struct RealHost : DosHost {
     void console_error(const char* text) override;
     bool write(HostFile file, const unsigned char* data, size_t size) override;
     bool open_closed_standard_streams() override;
+    SystemError last_error() const override;
 
 protected:
+    // Keeps the failure of this thread's call that failed last: errno as
+    // the C library left it, or an error of the host's own.
+    static void note_errno();
+    static void note_error(SystemError error);
+
     // Writes some of the bytes, at least one: how many; -1 on failure.
     virtual long write_some(HostFile file, const unsigned char* data, size_t size) = 0;
     // Whether the standard stream `fd` (0, 1, 2) is open.

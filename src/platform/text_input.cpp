@@ -74,6 +74,7 @@ reset_input(TextInput& in)
     in.source_done = false;
     in.holding_cr = false;
     in.eof = in.fail = in.bad = false;
+    in.failure = Reason{};
     in.next = in.limit = in.buffer;
 }
 
@@ -92,10 +93,13 @@ open_input(TextInput& in, DosHost& host, const char* dos_path)
     HostFile file = host.open_input(host.map_dos_path(dos_path));
     if (file == kNoFile) {
         in.fail = true;
+        in.failure = because(host.last_error());
         return;
     }
     OpenFileFacts facts;
-    if (!host.file_facts(file, facts) || facts.kind != FileKind::regular) {
+    bool known = host.file_facts(file, facts);
+    if (!known || facts.kind != FileKind::regular) {
+        in.failure = known ? because(Rule::not_a_regular_file) : because(host.last_error());
         host.close(file);  // refused unread: how the close went does not matter
         in.fail = true;
         return;
@@ -131,6 +135,7 @@ fill_input(TextInput& in)
         long n = in.host->read(in.file, start, TextInput::kBufferSize - (start - in.buffer));
         if (n < 0) {
             in.bad = true;
+            in.failure = because(in.host->last_error());
             in.source_done = true;
             return false;
         }

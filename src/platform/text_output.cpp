@@ -9,8 +9,10 @@ namespace {
 void
 write_raw(TextOutput& out, const unsigned char* data, size_t size)
 {
-    if (!out.bad && !out.host->write(out.file, data, size))
+    if (!out.bad && !out.host->write(out.file, data, size)) {
         out.bad = true;
+        out.failure = because(out.host->last_error());
+    }
 }
 
 // Keeps an output file open only when it is a file of its own: a regular
@@ -30,6 +32,41 @@ check_output_file(DosHost& host, HostFile file, FileIdentity& identity)
     }
     identity = facts.identity;
     return found;
+}
+
+void
+take_open_file(TextOutput& out, DosHost& host, HostFile file)
+{
+    out.host = &host;
+    out.file = file;
+    out.is_open = true;
+    out.used = 0;
+    out.buffers_passed = 0;
+}
+
+// The text of a replacement goes into the file itself: a folder that takes
+// no new file, and a file there that may be written.  Only the file that
+// was inspected is written, emptied once it is open.
+bool
+open_in_place(TextOutput& out, DosHost& host, const OutputTarget& target)
+{
+    HostFile file = kNoFile;
+    FileIdentity identity;
+    if (host.open_output(out.pending.path, file) != OutputOpening::kOpened ||
+        check_output_file(host, file, identity) != OutputOpening::kOpened)
+        return false;
+    if (identity != target.identity) {
+        host.close(file);  // nothing was written: how the close went does not matter
+        return false;
+    }
+    if (!host.truncate(file)) {
+        out.failure = because(host.last_error());
+        host.close(file);
+        return false;
+    }
+    out.identity = identity;
+    take_open_file(out, host, file);
+    return true;
 }
 
 }  // namespace
@@ -54,12 +91,61 @@ open_output(TextOutput& out, DosHost& host, const char* dos_path)
         out.fail = true;
     if (found != OutputOpening::kOpened)
         return found;
-    out.host = &host;
-    out.file = file;
-    out.is_open = true;
-    out.used = 0;
-    out.buffers_passed = 0;
+    take_open_file(out, host, file);
     return found;
+}
+
+OutputOpening
+inspect_output(DosHost& host, const char* dos_path, OutputTarget& target, Reason& why)
+{
+    target = OutputTarget{};
+    if (!host.inspect_output(host.map_dos_path(dos_path), target)) {
+        why = because(host.last_error());
+        return OutputOpening::kFailed;
+    }
+    if (!target.exists)
+        return OutputOpening::kOpened;
+    if (target.kind == FileKind::folder) {
+        why = because(Rule::is_a_folder);
+        return OutputOpening::kFailed;
+    }
+    if (target.kind != FileKind::regular || target.links != 1)
+        return OutputOpening::kLinkOrSpecial;
+    if (!target.writable) {
+        why = because(host.last_error());
+        return OutputOpening::kFailed;
+    }
+    return OutputOpening::kOpened;
+}
+
+bool
+open_replacement(TextOutput& out, DosHost& host, const char* dos_path, const OutputTarget& target)
+{
+    if (out.is_open) {
+        out.fail = true;
+        return false;
+    }
+    out.pending = PendingOutput{host.map_dos_path(dos_path), {}};
+    HostFile file = host.create_pending(out.pending, target);
+    if (file == kNoFile) {
+        out.failure = because(host.last_error());
+        bool folder_refused = out.failure.error.kind == ErrorKind::permission_denied;
+        if (folder_refused && target.exists && open_in_place(out, host, target))
+            return true;
+        out.fail = true;
+        return false;
+    }
+    OpenFileFacts facts;
+    if (!host.file_facts(file, facts)) {
+        out.failure = because(host.last_error());
+        host.drop_pending(file, out.pending);
+        out.fail = true;
+        return false;
+    }
+    out.identity = facts.identity;
+    out.replacing = true;
+    take_open_file(out, host, file);
+    return true;
 }
 
 bool
@@ -113,6 +199,23 @@ flush_output(TextOutput& out)
     out.used = 0;
 }
 
+namespace {
+
+bool
+close_file(TextOutput& out)
+{
+    if (!out.replacing)
+        return out.host->close(out.file);
+    out.replacing = false;
+    if (out.bad) {
+        out.host->drop_pending(out.file, out.pending);
+        return false;
+    }
+    return out.host->place_pending(out.file, out.pending);
+}
+
+}  // namespace
+
 bool
 close_output(TextOutput& out)
 {
@@ -120,12 +223,33 @@ close_output(TextOutput& out)
         return true;
     flush_output(out);
     stop_write_behind(out);
-    bool closed = out.host->close(out.file);
-    if (!closed)
+    bool closed = close_file(out);
+    if (!closed) {
         out.fail = true;
+        if (!out.failure.known())
+            out.failure = because(out.host->last_error());
+    }
     out.file = kNoFile;
     out.is_open = false;
     return closed;
+}
+
+void
+discard_output(TextOutput& out)
+{
+    if (!out.is_open)
+        return;
+    // Nothing more is written: the bytes still held do not matter.
+    out.used = 0;
+    if (out.behind != nullptr)
+        stop_write_behind(out);
+    if (out.replacing)
+        out.host->drop_pending(out.file, out.pending);
+    else
+        out.host->close(out.file);
+    out.replacing = false;
+    out.file = kNoFile;
+    out.is_open = false;
 }
 
 void
@@ -134,6 +258,7 @@ reset_output(TextOutput& out)
     close_output(out);
     out.fail = false;
     out.bad = false;
+    out.failure = Reason{};
     out.identity = FileIdentity{};
     out.used = 0;
     out.buffers_passed = 0;

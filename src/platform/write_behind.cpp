@@ -47,6 +47,7 @@ struct WriteBehind {
     std::array<unsigned char*, kBuffers> empty{};
     size_t empty_count = 0;
     bool failed = false;
+    SystemError error;  // why the failed write did
     bool stopping = false;
     bool asleep = false;  // the thread waits for a full buffer
     unsigned char spares[kSpares][TextOutput::kBufferSize + TextOutput::kShortWrite];
@@ -76,7 +77,11 @@ write_behind_loop(WriteBehind& behind)
         bool skip = behind.failed;
         hold.unlock();
         bool written = skip || behind.host->write(behind.file, data, size);
+        // The host keeps the error of each thread apart: read it here.
+        SystemError error = written ? SystemError{} : behind.host->last_error();
         hold.lock();
+        if (!written && !behind.failed)
+            behind.error = error;
         behind.failed = behind.failed || !written;
         behind.first = (behind.first + 1) % WriteBehind::kBuffers;
         --behind.queued;
@@ -95,8 +100,10 @@ wait_for_write_behind(TextOutput& out)
     if (behind.asleep && behind.queued != 0)
         behind.changed.notify_all();
     behind.changed.wait(hold, [&behind] { return behind.queued == 0; });
-    if (behind.failed)
+    if (behind.failed && !out.bad) {
         out.bad = true;
+        out.failure = because(behind.error);
+    }
 }
 
 namespace {
@@ -159,6 +166,7 @@ write_behind(TextOutput& out)
     std::unique_lock<std::mutex> hold(behind.lock);
     if (behind.failed) {
         out.bad = true;
+        out.failure = because(behind.error);
         return true;  // nothing more is written, as in write_raw
     }
     size_t last = (behind.first + behind.queued) % WriteBehind::kBuffers;

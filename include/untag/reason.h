@@ -1,0 +1,69 @@
+// Why something failed: the second line of an error message.  The texts
+// are untag's own, the same on every host, so that both builds give the
+// same messages; each host maps its system errors to the kinds below.
+#pragma once
+
+#include <string>
+
+// A system error by kind.
+enum class ErrorKind {
+    none,
+    no_such_file,
+    permission_denied,
+    read_only,
+    no_space,
+    too_large,
+    input_output,
+    not_a_folder,  // a part of the path names a file
+    other,  // any other: shown with its number
+};
+
+struct SystemError {
+    ErrorKind kind = ErrorKind::none;
+    int code = 0;  // the host's own number, for `other`
+
+    bool failed() const { return kind != ErrorKind::none; }
+};
+
+// untag's own rules that refuse a path, or the system error alone.
+enum class Rule {
+    none,
+    no_filespec,         // the specification is empty
+    no_match,            // nothing matches
+    too_long,            // a path passes 79 characters
+    case_clash,          // folders differ only in the case of their letters
+    not_a_folder,        // a part of the path names a file
+    folder_unreadable,   // the folder of the specification cannot be listed
+    not_a_regular_file,  // a page is no longer a regular file
+    is_a_folder,         // a folder has the output's name
+};
+
+struct Reason {
+    Rule rule = Rule::none;
+    SystemError error;
+    std::string names;  // the folders of a case clash, the file of not_a_folder
+
+    bool known() const { return rule != Rule::none || error.failed(); }
+};
+
+inline Reason
+because(SystemError error)
+{
+    return Reason{Rule::none, error, {}};
+}
+
+inline Reason
+because(Rule rule, std::string names = {})
+{
+    return Reason{rule, {}, std::move(names)};
+}
+
+// The words of a system error: "Permission denied", "system error 5".
+std::string error_text(const SystemError& error);
+// The reason as one text, without the line's two leading blanks; empty
+// when nothing is known.
+std::string reason_text(const Reason& reason);
+
+// A name as the console shows it: each control byte (0 to 31, 127) is a
+// '?', so that a name cannot steer a terminal.  Bytes from 128 up stay.
+std::string shown_name(const std::string& name);
