@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -304,6 +305,121 @@ TEST(DriverOnHost, ClockJumpingDuringTheRun)
         EXPECT_EQ(host.clock_readings(), 1u);
         EXPECT_FALSE(host.has_file("b.txt"));
     }
+}
+
+
+
+// --- Where the text goes, and why a run refuses -----------------------------------
+
+struct ReasonCase {
+    const char* label;
+    std::function<void(FakeHost&)> arrange;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+};
+
+void
+PrintTo(const ReasonCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+std::vector<ReasonCase>
+reason_cases()
+{
+    return {
+        {"CaseClash",
+         [](FakeHost& host) {
+             host.folders = {"Web", "web", "web/x"};
+             host.add_file("web/a.htm", "<p>a</p>");
+         },
+         {"WEB\\*.htm"}, 1, "Invalid filespec WEB\\*.htm\n  two folders differ only in letter case: Web, web\n"},
+        {"ThreeFoldersClash",
+         [](FakeHost& host) { host.folders = {"Web", "web", "wEb"}; },
+         {"WEB\\*.htm"}, 1, "Invalid filespec WEB\\*.htm\n  3 folders differ only in letter case: Web, wEb, web\n"},
+        {"FileOnTheWay",
+         [](FakeHost& host) { host.add_file("a.htm", "<p>a</p>"); },
+         {"a.htm\\*.htm"}, 1, "Invalid filespec a.htm\\*.htm\n  not a folder: a.htm\n"},
+        {"LockedFolderWithoutText",
+         [](FakeHost& host) {
+             host.add_file("a.htm", "<p>a</p>");
+             host.locked_folders = {""};
+         },
+         {"*.htm"}, 1, "Can't open output file a.txt\n  Permission denied\n"},
+        {"ReadOnlyText",
+         [](FakeHost& host) {
+             host.add_file("a.htm", "<p>a</p>");
+             host.add_file("a.txt", "older").read_only = true;
+         },
+         {"*.htm"}, 1, "Can't open output file a.txt\n  Permission denied\n"},
+        {"NoSpaceLeft",
+         [](FakeHost& host) {
+             host.add_file("a.htm", "<p>a</p>");
+             host.failing = {"write"};
+             host.fault_error = {ErrorKind::no_space, 28};
+         },
+         {"*.htm"}, 1, "possible error occurred \n  No space left on device\n"},
+        {"OtherSystemError",
+         [](FakeHost& host) {
+             host.add_file("a.htm", "<p>a</p>");
+             host.failing = {"create_pending"};
+             host.fault_error = {ErrorKind::other, 122};
+         },
+         {"*.htm"}, 1, "Can't open output file a.txt\n  system error 122\n"},
+    };
+}
+
+class Reasons : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(Reasons, FollowTheMessage)
+{
+    const ReasonCase& c = GetParam();
+    FakeHost host;
+    c.arrange(host);
+    HostRun run = run_on_host(host, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(pending_files(host), std::vector<std::string>{});
+    EXPECT_EQ(host.open_file_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, Reasons, ::testing::ValuesIn(reason_cases()),
+                         [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.label); });
+
+// A folder that takes no new file, with a text there that may be written:
+// the text goes into that file itself, as the one way left; every other
+// text is made beside its page and put in place.
+TEST(DriverOnHost, LockedFolderWritesAnExistingTextInPlace)
+{
+    FakeHost host;
+    add_pages_and_earlier_texts(host);
+    host.locked_folders = {""};
+    const uint64_t a_index = host.files["a.txt"].index;
+    HostRun run = run_on_host(host, {"a.htm"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(host.files["a.txt"].index, a_index);
+
+    FakeHost clean;
+    add_pages(clean);
+    run_on_host(clean, {"a.htm"});
+    EXPECT_TRUE(host.bytes_of("a.txt") == clean.bytes_of("a.txt"));
+    EXPECT_EQ(host.open_file_count(), 0u);
+}
+
+// Two matches of one run whose texts are one file: the second is refused
+// by the identity of the file the first put in place.
+TEST(DriverOnHost, SharedOutputRefusedByTheIdentityPutInPlace)
+{
+    FakeHost host;
+    host.add_file("a.htm", "<p>first</p>");
+    host.add_file("a.html", "<p>second</p>");
+    HostRun run = run_on_host(host, {"a.*"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\n");
+    EXPECT_EQ(run.err, "Output file already written a.txt\n");
+    EXPECT_EQ(host.bytes_of("a.txt"), "first");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The user and group "nobody".
+constexpr uid_t kNobody = 65534;
 
 std::string
 slurp(const std::string& path)
@@ -63,12 +67,13 @@ runner_words()
     return words;
 }
 
-// Reads both pipes until their writers have closed them, then closes them.
-// Past `deadline` (when it is not the clock's zero) `child` is killed, and
-// false tells so.
+// Reads both pipes until their writers have closed them, then closes them;
+// the first is closed once `out_limit` bytes have come through it, as
+// `| head -c N` closes a pipe.  Past `deadline` (when it is not the clock's
+// zero) `child` is killed, and false tells so.
 bool
 read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pid_t child,
-                  std::chrono::steady_clock::time_point deadline)
+                  std::chrono::steady_clock::time_point deadline, size_t out_limit)
 {
     struct pollfd ends[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* texts[2] = {&out, &err};
@@ -100,10 +105,13 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pi
         for (int i = 0; i < 2; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0)
                 continue;
-            ssize_t n = ::read(ends[i].fd, block, sizeof block);
-            if (n > 0) {
+            size_t room = i == 0 ? std::min(sizeof block, out_limit - out.size()) : sizeof block;
+            ssize_t n = ::read(ends[i].fd, block, room);
+            if (n > 0)
                 texts[i]->append(block, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            if (n > 0 && (i != 0 || out.size() < out_limit))
+                continue;
+            if (n >= 0 || errno != EINTR) {
                 ::close(ends[i].fd);
                 ends[i].fd = -1;
                 --open_ends;
@@ -118,6 +126,20 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pi
 }
 
 }  // namespace
+
+bool
+EndToEnd::can_run_unprivileged()
+{
+    if (::geteuid() != 0)
+        return true;
+    // The folder is the root's: opened to everyone for the runs as nobody.
+    if (::chmod(scratch_.c_str(), 0755) != 0 || ::chmod(dir.c_str(), 0777) != 0)
+        return false;
+    unprivileged = true;
+    RunResult probe = run({"/?"});
+    unprivileged = false;
+    return probe.status == 1 && probe.out.find("untag") != std::string::npos;
+}
 
 bool
 under_runner()
@@ -283,6 +305,9 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
         }
         for (const auto& [name, value] : environment)
             ::setenv(name.c_str(), value.c_str(), 1);
+        if (unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(127);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -311,7 +336,8 @@ EndToEnd::finish(pid_t child)
     RunResult result;
     auto deadline = hang_limit_seconds == 0 ? std::chrono::steady_clock::time_point{}
                                             : started_at_ + std::chrono::seconds(hang_limit_seconds);
-    if (!read_until_closed(out_from_child_, err_from_child_, result.out, result.err, child, deadline))
+    if (!read_until_closed(out_from_child_, err_from_child_, result.out, result.err, child, deadline,
+                           console_read_limit))
         ADD_FAILURE() << "the run hung and was killed after " << hang_limit_seconds << " seconds";
     out_from_child_ = err_from_child_ = -1;
     int status = 0;

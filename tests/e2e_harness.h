@@ -80,6 +80,16 @@ protected:
     std::map<std::string, std::string> environment;
     // Standard streams (0, 1, 2) that the next runs start with closed.
     std::vector<int> closed_streams;
+    // Standard output is read up to this many bytes, then its pipe is
+    // closed, as `untag ... | head -c N` closes it.
+    size_t console_read_limit = std::string::npos;
+    // The next runs go as the unprivileged user "nobody" when the tests run
+    // as root, for whom permissions block nothing; the test's folder is
+    // then open to every user.  See can_run_unprivileged.
+    bool unprivileged = false;
+    // True when the runs can be made without privileges: the tests run as
+    // another user than root, or as root on a host that lets them drop it.
+    bool can_run_unprivileged();
     // When not 0, a run still going this many seconds after its start is
     // killed (SIGKILL, status 137) and the test fails, rather than waits for
     // ever.

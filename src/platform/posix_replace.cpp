@@ -161,7 +161,16 @@ create_pending_file(PendingOutput& pending, const OutputTarget& target)
     }
 #endif
     if (fd < 0)
-        fd = create_named(pending);
+        return create_named_pending_file(pending, target);
+    if (target.exists)
+        keep_owner_and_mode(fd, target);
+    return fd;
+}
+
+int
+create_named_pending_file(PendingOutput& pending, const OutputTarget& target)
+{
+    int fd = create_named(pending);
     if (fd >= 0 && target.exists)
         keep_owner_and_mode(fd, target);
     return fd;

@@ -13,6 +13,9 @@
 // It gets the permission bits, owner and group of `target` when that
 // exists (the owner where the process may set it).  -1 on failure.
 int create_pending_file(PendingOutput& pending, const OutputTarget& target);
+// The same under a name beginning with '.', also where unnamed files can
+// be had.
+int create_named_pending_file(PendingOutput& pending, const OutputTarget& target);
 // Closes the new file and renames it over the output; false on failure,
 // the new file then removed.
 bool place_pending_file(int fd, PendingOutput& pending);

@@ -2,6 +2,7 @@
 //
 // Paths go to the C runtime as they are: Windows reads backslashes, drive
 // letters and case-insensitive names natively.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <process.h>
 #include <windows.h>
 
 #include "real_host.h"
@@ -95,12 +97,97 @@ kind_of(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
 
 constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
+SystemError
+error_of_windows(DWORD code)
+{
+    int number = static_cast<int>(code);
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return {ErrorKind::no_such_file, number};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return {ErrorKind::permission_denied, number};
+    case ERROR_WRITE_PROTECT:
+        return {ErrorKind::read_only, number};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return {ErrorKind::no_space, number};
+    case ERROR_FILE_TOO_LARGE:
+        return {ErrorKind::too_large, number};
+    case ERROR_DIRECTORY:
+        return {ErrorKind::not_a_folder, number};
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_IO_DEVICE:
+        return {ErrorKind::input_output, number};
+    default:
+        return {ErrorKind::other, number};
+    }
+}
+
+// The new file being written, for the console's Ctrl-C handler; nullptr
+// while there is none.  The file is opened to be deleted while open, so
+// the handler marks it and it goes when the process ends.
+std::atomic<const char*> pending_to_remove{nullptr};
+
+BOOL WINAPI
+remove_pending_on_break(DWORD)
+{
+    if (const char* name = pending_to_remove.load())
+        ::DeleteFileA(name);
+    return FALSE;  // the process ends as it would have
+}
+
+std::string
+folder_of(const std::string& path)
+{
+    size_t end = path.find_last_of("\\/:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
 // The runtime reads and writes an unsigned int of bytes at a time.
 constexpr unsigned int kMostPerCall = 0x40000000u;
 
 struct WindowsHost final : RealHost {
     // The paths of the open files, for identity_of.
     std::map<HostFile, std::string> open_paths;
+
+    static void note_windows_error() { note_error(error_of_windows(::GetLastError())); }
+
+    // A C runtime descriptor for a handle; kNoFile, the handle closed, on
+    // failure.
+    static HostFile descriptor_of(HANDLE handle)
+    {
+        HostFile file = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (file >= 0)
+            return file;
+        note_errno();
+        ::CloseHandle(handle);
+        return kNoFile;
+    }
+
+    static void take_target(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, const std::string& path,
+                            OutputTarget& target)
+    {
+        target.exists = true;
+        target.kind = kind_of(handle, info);
+        target.links = info.nNumberOfLinks;
+        target.identity = identity_of(info, path.c_str());
+        target.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+        if (!target.writable)
+            note_error({ErrorKind::permission_denied, static_cast<int>(ERROR_ACCESS_DENIED)});
+    }
+
+    static void forget_pending(PendingOutput& pending, bool remove)
+    {
+        pending_to_remove.store(nullptr);
+        if (remove)
+            ::DeleteFileA(pending.temporary.c_str());
+        pending.temporary.clear();
+    }
 
     // Windows finds names without regard to case itself.
     std::string map_dos_path(const char* dos_path) override { return dos_path; }
@@ -116,8 +203,10 @@ struct WindowsHost final : RealHost {
         std::string every_name = folder + "*";
         WIN32_FIND_DATAA found;
         HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
+        if (search == INVALID_HANDLE_VALUE) {
+            note_windows_error();
             return false;
+        }
         do {
             if (is_ordinary_file(found) && search_takes_name(pattern, found.cFileName)) {
                 SearchEntry& entry = entries.emplace_back();
@@ -149,6 +238,8 @@ struct WindowsHost final : RealHost {
         HostFile file = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
         if (file >= 0)
             open_paths[file] = path;
+        else
+            note_errno();
         return file < 0 ? kNoFile : file;
     }
 
@@ -159,14 +250,13 @@ struct WindowsHost final : RealHost {
         // never carries the text elsewhere.
         HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return OutputOpening::kFailed;
-        file = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-        if (file < 0) {
-            ::CloseHandle(handle);
-            file = kNoFile;
+        if (handle == INVALID_HANDLE_VALUE) {
+            note_windows_error();
             return OutputOpening::kFailed;
         }
+        file = descriptor_of(handle);
+        if (file == kNoFile)
+            return OutputOpening::kFailed;
         open_paths[file] = path;
         return OutputOpening::kOpened;
     }
@@ -176,6 +266,7 @@ struct WindowsHost final : RealHost {
         HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
         BY_HANDLE_FILE_INFORMATION info;
         if (::GetFileInformationByHandle(handle, &info) == 0) {
+            note_windows_error();
             // Not a file on a disk (a device, a pipe): no facts but its kind.
             facts.kind = FileKind::other;
             facts.links = 0;
@@ -189,7 +280,10 @@ struct WindowsHost final : RealHost {
 
     long read(HostFile file, unsigned char* data, size_t size) override
     {
-        return ::_read(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        long n = ::_read(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        if (n < 0)
+            note_errno();
+        return n;
     }
 
     long write_some(HostFile file, const unsigned char* data, size_t size) override
@@ -200,14 +294,101 @@ struct WindowsHost final : RealHost {
     bool truncate(HostFile file) override
     {
         // The file was just opened: its position is 0.
-        return ::SetEndOfFile(reinterpret_cast<HANDLE>(::_get_osfhandle(file))) != 0;
+        if (::SetEndOfFile(reinterpret_cast<HANDLE>(::_get_osfhandle(file))) != 0)
+            return true;
+        note_windows_error();
+        return false;
     }
 
     bool close(HostFile file) override
     {
         open_paths.erase(file);
-        return ::_close(file) == 0;
+        if (::_close(file) == 0)
+            return true;
+        note_errno();
+        return false;
     }
+
+    bool inspect_output(const std::string& path, OutputTarget& target) override
+    {
+        HANDLE handle = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return true;
+            note_error(error_of_windows(error));
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+        if (!known)
+            note_windows_error();
+        else
+            take_target(handle, info, path, target);
+        ::CloseHandle(handle);
+        return known;
+    }
+
+    HostFile create_pending(PendingOutput& pending, const OutputTarget&) override
+    {
+        static unsigned long counter = 0;
+        for (;;) {
+            pending_to_remove.store(nullptr);
+            pending.temporary = folder_of(pending.path) + ".untag-" + std::to_string(::_getpid()) + "-" +
+                                std::to_string(++counter) + ".tmp";
+            pending_to_remove.store(pending.temporary.c_str());
+            // Hidden until it is in place, so that no search takes it.
+            HANDLE handle = ::CreateFileA(pending.temporary.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                HostFile file = descriptor_of(handle);
+                if (file == kNoFile)
+                    forget_pending(pending, true);
+                else
+                    open_paths[file] = pending.temporary;
+                return file;
+            }
+            DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+                note_error(error_of_windows(error));
+                forget_pending(pending, false);
+                return kNoFile;
+            }
+        }
+    }
+
+    bool place_pending(HostFile file, PendingOutput& pending) override
+    {
+        if (!close(file)) {
+            forget_pending(pending, true);
+            return false;
+        }
+        if (::MoveFileExA(pending.temporary.c_str(), pending.path.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+            note_windows_error();
+            forget_pending(pending, true);
+            return false;
+        }
+        forget_pending(pending, false);
+        DWORD attributes = ::GetFileAttributesA(pending.path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+            ::SetFileAttributesA(pending.path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+        }
+        return true;
+    }
+
+    void drop_pending(HostFile file, PendingOutput& pending) override
+    {
+        open_paths.erase(file);
+        ::_close(file);
+        forget_pending(pending, true);
+    }
+
+    void take_signals() override { ::SetConsoleCtrlHandler(remove_pending_on_break, TRUE); }
 
     long long clock_seconds() override
     {
