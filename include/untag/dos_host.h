@@ -56,6 +56,7 @@ struct OutputTarget {
 struct PendingOutput {
     std::string path;       // the output's host path
     std::string temporary;  // the new file's own name; empty while it has none
+    bool replaces = false;  // a file stood at `path` when the new one was made
 };
 
 struct DosHost {

@@ -52,10 +52,10 @@ folder_of(const std::string& path)
 void
 choose_pending_name(PendingOutput& pending)
 {
+    static const std::string process = ".untag-" + std::to_string(::getpid()) + "-";
     static unsigned long counter = 0;
     name_to_remove.store(nullptr);
-    pending.temporary = folder_of(pending.path) + ".untag-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(++counter) + ".tmp";
+    pending.temporary = folder_of(pending.path) + process + std::to_string(++counter) + ".tmp";
     name_to_remove.store(pending.temporary.c_str());
 }
 
@@ -115,10 +115,25 @@ create_unnamed(const std::string& path)
     return fd;
 }
 
+std::string
+descriptor_path(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A new text where none stood takes its name at once; false when a file
+// has come to stand there meanwhile, or the link failed.
+bool
+link_in_place(int fd, const PendingOutput& pending)
+{
+    return !pending.replaces &&
+           ::linkat(AT_FDCWD, descriptor_path(fd).c_str(), AT_FDCWD, pending.path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool
 name_unnamed(int fd, PendingOutput& pending)
 {
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::string self = descriptor_path(fd);
     for (;;) {
         choose_pending_name(pending);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pending.temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -131,20 +146,50 @@ name_unnamed(int fd, PendingOutput& pending)
 }
 #endif
 
-// What the replacement keeps of the file it replaces.
+// The permission bits a new file gets.
+mode_t
+new_file_mode()
+{
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
+}
+
+// What the replacement keeps of the file it replaces.  A new file is the
+// process's own, with the mode the umask gives, unless its folder hands
+// down its group: only what differs is set.
 void
 keep_owner_and_mode(int fd, const OutputTarget& target)
 {
-    struct stat made;
-    if (::fstat(fd, &made) != 0)
-        return;
-    if (made.st_uid != target.owner || made.st_gid != target.group) {
+    if (target.owner != ::geteuid() || target.group != ::getegid()) {
         // Only where the process may; the text is written all the same.
         if (::fchown(fd, target.owner, target.group) != 0)
             (void)::fchown(fd, static_cast<uid_t>(-1), target.group);
     }
-    if ((made.st_mode & 07777) != target.mode)
+    if (target.mode != new_file_mode())
         ::fchmod(fd, target.mode);
+}
+
+// Puts the named new file in the place of the output in one step.  Where a
+// file stands there, the two names are exchanged and the earlier file,
+// under the new one's name then, removed: a rename over a file would have
+// some file systems (ext4) write the new file out at once, which a folder
+// of many small pages feels, and durability is not the promise here.
+bool
+rename_in_place(PendingOutput& pending)
+{
+    const char* from = pending.temporary.c_str();
+    const char* to = pending.path.c_str();
+#if defined(RENAME_EXCHANGE)
+    if (pending.replaces && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        ::unlink(from);
+        return true;
+    }
+#endif
+    return ::rename(from, to) == 0;
 }
 
 }  // namespace
@@ -162,6 +207,7 @@ create_pending_file(PendingOutput& pending, const OutputTarget& target)
 #endif
     if (fd < 0)
         return create_named_pending_file(pending, target);
+    pending.replaces = target.exists;
     if (target.exists)
         keep_owner_and_mode(fd, target);
     return fd;
@@ -170,6 +216,7 @@ create_pending_file(PendingOutput& pending, const OutputTarget& target)
 int
 create_named_pending_file(PendingOutput& pending, const OutputTarget& target)
 {
+    pending.replaces = target.exists;
     int fd = create_named(pending);
     if (fd >= 0 && target.exists)
         keep_owner_and_mode(fd, target);
@@ -180,14 +227,24 @@ bool
 place_pending_file(int fd, PendingOutput& pending)
 {
 #if defined(O_TMPFILE)
-    if (pending.temporary.empty() && !name_unnamed(fd, pending)) {
-        int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
+    if (pending.temporary.empty()) {
+        if (link_in_place(fd, pending)) {
+            if (::close(fd) == 0)
+                return true;
+            int error = errno;
+            ::unlink(pending.path.c_str());
+            errno = error;
+            return false;
+        }
+        if (!name_unnamed(fd, pending)) {
+            int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
     }
 #endif
-    if (::close(fd) != 0 || ::rename(pending.temporary.c_str(), pending.path.c_str()) != 0) {
+    if (::close(fd) != 0 || !rename_in_place(pending)) {
         remove_pending_name(pending);
         return false;
     }
