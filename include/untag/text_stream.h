@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "untag/dos_host.h"
 #include "untag/platform.h"
@@ -39,6 +40,7 @@ struct TextInput {
     HostFile file = kNoFile;
     FileIdentity identity;      // of the open file
     bool is_open = false;
+    bool standard_stream = false;  // the standard input: never closed here
     bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;    // a CR ended the previous raw block
     bool eof = false;
@@ -60,6 +62,9 @@ struct TextInput {
 // failure, sets fail.  The open never blocks, so a FIFO put in the place of
 // a match is refused rather than waited on.
 void open_input(TextInput& in, DosHost& host, const char* dos_path);
+// Opens the standard input of `host` for reading, whatever it is (a pipe, a
+// terminal, a file); closing the stream leaves it open.
+void open_standard_input(TextInput& in, DosHost& host);
 void close_input(TextInput& in);
 
 // Refills the buffer with delivered characters.  False when no character
@@ -81,6 +86,10 @@ struct TextOutput {
     DosHost* host = nullptr;
     HostFile file = kNoFile;
     bool is_open = false;
+    bool standard_stream = false;   // the standard output: never closed here
+    // Each LF goes out as it is, not as CR LF: the buffer is made as for CR
+    // LF, and every CR written before an LF is dropped when it is handed on.
+    bool lf_line_ends = false;
     bool fail = false;
     bool bad = false;
     FileIdentity identity;          // of the open file
@@ -107,6 +116,12 @@ struct TextOutput {
 // the stream is open.  Opening a stream that is still open fails; the flags
 // of an earlier failure are not cleared.
 OutputOpening open_output(TextOutput& out, DosHost& host, const char* dos_path);
+// The same for a host path.
+OutputOpening open_host_output(TextOutput& out, DosHost& host, const std::string& host_path);
+// Opens the standard output of `host` for the text, nothing truncated;
+// closing the stream flushes it and leaves it open.  Fails as open_output
+// on a stream that is open.
+bool open_standard_output(TextOutput& out, DosHost& host);
 // Empties the file just opened; a failure sets fail and gives false.
 bool truncate_output(TextOutput& out);
 // Writes `size` bytes.

@@ -161,6 +161,9 @@ struct PosixHost final : RealHost {
         return true;
     }
 
+    bool is_folder(const std::string& path) override { return ::is_folder(path); }
+    bool has_root_paths() const override { return true; }
+
     HostFile open_input(const std::string& path) override { return open_without_blocking(path, O_RDONLY); }
 
     OutputOpening open_output(const std::string& path, HostFile& file) override

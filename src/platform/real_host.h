@@ -14,6 +14,8 @@ struct RealHost : DosHost {
     void console_error(const char* text) override;
     bool write(HostFile file, const unsigned char* data, size_t size) override;
     bool open_closed_standard_streams() override;
+    HostFile standard_input() override { return 0; }
+    HostFile standard_output() override { return 1; }
 
 protected:
     // Writes some of the bytes, at least one: how many; -1 on failure.

@@ -144,6 +144,19 @@ struct WindowsHost final : RealHost {
         return known;
     }
 
+    bool is_folder(const std::string& path) override
+    {
+        DWORD attributes = ::GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    std::string join_path(const std::string& folder, const std::string& name) override
+    {
+        char last = folder.empty() ? 0 : folder.back();
+        bool ends_in_separator = last == '\\' || last == '/' || last == ':';
+        return ends_in_separator ? folder + name : folder + '\\' + name;
+    }
+
     HostFile open_input(const std::string& path) override
     {
         HostFile file = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
