@@ -49,10 +49,24 @@ model_line_length(const std::string& value)
     return static_cast<int16_t>(number);
 }
 
-// The effect of one option on `options`; the exit status when the option
-// ends the run, else -1.
+// The value of an option: after the last '=', its leading blanks skipped;
+// false when there is no '='.
+bool
+model_value(const std::string& copy, std::string& value)
+{
+    size_t equals = copy.rfind('=');
+    if (equals == std::string::npos)
+        return false;
+    value = copy.substr(equals + 1);
+    value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size()
+                                                                      : value.find_first_not_of(' '));
+    return true;
+}
+
+// The effect of one option on `options` and the output folder; the exit
+// status when the option ends the run, else -1.
 int
-model_option(const std::string& text, RunOptions& options)
+model_option(const std::string& text, RunOptions& options, std::string& folder)
 {
     std::string copy = text.substr(0, std::min(text.find('\0'), kPathSize - 1));
     for (char& ch : copy) {
@@ -70,14 +84,18 @@ model_option(const std::string& text, RunOptions& options)
     }
     if (first == 'h' || first == '?')
         return 1;
-    if (first != 'l' && first != 'd')
+    if (first != 'l' && first != 'd' && first != 'o')
         return -1;
-    size_t equals = copy.rfind('=');
-    if (equals == std::string::npos)
+    std::string value;
+    if (!model_value(copy, value))
         return 1;
-    std::string value = copy.substr(equals + 1);
-    value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size()
-                                                                      : value.find_first_not_of(' '));
+    if (first == 'o') {
+        // The output folder, a DOS path typed at the prompt, is never empty.
+        if (value.empty())
+            return 1;
+        folder = value;
+        return -1;
+    }
     if (first == 'l')
         options.max_line_length = model_line_length(value);
     else if (value.compare(0, 3, "tab") == 0)
@@ -102,10 +120,11 @@ check_parse_option(const std::string& text)
         status = ended.status;
     }
     RunOptions expected;
-    int expected_status = model_option(text, expected);
+    std::string folder;
+    int expected_status = model_option(text, expected, folder);
     if (status != expected_status)
         fail("parse_option ended the run where the model did not, or the other way round");
-    if (status < 0 && !(run_options == expected))
+    if (status < 0 && !(run_options == expected && run_state.output_folder == folder))
         fail("parse_option set other options than the model");
     if (std::memcmp(copy.get(), text.c_str(), text.size() + 1) != 0)
         fail("parse_option changed its text");
@@ -128,16 +147,17 @@ check_split_typed_line(std::string line)
 
     // Every '/' or '-' starts an option that runs to the end of the line.
     RunOptions expected;
+    std::string folder;
     int expected_status = -1;
     for (size_t i = 0; i < line.size() && expected_status < 0; ++i) {
         if (line[i] == '/' || line[i] == '-')
-            expected_status = model_option(line.substr(i + 1), expected);
+            expected_status = model_option(line.substr(i + 1), expected, folder);
     }
     if (status != expected_status)
         fail("split_typed_line ended the run where the model did not, or the other way round");
     if (status >= 0)
         return;
-    if (!(run_options == expected))
+    if (!(run_options == expected && run_state.output_folder == folder))
         fail("split_typed_line set other options than the model");
     size_t filespec_length = std::min(line.find_first_of("/-"), line.size());
     if (std::strlen(buffer.get()) != filespec_length || line.compare(0, filespec_length, buffer.get()) != 0)

@@ -448,16 +448,16 @@ TEST_F(EndToEnd, MatchesAreConvertedInByteOrderOfTheirNames)
     EXPECT_EQ(read_file("d.txt"), "small d");
 }
 
-TEST_F(EndToEnd, SecondNameOnTheCommandLineIsIgnored)
+TEST_F(EndToEnd, EveryNameOnTheCommandLineIsConvertedInTurn)
 {
     write_input("a.htm", "<p>first</p>");
     write_input("b.htm", "<p>second</p>");
-    RunResult r = run({"a.htm", "b.htm"});
+    RunResult r = run({"b.htm", "a.htm"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created("a.txt"));
+    EXPECT_EQ(r.out, created("b.txt") + created("a.txt"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("a.txt"), "first");
-    EXPECT_FALSE(exists("b.txt"));
+    EXPECT_EQ(read_file("b.txt"), "second");
 }
 
 TEST_F(EndToEnd, StarDotStarSkipsAnInputThatIsItsOwnOutput)

@@ -162,6 +162,15 @@ FakeHost::path_identity(const std::string& path, FileIdentity& identity)
     return true;
 }
 
+bool
+FakeHost::is_folder(const std::string& path)
+{
+    std::string bare = path;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    return bare.empty() || bare == "." || folders.count(bare) != 0;
+}
+
 HostFile
 FakeHost::open_input(const std::string& path)
 {

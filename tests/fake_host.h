@@ -75,6 +75,8 @@ public:
     std::string map_dos_path(const char* dos_path) override;
     bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) override;
     bool path_identity(const std::string& path, FileIdentity& identity) override;
+    // Not counted: no fault is made here.
+    bool is_folder(const std::string& path) override;
     HostFile open_input(const std::string& path) override;
     OutputOpening open_output(const std::string& path, HostFile& file) override;
     bool file_facts(HostFile file, OpenFileFacts& facts) override;

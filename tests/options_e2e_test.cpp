@@ -118,7 +118,7 @@ effect_cases()
         // Anything else after "--" is ignored, as every unknown option is.
         {"OtherLongWordsIgnored",
          {"--LEN=20", "--Url", "--urls", "--length=20", "--delimiter=,", "--lenx", "--", "a.htm",
-          "-o", "out.txt"},
+          "--output=x", "--lfs", "-x"},
          "", "", kPlain},
     };
 }
@@ -215,6 +215,14 @@ stop_cases()
         {"ShortHelpBeforeLongHelp", {"-h", "--help"}, "", kUsage, ""},
         {"LongLenWithoutValue", {"a.htm", "--len"}, "", "", "Missing length value \n"},
         {"LongDelWithoutValue", {"--del", "a.htm"}, "", "", "Missing delimiter character \n"},
+        // The letter 'o' is the output folder, which needs its '='.
+        {"DashOWithoutValue", {"a.htm", "-o", "out.txt"}, "", "", "Missing output folder \n"},
+        {"OutWithoutValue", {"/out", "a.htm"}, "", "", "Missing output folder \n"},
+        {"OutWithEmptyValue", {"/out=", "a.htm"}, "", "", "Missing output folder \n"},
+        {"LongOutWithoutValue", {"a.htm", "--out"}, "", "", "Missing output folder \n"},
+        {"TypedOutWithoutValue", {}, "a.htm /out\n", kPrompt, "Missing output folder \n"},
+        // A typed line is cut at every '-': "--lf" there is "/lf", a length.
+        {"TypedLongLfIsALength", {}, "a.htm --lf\n", kPrompt, "Missing length value \n"},
         // A typed line is cut at every '-': "--help" there is "/help".
         {"TypedLongHelpIsTheShortOne", {}, "a.htm --help\n", kPrompt + kUsage, ""},
     };

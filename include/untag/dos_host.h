@@ -74,6 +74,16 @@ struct DosHost {
     virtual bool list_folder(const std::string& folder, const char* pattern, std::vector<SearchEntry>& entries) = 0;
     // The identity of the file a path names; false when there is none.
     virtual bool path_identity(const std::string& path, FileIdentity& identity) = 0;
+    // Whether a host path names a folder (a link to one included).
+    virtual bool is_folder(const std::string& path) = 0;
+    // Whether host paths may begin with '/' for the root, as on POSIX.
+    virtual bool has_root_paths() const { return false; }
+    // The host path of `name` inside the host folder `folder`.
+    virtual std::string join_path(const std::string& folder, const std::string& name)
+    {
+        bool ends_in_separator = !folder.empty() && folder.back() == '/';
+        return ends_in_separator ? folder + name : folder + '/' + name;
+    }
 
     // --- Files ---
     // Opens a file for reading without blocking on the open; kNoFile when
@@ -105,6 +115,10 @@ struct DosHost {
     virtual bool place_pending(HostFile file, PendingOutput& pending) = 0;
     // Closes the new file and removes it.
     virtual void drop_pending(HostFile file, PendingOutput& pending) = 0;
+    // The standard input and output as host files, read and written as any
+    // other, never closed by the run; kNoFile where there are none.
+    virtual HostFile standard_input() { return kNoFile; }
+    virtual HostFile standard_output() { return kNoFile; }
     // True when full output buffers may be written by a second thread (see
     // the write-behind of the text output); write is then called from it.
     virtual bool writes_behind() const { return false; }

@@ -18,8 +18,12 @@ constexpr size_t kPathSize = 80;  // paths and option copies, terminator include
 int run_untag(DosHost& host, int argc, char** argv);
 
 void parse_option(const char* option_text);
+// An option of the command line: as parse_option, but the output folder of
+// /out= is taken as typed.
+void parse_command_line_option(const char* option_text);
 // A command-line argument that is one of the long options (--help,
-// --version, --url, --len=N, --del=C) is acted on; false for any other.
+// --version, --url, --len=N, --del=C, --clean, --out=DIR, --lf) is acted
+// on; false for any other.
 bool parse_long_option(const char* argument);
 void print_usage();
 // Converts a line-length value: blanks and tabs, a sign, digits; saturates

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "untag/dos_host.h"
 #include "untag/platform.h"
@@ -25,6 +26,17 @@ struct RunState {
     // The output files this run has opened for writing: no later match
     // writes into one of them again.
     std::set<FileIdentity> written;
+    // The pages this run has opened, by identity: a page matched twice is
+    // converted once.
+    std::set<FileIdentity> pages;
+    // The folder the text files go into (/out=); empty: each beside its
+    // page.  As the option gives it, a host path, or a DOS path when typed
+    // at the prompt; the host path once the run has found it.
+    std::string output_folder;
+    bool output_folder_typed = false;
+    // Standard output carries the text of standard input ("-"): every
+    // console line goes to the error stream.
+    bool console_on_error_stream = false;
     // A match was skipped with an error line: the run ends with status 1.
     bool match_skipped = false;
 };

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "untag/dos_host.h"
 #include "untag/platform.h"
@@ -39,6 +40,7 @@ struct TextInput {
     HostFile file = kNoFile;
     FileIdentity identity;      // of the open file
     bool is_open = false;
+    bool standard_stream = false;  // the standard input: never closed here
     bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;    // a CR ended the previous raw block
     bool eof = false;
@@ -61,6 +63,9 @@ struct TextInput {
 // failure, sets fail.  The open never blocks, so a FIFO put in the place of
 // a match is refused rather than waited on.
 void open_input(TextInput& in, DosHost& host, const char* dos_path);
+// Opens the standard input of `host` for reading, whatever it is (a pipe, a
+// terminal, a file); closing the stream leaves it open.
+void open_standard_input(TextInput& in, DosHost& host);
 void close_input(TextInput& in);
 
 // Refills the buffer with delivered characters.  False when no character
@@ -82,6 +87,10 @@ struct TextOutput {
     DosHost* host = nullptr;
     HostFile file = kNoFile;
     bool is_open = false;
+    bool standard_stream = false;   // the standard output: never closed here
+    // Each LF goes out as it is, not as CR LF: the buffer is made as for CR
+    // LF, and every CR written before an LF is dropped when it is handed on.
+    bool lf_line_ends = false;
     bool fail = false;
     bool bad = false;
     Reason failure;                 // why the open, a write or the close failed
@@ -113,22 +122,28 @@ struct TextOutput {
 // the stream is open.  Opening a stream that is still open fails; the flags
 // of an earlier failure are not cleared.
 OutputOpening open_output(TextOutput& out, DosHost& host, const char* dos_path);
+// The same for a host path.
+OutputOpening open_host_output(TextOutput& out, DosHost& host, const std::string& host_path);
+// Opens the standard output of `host` for the text, nothing truncated;
+// closing the stream flushes it and leaves it open.  Fails as open_output
+// on a stream that is open.
+bool open_standard_output(TextOutput& out, DosHost& host);
 // Empties the file just opened; a failure sets fail and gives false.
 bool truncate_output(TextOutput& out);
 
-// What stands at `dos_path` as an output: kOpened when a text may go there
+// What stands at the host path `host_path` as an output: kOpened when a text may go there
 // (nothing, or a regular file of a single link that may be written),
 // kLinkOrSpecial for a symbolic link, a hard-linked file, a FIFO or a
 // device, kFailed for a folder, a file that may not be written, or a host
 // that cannot tell, with the reason in `why`.
-OutputOpening inspect_output(DosHost& host, const char* dos_path, OutputTarget& target, Reason& why);
-// Opens `out` for a text that replaces `dos_path` whole, `target` being
+OutputOpening inspect_output(DosHost& host, const std::string& host_path, OutputTarget& target, Reason& why);
+// Opens `out` for a text that replaces `host_path` whole, `target` being
 // what inspect_output found there: the text goes into a new file in the
 // same folder, and close_output puts it in place.  Where the folder takes
 // no new file but the file there may be written, the text goes into that
 // file itself.  False on failure, with the reason in `out.failure`; the
 // identity of the file the text goes into is in `out.identity`.
-bool open_replacement(TextOutput& out, DosHost& host, const char* dos_path, const OutputTarget& target);
+bool open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, const OutputTarget& target);
 // Closes `out` and removes the text written by it when it was to replace a
 // file: the earlier file stays as it was.  A text written in place stays
 // as far as it was written.

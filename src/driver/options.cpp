@@ -58,15 +58,39 @@ set_delimiter(const char* copy)
         run_options.table_delimiter = static_cast<unsigned char>(value[0]);
 }
 
+// The output folder as typed at the prompt: the value of the lower-cased
+// copy, a DOS path.
+void
+set_typed_output_folder(const char* copy)
+{
+    const char* value = option_value(copy);
+    if (value == nullptr || *value == 0)
+        report_error("Missing output folder", nullptr);
+    run_state.output_folder = value;
+    run_state.output_folder_typed = true;
+}
+
+// The output folder as given on the command line: everything after the
+// first '=', as typed, of any length.
+void
+set_output_folder(const char* option_text)
+{
+    const char* equals = std::strchr(option_text, '=');
+    if (equals == nullptr || equals[1] == 0)
+        report_error("Missing output folder", nullptr);
+    run_state.output_folder = equals + 1;
+    run_state.output_folder_typed = false;
+}
+
 constexpr const char* kVersionLine =
     "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short };
+enum class LongAction { help, version, as_short, lf_line_ends };
 
-// The long options, in the order --help lists them.  Each but --help and
-// --version acts as the short option of its first letter, with the text
-// after the "--"; a word ending in '=' takes a value, and standing alone it
-// gets the short option's missing-value error.
+// The long options, in the order --help lists them.  Each but --help,
+// --version and --lf acts as the short option of its first letter, with the
+// text after the "--"; a word ending in '=' takes a value, and standing
+// alone it gets the short option's missing-value error.
 struct LongOption {
     const char* word;
     LongAction action;
@@ -76,7 +100,17 @@ constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},       {"version", LongAction::version},
     {"url", LongAction::as_short},    {"len=", LongAction::as_short},
     {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
+    {"out=", LongAction::as_short},   {"lf", LongAction::lf_line_ends},
 };
+
+// The lines --help adds after the long options.
+constexpr const char* kLongHelp =
+    "       \t/clean\tthe text as a browser shows the page, in ASCII\n"
+    "       \t/out=\tfolder for the text files (it must exist)\n"
+    "       \t--lf\tLF line ends instead of CR LF\n"
+    "       \t-\tas filespec: standard input to standard output\n"
+    "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
+    "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n";
 
 // "url" is only "url"; "len=" is "len=" with any value, and "len" alone.
 bool
@@ -157,6 +191,9 @@ parse_option(const char* option_text)
     case 'c':
         run_options.clean_mode = 1;
         break;
+    case 'o':
+        set_typed_output_folder(copy);
+        break;
     case 'h':
     case '?':
         print_usage();
@@ -181,6 +218,15 @@ print_usage()
                   "       \t/del=\ttable delimiter character (default is ';')\n");
 }
 
+void
+parse_command_line_option(const char* option_text)
+{
+    if (lower_ascii(option_text[0]) == 'o')
+        set_output_folder(option_text);
+    else
+        parse_option(option_text);
+}
+
 bool
 parse_long_option(const char* argument)
 {
@@ -194,12 +240,16 @@ parse_long_option(const char* argument)
     case LongAction::help:
         print_usage();
         print_long_options();
+        console_write(kLongHelp);
         end_run(0);
     case LongAction::version:
         console_write(kVersionLine);
         end_run(0);
     case LongAction::as_short:
-        parse_option(word);
+        parse_command_line_option(word);
+        break;
+    case LongAction::lf_line_ends:
+        run_options.lf_line_ends = 1;
         break;
     }
     return true;

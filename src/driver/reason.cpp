@@ -22,6 +22,8 @@ error_text(const SystemError& error)
         return "Input/output error";
     case ErrorKind::not_a_folder:
         return "Not a folder";
+    case ErrorKind::broken_pipe:
+        return "Broken pipe";
     case ErrorKind::other:
         break;
     }

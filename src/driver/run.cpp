@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "untag/convert.h"
 #include "untag/driver.h"
@@ -25,20 +26,54 @@ copy_path(char (&path)[kPathSize], const std::string& text)
     std::memcpy(path, text.c_str(), text.size() + 1);
 }
 
-void
-take_filespec_from_arguments(int argc, char** argv, char (&filespec)[kPathSize])
+DosHost&
+host()
 {
-    filespec[0] = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (!starts_option(argv[i][0])) {
-            copy_path(filespec, argv[i]);
-            return;
-        }
-    }
+    return *run_state.host;
 }
 
-void
-take_filespec_from_prompt(char (&filespec)[kPathSize])
+inline bool
+is_standard_input(const char* argument)
+{
+    return std::strcmp(argument, "-") == 0;
+}
+
+// An absolute POSIX path ("/usr/share/doc/x.html"): a '/', a name, a second
+// '/', where the name is a folder at the root.  "/url", "/tmp" and "/del=/"
+// stay options.
+bool
+is_root_path(const char* argument)
+{
+    if (argument[0] != '/' || !host().has_root_paths())
+        return false;
+    const char* second = std::strchr(argument + 1, '/');
+    return second != nullptr && second != argument + 1 && host().is_folder(std::string(argument, second));
+}
+
+// Every command-line argument that is not an option is a file
+// specification, converted in order.
+bool
+is_filespec_argument(const char* argument)
+{
+    return !starts_option(argument[0]) || is_standard_input(argument) || is_root_path(argument);
+}
+
+std::vector<std::string>
+take_filespecs_from_arguments(int argc, char** argv)
+{
+    std::vector<std::string> filespecs;
+    for (int i = 1; i < argc; ++i) {
+        if (is_filespec_argument(argv[i]))
+            filespecs.emplace_back(argv[i]);
+    }
+    // Only options: the specification is empty, and matches nothing.
+    if (filespecs.empty())
+        filespecs.emplace_back();
+    return filespecs;
+}
+
+std::string
+take_filespec_from_prompt()
 {
     console_write("html filename: ");
     char line[kPathSize];
@@ -46,7 +81,7 @@ take_filespec_from_prompt(char (&filespec)[kPathSize])
     if (line[0] == 0)
         end_run(0);
     split_typed_line(line);
-    std::memcpy(filespec, line, sizeof line);
+    return line;
 }
 
 // Reports a match that is not converted; the run goes on with the next one.
@@ -57,16 +92,68 @@ skip_match(const char* message, const char* output_name)
     run_state.match_skipped = true;
 }
 
-// Opens output_file for the text that replaces `output_name`; false when
-// the match is skipped.  Nothing is written before the name has passed
-// every rule.
-bool
-open_match_output(const char* output_name)
+// A file specification that matches nothing; the run goes on with the next.
+void
+skip_filespec(const std::string& filespec, const Reason& why)
 {
-    DosHost& host = *run_state.host;
+    write_error("Invalid filespec", filespec.c_str(), why);
+    run_state.match_skipped = true;
+}
+
+// Where the text of a match goes: the name the console shows, and the host
+// path.
+struct OutputPlace {
+    std::string name;
+    std::string host_path;
+};
+
+OutputPlace
+output_place(const char* output_name)
+{
+    if (run_state.output_folder.empty())
+        return {output_name, host().map_dos_path(output_name)};
+    const char* file_name = output_name + directory_part_length(output_name);
+    std::string path = host().join_path(run_state.output_folder, file_name);
+    return {path, path};
+}
+
+// The folder of /out=, which must exist: a host path as given on the
+// command line, a DOS path as typed at the prompt.
+void
+take_output_folder()
+{
+    std::string folder = run_state.output_folder;
+    if (folder.empty())
+        return;
+    std::string host_folder = folder;
+    if (run_state.output_folder_typed) {
+        // Blanks at the end do not count, as in a file specification.
+        while (!folder.empty() && folder.back() == ' ')
+            folder.pop_back();
+        // As the folder part of a path, so that each of its folders is
+        // found as DOS finds it.
+        host_folder = host().map_dos_path((folder + "\\x").c_str());
+        host_folder.resize(host_folder.size() - 1);
+    }
+    if (folder.empty() || !host().is_folder(host_folder)) {
+        FileIdentity identity;
+        bool exists = !folder.empty() && host().path_identity(host_folder, identity);
+        Reason why = exists ? because(Rule::not_a_folder, folder) : because(SystemError{ErrorKind::no_such_file, 0});
+        report_error("Can't open output file", folder.c_str(), why);
+    }
+    run_state.output_folder = host_folder;
+}
+
+// Opens output_file for the text that replaces the file at `place`; false
+// when the match is skipped.  Nothing is written before the name has
+// passed every rule.
+bool
+open_match_output(const OutputPlace& place)
+{
+    const char* output_name = place.name.c_str();
     OutputTarget target;
     Reason why;
-    OutputOpening found = inspect_output(host, output_name, target, why);
+    OutputOpening found = inspect_output(host(), place.host_path, target, why);
     if (found == OutputOpening::kLinkOrSpecial) {
         skip_match("Output file is a link or special file", output_name);
         return false;
@@ -78,10 +165,19 @@ open_match_output(const char* output_name)
         skip_match("Output file already written", output_name);
         return false;
     }
-    if (!open_replacement(output_file, host, output_name, target))
+    if (!open_replacement(output_file, host(), place.host_path, target))
         report_error("Can't open output file", output_name, output_file.failure);
     run_state.written.insert(output_file.identity);
+    output_file.lf_line_ends = run_options.lf_line_ends != 0;
     return true;
+}
+
+// True when `identity` names the file `host_path` names.
+bool
+names_same_file(const std::string& host_path, const FileIdentity& identity)
+{
+    FileIdentity named;
+    return host().path_identity(host_path, named) && named == identity;
 }
 
 // Converts one match.
@@ -89,18 +185,24 @@ void
 convert_file(const char* input_path)
 {
     TextInput input;
-    open_input(input, *run_state.host, input_path);
+    open_input(input, host(), input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path, input.failure);
-    char output_name[kPathSize];
-    copy_path(output_name, derive_output_name(input_path));
-    // A file must never be its own output: opening it would truncate it
-    // before it is read.
-    if (names_file(output_name, input.identity)) {
+    // A page that several specifications match is converted once.
+    if (!run_state.pages.insert(input.identity).second) {
         close_input(input);
         return;
     }
-    if (!open_match_output(output_name)) {
+    char output_name[kPathSize];
+    copy_path(output_name, derive_output_name(input_path));
+    OutputPlace place = output_place(output_name);
+    // A file must never be its own output: opening it would truncate it
+    // before it is read.
+    if (names_same_file(place.host_path, input.identity)) {
+        close_input(input);
+        return;
+    }
+    if (!open_match_output(place)) {
         close_input(input);
         return;
     }
@@ -118,9 +220,75 @@ convert_file(const char* input_path)
     if (!complete)
         report_error("possible error occurred", nullptr, input.failure);
     console_write("Created ascii file ");
-    console_write(shown_name(output_name).c_str());
+    console_write(shown_name(place.name).c_str());
     console_write("\n");
     close_input(input);
+}
+
+// Converts standard input to standard output, with nothing else on it.
+void
+convert_standard_input()
+{
+    TextInput input;
+    open_standard_input(input, host());
+    if (input.fail)
+        report_error("Can't open file", "-", input.failure);
+    if (!open_standard_output(output_file, host()))
+        report_error("Can't open output file", "-", output_file.failure);
+    output_file.lf_line_ends = run_options.lf_line_ends != 0;
+    bool complete = convert_open_file(input);
+    if (!close_output(output_file) || output_file.bad)
+        report_error("possible error occurred", nullptr, output_file.failure);
+    if (!complete)
+        report_error("possible error occurred", nullptr, input.failure);
+    close_input(input);
+}
+
+// Converts every match of one file specification.
+void
+convert_filespec(const std::string& text)
+{
+    if (is_standard_input(text.c_str())) {
+        convert_standard_input();
+        return;
+    }
+    if (text.size() >= kPathSize) {
+        skip_filespec(text, because(Rule::too_long));
+        return;
+    }
+    char filespec[kPathSize];
+    copy_path(filespec, text);
+    SearchRecord record;
+    if (!find_first(filespec, kOrdinaryFiles, record)) {
+        skip_filespec(filespec, record.failure);
+        return;
+    }
+    std::string directory(filespec, directory_part_length(filespec));
+    do {
+        if (is_after_start(record.written))
+            continue;
+        char input_path[kPathSize];
+        copy_path(input_path, directory + record.name);
+        convert_file(input_path);
+    } while (find_next(record));
+}
+
+// With "-" among the specifications, standard output carries its text
+// alone; a file there counts as written by the run, so that no page's text
+// file is the same file.
+void
+give_standard_output_to_text(const std::vector<std::string>& filespecs)
+{
+    bool filter = false;
+    for (const std::string& filespec : filespecs)
+        filter = filter || is_standard_input(filespec.c_str());
+    if (!filter)
+        return;
+    run_state.console_on_error_stream = true;
+    OpenFileFacts facts;
+    HostFile out = host().standard_output();
+    if (out != kNoFile && host().file_facts(out, facts) && facts.kind == FileKind::regular)
+        run_state.written.insert(facts.identity);
 }
 
 }  // namespace
@@ -159,28 +327,22 @@ convert_matches(int argc, char** argv)
     run_state.host->take_signals();
     if (!open_closed_standard_streams())
         report_error("Can't open file", null_device());
-    for (int i = 1; i < argc; ++i) {
-        if (starts_option(argv[i][0]) && !parse_long_option(argv[i]))
-            parse_option(argv[i] + 1);
-    }
-    char filespec[kPathSize];
+    std::vector<std::string> filespecs;
     if (argc > 1)
-        take_filespec_from_arguments(argc, argv, filespec);
-    else
-        take_filespec_from_prompt(filespec);
+        filespecs = take_filespecs_from_arguments(argc, argv);
+    // Before the options, whose warnings then go to the error stream.
+    give_standard_output_to_text(filespecs);
+    for (int i = 1; i < argc; ++i) {
+        if (!is_filespec_argument(argv[i]) && !parse_long_option(argv[i]))
+            parse_command_line_option(argv[i] + 1);
+    }
+    if (argc <= 1)
+        filespecs.push_back(take_filespec_from_prompt());
 
+    take_output_folder();
     take_start_time();
-    SearchRecord record;
-    if (!find_first(filespec, kOrdinaryFiles, record))
-        report_error("Invalid filespec", filespec, record.failure);
-    std::string directory(filespec, directory_part_length(filespec));
-    do {
-        if (is_after_start(record.written))
-            continue;
-        char input_path[kPathSize];
-        copy_path(input_path, directory + record.name);
-        convert_file(input_path);
-    } while (find_next(record));
+    for (const std::string& filespec : filespecs)
+        convert_filespec(filespec);
     return run_state.match_skipped ? 1 : 0;
 }
 

@@ -14,5 +14,9 @@ reset_run_state()
     run.line_writer = LineWriter{};
     reset_output(run.output_file);
     run.written.clear();
+    run.pages.clear();
+    run.output_folder.clear();
+    run.output_folder_typed = false;
+    run.console_on_error_stream = false;
     run.match_skipped = false;
 }

@@ -42,6 +42,22 @@ take_entry(SearchRecord& record)
     record.written = entry.written;
 }
 
+// A pattern without wildcards that is the name of a match exactly matches
+// that one alone, not also the names that differ from it in letter case.
+void
+keep_exact_name(const std::string& pattern, std::vector<SearchEntry>& matches)
+{
+    if (pattern.find_first_of("*?") != std::string::npos)
+        return;
+    for (const SearchEntry& match : matches) {
+        if (match.name == pattern) {
+            SearchEntry exact = match;
+            matches.assign(1, exact);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool
@@ -75,6 +91,7 @@ find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
         record.failure = why_unlisted(folder, host().last_error());
         return false;
     }
+    keep_exact_name(pattern, record.matches);
     for (SearchEntry& match : record.matches)
         pack_dos_stamp(match.written, match.date, match.time);
     // The matches in byte order of their names, whatever order the host
@@ -138,7 +155,10 @@ open_closed_standard_streams()
 void
 console_write(const char* text)
 {
-    host().console_write(text);
+    if (run_state.console_on_error_stream)
+        console_error(text);
+    else
+        host().console_write(text);
 }
 
 void

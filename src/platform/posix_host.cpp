@@ -171,6 +171,9 @@ struct PosixHost final : RealHost {
         return true;
     }
 
+    bool is_folder(const std::string& path) override { return ::is_folder(path); }
+    bool has_root_paths() const override { return true; }
+
     HostFile open_input(const std::string& path) override
     {
         int fd = open_without_blocking(path, O_RDONLY);

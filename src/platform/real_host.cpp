@@ -30,6 +30,8 @@ error_of_errno(int number)
         return {ErrorKind::input_output, number};
     case ENOTDIR:
         return {ErrorKind::not_a_folder, number};
+    case EPIPE:
+        return {ErrorKind::broken_pipe, number};
     default:
         return {ErrorKind::other, number};
     }

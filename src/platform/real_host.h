@@ -15,6 +15,8 @@ struct RealHost : DosHost {
     bool write(HostFile file, const unsigned char* data, size_t size) override;
     bool open_closed_standard_streams() override;
     SystemError last_error() const override;
+    HostFile standard_input() override { return 0; }
+    HostFile standard_output() override { return 1; }
 
 protected:
     // Keeps the failure of this thread's call that failed last: errno as

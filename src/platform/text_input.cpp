@@ -71,6 +71,7 @@ reset_input(TextInput& in)
     in.host = nullptr;
     in.file = kNoFile;
     in.is_open = false;
+    in.standard_stream = false;
     in.source_done = false;
     in.holding_cr = false;
     in.eof = in.fail = in.bad = false;
@@ -111,10 +112,22 @@ open_input(TextInput& in, DosHost& host, const char* dos_path)
 }
 
 void
+open_standard_input(TextInput& in, DosHost& host)
+{
+    close_input(in);
+    reset_input(in);
+    in.host = &host;
+    in.file = host.standard_input();
+    in.fail = in.file == kNoFile;
+    in.is_open = !in.fail;
+    in.standard_stream = true;
+}
+
+void
 close_input(TextInput& in)
 {
     // Everything read has been read: how the close went does not matter.
-    if (in.file != kNoFile)
+    if (in.file != kNoFile && !in.standard_stream)
         in.host->close(in.file);
     in.file = kNoFile;
     in.is_open = false;

@@ -6,6 +6,37 @@
 
 namespace {
 
+// Drops the CR that the buffer holds before each LF; the new size.  Every
+// LF of the text gets its CR in the same buffer, so each is found there.
+size_t
+drop_cr_before_lf(unsigned char* data, size_t size)
+{
+    const unsigned char* end = data + size;
+    const unsigned char* from = data;
+    unsigned char* to = data;
+    while (const void* found = std::memchr(from, kLf, static_cast<size_t>(end - from))) {
+        const unsigned char* lf = static_cast<const unsigned char*>(found);
+        size_t n = static_cast<size_t>(lf - from);
+        std::memmove(to, from, n);
+        to += n;
+        if (to != data && to[-1] == kCr)
+            --to;
+        *to++ = kLf;
+        from = lf + 1;
+    }
+    size_t rest = static_cast<size_t>(end - from);
+    std::memmove(to, from, rest);
+    return static_cast<size_t>(to + rest - data);
+}
+
+// The bytes of the buffer as they go to the file.
+void
+finish_buffer(TextOutput& out)
+{
+    if (out.lf_line_ends)
+        out.used = drop_cr_before_lf(out.buffer, out.used);
+}
+
 void
 write_raw(TextOutput& out, const unsigned char* data, size_t size)
 {
@@ -79,12 +110,18 @@ TextOutput::~TextOutput()
 OutputOpening
 open_output(TextOutput& out, DosHost& host, const char* dos_path)
 {
+    return open_host_output(out, host, host.map_dos_path(dos_path));
+}
+
+OutputOpening
+open_host_output(TextOutput& out, DosHost& host, const std::string& host_path)
+{
     if (out.is_open) {
         out.fail = true;
         return OutputOpening::kFailed;
     }
     HostFile file = kNoFile;
-    OutputOpening found = host.open_output(host.map_dos_path(dos_path), file);
+    OutputOpening found = host.open_output(host_path, file);
     if (found == OutputOpening::kOpened)
         found = check_output_file(host, file, out.identity);
     if (found == OutputOpening::kFailed)
@@ -96,10 +133,10 @@ open_output(TextOutput& out, DosHost& host, const char* dos_path)
 }
 
 OutputOpening
-inspect_output(DosHost& host, const char* dos_path, OutputTarget& target, Reason& why)
+inspect_output(DosHost& host, const std::string& host_path, OutputTarget& target, Reason& why)
 {
     target = OutputTarget{};
-    if (!host.inspect_output(host.map_dos_path(dos_path), target)) {
+    if (!host.inspect_output(host_path, target)) {
         why = because(host.last_error());
         return OutputOpening::kFailed;
     }
@@ -119,13 +156,13 @@ inspect_output(DosHost& host, const char* dos_path, OutputTarget& target, Reason
 }
 
 bool
-open_replacement(TextOutput& out, DosHost& host, const char* dos_path, const OutputTarget& target)
+open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, const OutputTarget& target)
 {
     if (out.is_open) {
         out.fail = true;
         return false;
     }
-    out.pending = PendingOutput{host.map_dos_path(dos_path), {}};
+    out.pending = PendingOutput{host_path, {}, false};
     HostFile file = host.create_pending(out.pending, target);
     if (file == kNoFile) {
         out.failure = because(host.last_error());
@@ -145,6 +182,19 @@ open_replacement(TextOutput& out, DosHost& host, const char* dos_path, const Out
     out.identity = facts.identity;
     out.replacing = true;
     take_open_file(out, host, file);
+    return true;
+}
+
+bool
+open_standard_output(TextOutput& out, DosHost& host)
+{
+    HostFile file = host.standard_output();
+    if (out.is_open || file == kNoFile) {
+        out.fail = true;
+        return false;
+    }
+    take_open_file(out, host, file);
+    out.standard_stream = true;
     return true;
 }
 
@@ -184,6 +234,7 @@ write_output(TextOutput& out, const unsigned char* data, size_t size)
 void
 pass_output_on(TextOutput& out)
 {
+    finish_buffer(out);
     if (out.used != 0 && out.is_open && !write_behind(out))
         write_raw(out, out.buffer, out.used);
     out.used = 0;
@@ -194,6 +245,7 @@ flush_output(TextOutput& out)
 {
     if (out.behind != nullptr)
         wait_for_write_behind(out);
+    finish_buffer(out);
     if (out.used != 0 && out.is_open)
         write_raw(out, out.buffer, out.used);
     out.used = 0;
@@ -223,7 +275,7 @@ close_output(TextOutput& out)
         return true;
     flush_output(out);
     stop_write_behind(out);
-    bool closed = close_file(out);
+    bool closed = out.standard_stream || close_file(out);
     if (!closed) {
         out.fail = true;
         if (!out.failure.known())
@@ -231,6 +283,7 @@ close_output(TextOutput& out)
     }
     out.file = kNoFile;
     out.is_open = false;
+    out.standard_stream = false;
     return closed;
 }
 
@@ -259,6 +312,7 @@ reset_output(TextOutput& out)
     out.fail = false;
     out.bad = false;
     out.failure = Reason{};
+    out.lf_line_ends = false;
     out.identity = FileIdentity{};
     out.used = 0;
     out.buffers_passed = 0;

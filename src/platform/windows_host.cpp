@@ -118,6 +118,9 @@ error_of_windows(DWORD code)
         return {ErrorKind::too_large, number};
     case ERROR_DIRECTORY:
         return {ErrorKind::not_a_folder, number};
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return {ErrorKind::broken_pipe, number};
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
@@ -231,6 +234,19 @@ struct WindowsHost final : RealHost {
         if (known)
             identity = identity_of(info, path.c_str());
         return known;
+    }
+
+    bool is_folder(const std::string& path) override
+    {
+        DWORD attributes = ::GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    std::string join_path(const std::string& folder, const std::string& name) override
+    {
+        char last = folder.empty() ? 0 : folder.back();
+        bool ends_in_separator = last == '\\' || last == '/' || last == ':';
+        return ends_in_separator ? folder + name : folder + '\\' + name;
     }
 
     HostFile open_input(const std::string& path) override
