@@ -9,6 +9,13 @@
 
 namespace {
 
+// What the host puts between the folder of /out= and a text's name.
+std::string
+host_separator()
+{
+    return under_runner() ? "\\" : "/";
+}
+
 using FileSpecs = EndToEnd;
 
 // --- Several specifications -------------------------------------------------
@@ -213,7 +220,7 @@ TEST_F(FileSpecs, OutputFolderOfAReadOnlySourceFolder)
     RunResult r = run({"pages/a.htm", "/out=texts"});
     ::chmod((dir + "/pages").c_str(), 0755);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created("texts/a.txt"));
+    EXPECT_EQ(r.out, created("texts" + host_separator() + "a.txt"));
     EXPECT_EQ(read_file("texts/a.txt"), "a");
     EXPECT_FALSE(exists("pages/a.txt"));
 }
@@ -260,8 +267,8 @@ TEST_F(FileSpecs, SharedNamesInTheOutputFolder)
     write_file("out/keep", "");
     RunResult r = run({"one/a.htm", "two/a.htm", "/out=out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, created("out/a.txt"));
-    EXPECT_EQ(r.err, "Output file already written out/a.txt\n");
+    EXPECT_EQ(r.out, created("out" + host_separator() + "a.txt"));
+    EXPECT_EQ(r.err, "Output file already written out" + host_separator() + "a.txt\n");
     EXPECT_EQ(read_file("out/a.txt"), "first");
 }
 

@@ -2,7 +2,6 @@
 //
 // Paths go to the C runtime as they are: Windows reads backslashes, drive
 // letters and case-insensitive names natively.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,11 +16,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <process.h>
 #include <windows.h>
 
 #include "real_host.h"
 #include "untag/dos_host.h"
+#include "windows_replace.h"
 
 // The program expands the wildcards of a file specification itself: the
 // runtime must hand the arguments over as they were typed.
@@ -97,60 +96,6 @@ kind_of(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
 
 constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
-SystemError
-error_of_windows(DWORD code)
-{
-    int number = static_cast<int>(code);
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return {ErrorKind::no_such_file, number};
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return {ErrorKind::permission_denied, number};
-    case ERROR_WRITE_PROTECT:
-        return {ErrorKind::read_only, number};
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return {ErrorKind::no_space, number};
-    case ERROR_FILE_TOO_LARGE:
-        return {ErrorKind::too_large, number};
-    case ERROR_DIRECTORY:
-        return {ErrorKind::not_a_folder, number};
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-        return {ErrorKind::broken_pipe, number};
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_IO_DEVICE:
-        return {ErrorKind::input_output, number};
-    default:
-        return {ErrorKind::other, number};
-    }
-}
-
-// The new file being written, for the console's Ctrl-C handler; nullptr
-// while there is none.  The file is opened to be deleted while open, so
-// the handler marks it and it goes when the process ends.
-std::atomic<const char*> pending_to_remove{nullptr};
-
-BOOL WINAPI
-remove_pending_on_break(DWORD)
-{
-    if (const char* name = pending_to_remove.load())
-        ::DeleteFileA(name);
-    return FALSE;  // the process ends as it would have
-}
-
-std::string
-folder_of(const std::string& path)
-{
-    size_t end = path.find_last_of("\\/:");
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
 // The runtime reads and writes an unsigned int of bytes at a time.
 constexpr unsigned int kMostPerCall = 0x40000000u;
 
@@ -184,13 +129,6 @@ struct WindowsHost final : RealHost {
             note_error({ErrorKind::permission_denied, static_cast<int>(ERROR_ACCESS_DENIED)});
     }
 
-    static void forget_pending(PendingOutput& pending, bool remove)
-    {
-        pending_to_remove.store(nullptr);
-        if (remove)
-            ::DeleteFileA(pending.temporary.c_str());
-        pending.temporary.clear();
-    }
 
     // Windows finds names without regard to case itself.
     std::string map_dos_path(const char* dos_path) override { return dos_path; }
@@ -349,31 +287,17 @@ struct WindowsHost final : RealHost {
 
     HostFile create_pending(PendingOutput& pending, const OutputTarget&) override
     {
-        static unsigned long counter = 0;
-        for (;;) {
-            pending_to_remove.store(nullptr);
-            pending.temporary = folder_of(pending.path) + ".untag-" + std::to_string(::_getpid()) + "-" +
-                                std::to_string(++counter) + ".tmp";
-            pending_to_remove.store(pending.temporary.c_str());
-            // Hidden until it is in place, so that no search takes it.
-            HANDLE handle = ::CreateFileA(pending.temporary.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                HostFile file = descriptor_of(handle);
-                if (file == kNoFile)
-                    forget_pending(pending, true);
-                else
-                    open_paths[file] = pending.temporary;
-                return file;
-            }
-            DWORD error = ::GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-                note_error(error_of_windows(error));
-                forget_pending(pending, false);
-                return kNoFile;
-            }
+        HANDLE handle = create_pending_handle(pending);
+        if (handle == INVALID_HANDLE_VALUE) {
+            note_windows_error();
+            return kNoFile;
         }
+        HostFile file = descriptor_of(handle);
+        if (file == kNoFile)
+            forget_pending(pending, true);
+        else
+            open_paths[file] = pending.temporary;
+        return file;
     }
 
     bool place_pending(HostFile file, PendingOutput& pending) override
@@ -382,17 +306,10 @@ struct WindowsHost final : RealHost {
             forget_pending(pending, true);
             return false;
         }
-        if (::MoveFileExA(pending.temporary.c_str(), pending.path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        if (!move_pending_in_place(pending)) {
             note_windows_error();
             forget_pending(pending, true);
             return false;
-        }
-        forget_pending(pending, false);
-        DWORD attributes = ::GetFileAttributesA(pending.path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
-            ::SetFileAttributesA(pending.path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
         }
         return true;
     }
@@ -404,7 +321,7 @@ struct WindowsHost final : RealHost {
         forget_pending(pending, true);
     }
 
-    void take_signals() override { ::SetConsoleCtrlHandler(remove_pending_on_break, TRUE); }
+    void take_signals() override { take_windows_signals(); }
 
     long long clock_seconds() override
     {
