@@ -252,8 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CallFailure{"path_identity", 0, kAllCreated, ""},
                       // Folders are not needed for names in the current one.
                       CallFailure{"map_dos_path", 0, kAllCreated, ""},
-                      // The filter compares instants, not the DOS stamps.
-                      CallFailure{"local_time", 0, kAllCreated, ""},
                       CallFailure{"clock_seconds", 0, kAllCreated, ""}),
     [](const ::testing::TestParamInfo<CallFailure>& info) { return std::string(info.param.call); });
 

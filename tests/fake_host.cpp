@@ -378,16 +378,6 @@ FakeHost::clock_seconds()
     return now;
 }
 
-bool
-FakeHost::local_time(long long seconds, std::tm& local)
-{
-    if (fails("local_time"))
-        return false;
-    // The fake host's local time is UTC.
-    std::time_t t = static_cast<std::time_t>(seconds);
-    return ::gmtime_r(&t, &local) != nullptr;
-}
-
 void
 FakeHost::console_read(char* line, size_t size)
 {

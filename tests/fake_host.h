@@ -91,7 +91,6 @@ public:
     SystemError last_error() const override { return last_error_; }
     std::string folder_clash(const std::string& path) override;
     long long clock_seconds() override;
-    bool local_time(long long seconds, std::tm& local) override;
     void console_write(const char* text) override { out += text; }
     void console_flush() override {}
     void console_read(char* line, size_t size) override;

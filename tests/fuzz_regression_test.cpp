@@ -37,7 +37,6 @@ const FuzzTarget kTargets[] = {
     {"fuzz_convert", fuzz_convert_input},
     {"fuzz_options", fuzz_options_input},
     {"fuzz_paths", fuzz_paths_input},
-    {"fuzz_stamps", fuzz_stamps_input},
     {"fuzz_clean", fuzz_clean_input},
 };
 

@@ -1,6 +1,6 @@
-// The start-time filter: the clock and its ctime() text, the DOS packed
-// stamps, and the comparison of instants that skips files newer than the
-// run.
+// The start-time filter: the clock, and the comparison of instants that
+// skips files newer than the run, with the years and the even seconds of a
+// DOS stamp.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,73 +15,6 @@
 
 namespace {
 
-StartTime
-fields(int year, int month, int day, int hour, int minute, int second)
-{
-    StartTime t;
-    t.year = static_cast<int16_t>(year);
-    t.month = static_cast<int16_t>(month);
-    t.day = static_cast<int16_t>(day);
-    t.hour = static_cast<int16_t>(hour);
-    t.minute = static_cast<int16_t>(minute);
-    t.second = static_cast<int16_t>(second);
-    return t;
-}
-
-std::string
-show(const StartTime& t)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return text;
-}
-
-uint16_t
-date_word(int year, int month, int day)
-{
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
-uint16_t
-time_word(int hour, int minute, int second)
-{
-    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-}
-
-struct CtimeCase {
-    const char* text;
-    StartTime expected;
-};
-
-TEST(StartTime, ReadsTheCtimeLayout)
-{
-    const CtimeCase cases[] = {
-        {"Wed Jun  5 21:49:08 1993\n", fields(1993, 6, 5, 21, 49, 8)},
-        {"Wed Jun 05 21:49:08 1993\n", fields(1993, 6, 5, 21, 49, 8)},
-        {"Mon Jan  1 00:00:00 2024\n", fields(2024, 1, 1, 0, 0, 0)},
-        {"Fri Dec 31 23:59:59 1999\n", fields(1999, 12, 31, 23, 59, 59)},
-        {"Tue Feb 29 12:07:03 2000\n", fields(2000, 2, 29, 12, 7, 3)},
-        {"Sat Dec 31 23:59:59 2107\n", fields(2107, 12, 31, 23, 59, 59)},
-        // the weekday is not read
-        {"??? May 10 09:30:00 1996\n", fields(1996, 5, 10, 9, 30, 0)},
-    };
-    for (const CtimeCase& c : cases)
-        EXPECT_EQ(show(parse_ctime_text(c.text)), show(c.expected)) << c.text;
-}
-
-TEST(StartTime, EveryMonthName)
-{
-    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int m = 0; m < 12; ++m) {
-        std::string text = std::string("Thu ") + months[m] + " 10 01:02:03 2001\n";
-        EXPECT_EQ(parse_ctime_text(text.c_str()).month, m + 1) << text;
-    }
-}
-
-// The clock that clock_seconds reads: on POSIX hosts the precise one,
-// which time() can lag by a tick.
 std::time_t
 host_now()
 {
@@ -103,33 +36,16 @@ TEST(StartTime, ClockSecondsIsNow)
     EXPECT_LE(now, after);
 }
 
-// One reading of the clock gives both the instant and its local fields.
-TEST(StartTime, TakeStartTimeReadsTheClockOnce)
+// The start is read once, from the clock.
+TEST(StartTime, TakeStartTimeReadsTheClock)
 {
     const long long saved_seconds = run_state.start_seconds;
-    const StartTime saved = run_state.start_time;
     std::time_t before = host_now();
     take_start_time();
     std::time_t after = host_now();
     EXPECT_LE(before, run_state.start_seconds);
     EXPECT_LE(run_state.start_seconds, after);
-    char text[26];
-    local_time_text(run_state.start_seconds, text);
-    EXPECT_EQ(show(run_state.start_time), show(parse_ctime_text(text)));
     run_state.start_seconds = saved_seconds;
-    run_state.start_time = saved;
-}
-
-TEST(FileStamp, DecodesTheDosWords)
-{
-    EXPECT_EQ(show(decode_dos_stamp(date_word(1996, 5, 10), time_word(9, 30, 14))),
-              show(fields(1996, 5, 10, 9, 30, 14)));
-    EXPECT_EQ(show(decode_dos_stamp(0x0021, 0)), show(fields(1980, 1, 1, 0, 0, 0)));
-    EXPECT_EQ(show(decode_dos_stamp(date_word(2107, 12, 31), time_word(23, 59, 58))),
-              show(fields(2107, 12, 31, 23, 59, 58)));
-    // Every bit set: each field takes only its own bits.
-    EXPECT_EQ(show(decode_dos_stamp(0xFFFF, 0xFFFF)), show(fields(2107, 15, 31, 31, 63, 62)));
-    EXPECT_EQ(show(decode_dos_stamp(0, 0x001F)), show(fields(1980, 0, 0, 0, 0, 62)));
 }
 
 // Runs a test body in a fixed time zone and puts the zone back afterwards.
@@ -155,83 +71,20 @@ protected:
         ::setenv("TZ", tz, 1);
         ::tzset();
     }
-    static StartTime packed(long long seconds)
+    // The local clock reading of an instant, as text that sorts by it.
+    static std::string local_reading(long long seconds)
     {
-        uint16_t date = 0xDEAD;
-        uint16_t time = 0xBEEF;
-        pack_dos_stamp(seconds, date, time);
-        return decode_dos_stamp(date, time);
+        std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
     }
 
     bool had_tz_ = false;
     std::string old_tz_;
 };
-
-struct PackCase {
-    long long seconds;
-    StartTime expected;
-};
-
-TEST_F(InTimeZone, PacksHostTimesIntoDosStamps)
-{
-    use_zone("UTC0");
-    const StartTime first = fields(1980, 1, 1, 0, 0, 0);
-    const StartTime last = fields(2107, 12, 31, 23, 59, 58);
-    const PackCase cases[] = {
-        {315532800, first},                                   // 1980-01-01 00:00:00
-        {315532801, first},                                   // odd second rounds down
-        {315532799, first},                                   // 1979-12-31 23:59:59
-        {0, first},
-        {-1, first},
-        {LLONG_MIN, first},
-        {831720615, fields(1996, 5, 10, 9, 30, 14)},          // 09:30:15
-        {951825600, fields(2000, 2, 29, 12, 0, 0)},
-        {1709622539, fields(2024, 3, 5, 7, 8, 58)},           // 07:08:59
-        {4354819199, last},                                   // 2107-12-31 23:59:59
-        {4354819200, last},                                   // 2108-01-01 00:00:00
-        {4354819200LL * 100, last},
-        {LLONG_MAX, last},  // too far for the host's local time
-    };
-    for (const PackCase& c : cases)
-        EXPECT_EQ(show(packed(c.seconds)), show(c.expected)) << c.seconds << " s";
-}
-
-TEST_F(InTimeZone, StampsAreInLocalTime)
-{
-    use_zone("EST5");
-    EXPECT_EQ(show(packed(831720615)), show(fields(1996, 5, 10, 4, 30, 14)));
-    // 1980-01-01 00:00:00 UTC is still 1979 here.
-    EXPECT_EQ(show(packed(315532800)), show(fields(1980, 1, 1, 0, 0, 0)));
-    EXPECT_EQ(show(packed(315532800 + 5 * 3600)), show(fields(1980, 1, 1, 0, 0, 0)));
-    EXPECT_EQ(show(packed(315532800 + 5 * 3600 + 2)), show(fields(1980, 1, 1, 0, 0, 2)));
-}
-
-struct TextCase {
-    const char* tz;
-    long long seconds;
-    const char* text;
-};
-
-TEST_F(InTimeZone, LocalTimeTextHasTheCtimeLayout)
-{
-    const TextCase cases[] = {
-        {"UTC0", 0, "Thu Jan  1 00:00:00 1970\n"},
-        {"UTC0", 831720615, "Fri May 10 09:30:15 1996\n"},
-        {"EST5EDT,M3.2.0,M11.1.0", 831720615, "Fri May 10 05:30:15 1996\n"},
-        {"EST5EDT,M3.2.0,M11.1.0", 1730613600 - 1, "Sun Nov  3 01:59:59 2024\n"},
-        {"EST5EDT,M3.2.0,M11.1.0", 1730613600, "Sun Nov  3 01:00:00 2024\n"},
-        {"UTC0", 951825600 + 11 * 86400 + 3723, "Sat Mar 11 13:02:03 2000\n"},
-        {"UTC0", 4354819199, "Sat Dec 31 23:59:59 2107\n"},
-    };
-    for (const TextCase& c : cases) {
-        use_zone(c.tz);
-        char text[26];
-        std::memset(text, '#', sizeof text);
-        local_time_text(c.seconds, text);
-        EXPECT_EQ(std::string(text, 25), c.text) << c.tz << ", " << c.seconds << " s";
-        EXPECT_EQ(text[25], '\0');
-    }
-}
 
 // Seconds since 1970 of a date and time in UTC.
 long long
@@ -318,9 +171,7 @@ TEST_F(InTimeZone, RepeatedHourAtTheEndOfDaylightSavingTime)
     const long long page = start - 33 * 60;             // 01:37 EDT
     const long long saved = run_state.start_seconds;
     run_state.start_seconds = start;
-    char text[26];
-    local_time_text(start, text);
-    ASSERT_GT(show(packed(page)), show(parse_ctime_text(text)));
+    ASSERT_GT(local_reading(page), local_reading(start));
     EXPECT_FALSE(is_after_start(page));
     EXPECT_FALSE(is_after_start(start));
     EXPECT_TRUE(is_after_start(start + 2));

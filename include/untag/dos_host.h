@@ -139,9 +139,6 @@ struct DosHost {
     // --- Clock ---
     // Whole seconds since 1970 UTC.
     virtual long long clock_seconds() = 0;
-    // The local date and time of an instant; false when the host cannot
-    // convert it.
-    virtual bool local_time(long long seconds, std::tm& local) = 0;
 
     // --- Console ---
     virtual void console_write(const char* text) = 0;

@@ -39,9 +39,6 @@ std::string derive_output_name(const char* input_path);
 
 // Reads the clock once into run_state's start time.
 void take_start_time();
-// Parses the 26-byte ctime() layout.
-StartTime parse_ctime_text(const char* text);
-FileStamp decode_dos_stamp(uint16_t date, uint16_t time);
 // True when a page last written at `written` (seconds since 1970 UTC) is
 // to be skipped as newer than the run.
 bool is_after_start(long long written);

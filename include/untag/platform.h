@@ -24,16 +24,12 @@ size_t directory_part_length(const char* filespec);
 
 struct SearchEntry {
     std::string name;
-    uint16_t date = 0;      // DOS packed date of the last write
-    uint16_t time = 0;      // DOS packed time of the last write
     long long written = 0;  // the last write, seconds since 1970 UTC
 };
 
 struct SearchRecord {
     // The current match.
     std::string name;
-    uint16_t date = 0;
-    uint16_t time = 0;
     long long written = 0;
     // Search state, owned by the platform layer.
     std::vector<SearchEntry> matches;
@@ -42,13 +38,10 @@ struct SearchRecord {
     Reason failure;
 };
 
-// Attribute mask 0 asks for ordinary files only.
-constexpr int kOrdinaryFiles = 0;
-
 // First search: reads the directory of `dos_filespec` once and yields its
-// first match.  False when nothing matches or the path cannot be searched,
+// first match, ordinary files only.  False when nothing matches or the path cannot be searched,
 // with the reason in `record.failure`.
-bool find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record);
+bool find_first(const char* dos_filespec, SearchRecord& record);
 // Next search with the same record.  False after the last match.
 bool find_next(SearchRecord& record);
 
@@ -86,9 +79,6 @@ struct FileIdentity {
 // host (a link to it included).
 bool names_file(const char* dos_path, const FileIdentity& identity);
 
-// DOS packed date and time words of a host time stamp, in local time.
-void pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time);
-
 // --- Standard streams ----------------------------------------------------------
 
 // The host's null device ("/dev/null", "NUL").
@@ -118,6 +108,3 @@ void console_error(const char* text);
 // The current time, whole seconds since 1970 UTC, from the host's precise
 // clock: the one that never lags the stamps the file system gives.
 long long clock_seconds();
-// The local date and time of `seconds` in the 26-byte layout of ctime():
-// "Wed Jun 30 21:49:08 1993\n" and its terminator.
-void local_time_text(long long seconds, char text[26]);

@@ -1,5 +1,5 @@
-// The shared records of a run: options, markup modes, the start time, the
-// line writer's pending line.
+// The shared records of a run: options, markup modes, the line writer's
+// pending line.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +23,6 @@ struct MarkupState {
 
     bool operator==(const MarkupState&) const = default;
 };
-
-// A local date and time.
-struct StartTime {
-    int16_t year = 0;
-    int16_t month = 0;
-    int16_t day = 0;
-    int16_t hour = 0;
-    int16_t minute = 0;
-    int16_t second = 0;
-
-    bool operator==(const StartTime&) const = default;
-};
-using FileStamp = StartTime;
 
 constexpr int16_t kMaxPendingLine = 254;
 

@@ -16,10 +16,9 @@ struct RunState {
     RunOptions options;
     // The modes carry from one file to the next: never reset between files.
     MarkupState markup;
-    // The run's start, read once from the clock: the instant, which the
-    // start-time filter compares, and the local date and time of it.
+    // The run's start, read once from the clock: the instant that the
+    // start-time filter compares.
     long long start_seconds = 0;  // seconds since 1970 UTC
-    StartTime start_time;
     LineWriter line_writer;
     // The one output file stream of the run.
     TextOutput output_file;

@@ -259,7 +259,7 @@ convert_filespec(const std::string& text)
     char filespec[kPathSize];
     copy_path(filespec, text);
     SearchRecord record;
-    if (!find_first(filespec, kOrdinaryFiles, record)) {
+    if (!find_first(filespec, record)) {
         skip_filespec(filespec, record.failure);
         return;
     }

@@ -10,7 +10,6 @@ reset_run_state()
     run.options = RunOptions{};
     run.markup = MarkupState{};
     run.start_seconds = 0;
-    run.start_time = StartTime{};
     run.line_writer = LineWriter{};
     reset_output(run.output_file);
     run.written.clear();

@@ -1,11 +1,9 @@
-// The DOS rules that every host shares: wildcard matching, paths, DOS
-// stamps, the ctime() layout.
+// The DOS rules that every host shares: wildcard matching and paths.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dos_common.h"
 #include "untag/ascii.h"
 #include "untag/platform.h"
 
@@ -99,54 +97,3 @@ host_path_text(const char* dos_path)
     std::replace(host.begin(), host.end(), '\\', '/');
     return host;
 }
-
-void
-pack_local_stamp(const std::tm* local, long long seconds_since_epoch, uint16_t& date, uint16_t& time)
-{
-    if (local == nullptr ? seconds_since_epoch < 0 : local->tm_year + 1900 < 1980) {
-        date = (1 << 5) | 1;  // 1980-01-01
-        time = 0;
-        return;
-    }
-    if (local == nullptr || local->tm_year + 1900 > 2107) {
-        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-        return;
-    }
-    date = static_cast<uint16_t>(((local->tm_year + 1900 - 1980) << 9) | ((local->tm_mon + 1) << 5) |
-                                 local->tm_mday);
-    int second = std::min(local->tm_sec, 59);  // a leap second
-    time = static_cast<uint16_t>((local->tm_hour << 11) | (local->tm_min << 5) | (second / 2));
-}
-
-void
-format_ctime(const std::tm& local, char text[26])
-{
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    auto two_digits = [](char* at, int value) {
-        at[0] = static_cast<char>('0' + value / 10 % 10);
-        at[1] = static_cast<char>('0' + value % 10);
-    };
-    std::memcpy(text, kDays[local.tm_wday % 7], 3);
-    text[3] = ' ';
-    std::memcpy(text + 4, kMonths[local.tm_mon % 12], 3);
-    text[7] = ' ';
-    two_digits(text + 8, local.tm_mday);
-    if (text[8] == '0')
-        text[8] = ' ';
-    text[10] = ' ';
-    two_digits(text + 11, local.tm_hour);
-    text[13] = ':';
-    two_digits(text + 14, local.tm_min);
-    text[16] = ':';
-    two_digits(text + 17, std::min(local.tm_sec, 59));
-    text[19] = ' ';
-    int year = local.tm_year + 1900;
-    two_digits(text + 20, year / 100);
-    two_digits(text + 22, year);
-    text[24] = '\n';
-    text[25] = 0;
-}
-

@@ -1,12 +1,11 @@
 // The DOS services on the run's host: the directory search, file identity,
-// stamps, the clock, the console and the standard streams.  The steps are
+// the clock, the console and the standard streams.  The steps are
 // the same on every host; only what the host gives differs.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "dos_common.h"
 #include "untag/dos_host.h"
 #include "untag/platform.h"
 #include "untag/run_state.h"
@@ -37,8 +36,6 @@ take_entry(SearchRecord& record)
 {
     const SearchEntry& entry = record.matches[record.position++];
     record.name = entry.name;
-    record.date = entry.date;
-    record.time = entry.time;
     record.written = entry.written;
 }
 
@@ -73,9 +70,8 @@ map_dos_path(const char* dos_path)
 }
 
 bool
-find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
+find_first(const char* dos_filespec, SearchRecord& record)
 {
-    (void)attribute_mask;  // only ordinary files are ever asked for
     record = SearchRecord{};
     std::string filespec = host().map_dos_path(dos_filespec);
     // A blank ends a name in DOS: blanks at the end do not count.
@@ -92,8 +88,6 @@ find_first(const char* dos_filespec, int attribute_mask, SearchRecord& record)
         return false;
     }
     keep_exact_name(pattern, record.matches);
-    for (SearchEntry& match : record.matches)
-        pack_dos_stamp(match.written, match.date, match.time);
     // The matches in byte order of their names, whatever order the host
     // lists them in.
     std::sort(record.matches.begin(), record.matches.end(),
@@ -117,27 +111,10 @@ names_file(const char* dos_path, const FileIdentity& identity)
     return host().path_identity(host().map_dos_path(dos_path), named) && named == identity;
 }
 
-void
-pack_dos_stamp(long long seconds_since_epoch, uint16_t& date, uint16_t& time)
-{
-    std::tm local{};
-    bool converted = host().local_time(seconds_since_epoch, local);
-    pack_local_stamp(converted ? &local : nullptr, seconds_since_epoch, date, time);
-}
-
 long long
 clock_seconds()
 {
     return host().clock_seconds();
-}
-
-void
-local_time_text(long long seconds, char text[26])
-{
-    std::tm local{};
-    // A time the host cannot convert reads as the fields of none.
-    host().local_time(seconds, local);
-    format_ctime(local, text);
 }
 
 const char*

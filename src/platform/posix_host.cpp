@@ -317,11 +317,6 @@ struct PosixHost final : RealHost {
         return static_cast<long long>(precise.tv_sec);
     }
 
-    bool local_time(long long seconds, std::tm& local) override
-    {
-        std::time_t t = static_cast<std::time_t>(seconds);
-        return ::localtime_r(&t, &local) != nullptr;
-    }
 
     const char* null_device() const override { return "/dev/null"; }
 

@@ -330,13 +330,6 @@ struct WindowsHost final : RealHost {
         return seconds_since_epoch(now);
     }
 
-    bool local_time(long long seconds, std::tm& local) override
-    {
-        __time64_t t = static_cast<__time64_t>(seconds);
-        // The runtime refuses times before 1970 and after 3000; those lie
-        // outside the DOS range on the same side.
-        return _localtime64_s(&local, &t) == 0;
-    }
 
     const char* null_device() const override { return "NUL"; }
 
