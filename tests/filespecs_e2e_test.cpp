@@ -202,7 +202,7 @@ TEST_F(FileSpecs, OutputFolderTakesEveryText)
     write_file("out/keep", "");
     RunResult r = run({"--out=out", "src/*.htm"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, created_in_turn({"out/a.txt", "out/b.txt"}));
+    EXPECT_EQ(r.out, created_in_turn({"out" + host_separator() + "a.txt", "out" + host_separator() + "b.txt"}));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("out/a.txt"), "a");
     EXPECT_EQ(read_file("out/b.txt"), "b");
