@@ -297,6 +297,12 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
         // keep a closed pipe or a file-size limit from ending it.
         for (int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
             ::signal(signal_number, SIG_DFL);
+#if defined(__SANITIZE_THREAD__)
+        // The thread sanitizer's runtime writes a file of its own before
+        // the program starts, which a file-size limit would end.
+        if (file_size_limit >= 0)
+            ::signal(SIGXFSZ, SIG_IGN);
+#endif
         if (file_size_limit >= 0) {
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_size_limit);
