@@ -350,16 +350,6 @@ put_text(CleanLayout& l, const unsigned char* text, size_t size)
     }
 }
 
-// The bytes of a sequence cut short by a tag or the end of the file are
-// Windows-1252 characters.
-void
-end_held_sequence(CleanLayout& l)
-{
-    char32_t chars[kUtf8MostChars];
-    size_t count = finish_utf8(l.decoder, chars);
-    place_decoded(l, chars, count);
-}
-
 // --- Boxes -----------------------------------------------------------------
 
 LayoutFrame*
@@ -434,10 +424,10 @@ start_list(CleanLayout& l, const TagToken& tag, Action kind)
                                                               : content_indent(l);
     push_frame(l, kind, indent);
     LayoutFrame* list = innermost_frame(l);
-    if (list != nullptr && kind == Action::ordered_list && tag.start.present) {
+    if (list != nullptr && kind == Action::ordered_list && tag.value.present) {
         long number = 0;
         bool negative = false;
-        std::string_view text = tag.start.view();
+        std::string_view text = tag.value.view();
         size_t at = 0;
         while (at < text.size() && is_html_space(static_cast<unsigned char>(text[at])))
             ++at;
@@ -507,7 +497,7 @@ write_rule(CleanLayout& l)
 void
 write_image(CleanLayout& l, const TagToken& tag)
 {
-    std::string_view alt = tag.alt.view();
+    std::string_view alt = tag.value.view();
     while (!alt.empty() && is_html_space(static_cast<unsigned char>(alt.front())))
         alt.remove_prefix(1);
     while (!alt.empty() && is_html_space(static_cast<unsigned char>(alt.back())))
@@ -703,8 +693,8 @@ start_element(CleanLayout& l, const TagToken& tag)
         break;
     case Action::link:
         end_link(l);
-        if (run_options.keep_urls && tag.href.present)
-            take_link_target(l, tag.href);
+        if (run_options.keep_urls && tag.value.present)
+            take_link_target(l, tag.value);
         break;
     case Action::table:
         l.tables = 1;
@@ -794,16 +784,24 @@ layout_char(CleanLayout& l, char32_t cp)
 }
 
 void
-release_held_text(CleanLayout& l)
+end_held_sequence(CleanLayout& l)
 {
-    end_held_sequence(l);
+    char32_t chars[kUtf8MostChars];
+    size_t count = finish_utf8(l.decoder, chars);
+    place_decoded(l, chars, count);
 }
 
 void
 layout_tag(CleanLayout& l, const TagToken& tag)
 {
-    layout_passive_tag(l);
-    if (tag.element == nullptr)
+    if (utf8_holding(l.decoder)) [[unlikely]]
+        end_held_sequence(l);
+    // Only a line end right after <pre> is dropped.
+    l.skip_newline = false;
+    // A tag that places nothing: one the table does not know, or inline
+    // text such as <span>.
+    const ElementEntry* element = tag.element;
+    if (element == nullptr || (element->display == Display::inline_box && element->action == Action::none))
         return;
     if (tag.closing)
         end_element(l, tag);

@@ -1,0 +1,108 @@
+// The rules of HTML's tree builder that the layout needs: how the text
+// after a start tag is read, the content of template and svg hidden, and
+// </br> read as <br>.  They stand between the tokenizer and the layout.
+#pragma once
+
+#include <cstddef>
+
+#include "tag_token.h"
+
+struct ContentRules {
+    // The content of template and svg is read but never shown; `hidden`
+    // is the outermost such element open, `hidden_depth` counts it and its
+    // namesakes nested in it.
+    const ElementEntry* hidden = nullptr;
+    size_t hidden_depth = 0;
+};
+
+inline bool
+hides_content(const ContentRules& rules)
+{
+    return rules.hidden != nullptr;
+}
+
+inline bool
+in_svg(const ContentRules& rules)
+{
+    return rules.hidden != nullptr && rules.hidden->content == ContentModel::foreign;
+}
+
+// How the text after a start tag of `element` is read.
+inline TextContent
+content_after(const ElementEntry& element)
+{
+    switch (element.content) {
+    case ContentModel::raw_dropped:
+        return {TextMode::rawtext, &element, false};
+    case ContentModel::raw_shown:
+        return {TextMode::rawtext, &element, true};
+    case ContentModel::rcdata:
+        return {TextMode::rcdata, &element, true};
+    case ContentModel::script:
+        return {TextMode::script_data, &element, false};
+    case ContentModel::plaintext:
+        return {TextMode::plaintext, &element, true};
+    case ContentModel::markup:
+    case ContentModel::counted:
+    case ContentModel::foreign:
+        break;
+    }
+    return {};
+}
+
+inline bool apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next);
+
+// A tag inside template or svg content, which is never shown: it only
+// counts the hidden element's nesting.  Inside svg, tags are foreign
+// content and read no raw text, and one of HTML's own block or phrase
+// tags ends the svg, as a browser ends it.
+inline bool
+apply_hidden_rules(ContentRules& rules, TagToken& tag, TextContent& next)
+{
+    const ElementEntry* element = tag.element;
+    bool svg = in_svg(rules);
+    if (svg && !tag.closing && element != nullptr && element->leaves_svg) {
+        rules.hidden = nullptr;
+        rules.hidden_depth = 0;
+        return apply_content_rules(rules, tag, next);
+    }
+    if (!svg && !tag.closing && element != nullptr)
+        next = content_after(*element);
+    if (element != rules.hidden)
+        return false;
+    if (!tag.closing) {
+        if (!(svg && tag.self_closing))
+            ++rules.hidden_depth;
+    } else if (--rules.hidden_depth == 0) {
+        rules.hidden = nullptr;
+    }
+    return false;
+}
+
+// Applies the rules to a tag; returns whether the layout places it, and
+// sets `next` to how the text after it is read.
+inline bool
+apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
+{
+    next = TextContent{};
+    if (rules.hidden != nullptr)
+        return apply_hidden_rules(rules, tag, next);
+    const ElementEntry* element = tag.element;
+    if (element == nullptr)
+        return true;
+    if (!tag.closing) {
+        if (element->content == ContentModel::counted || element->content == ContentModel::foreign) {
+            // A self-closing <svg/> is complete; a template never is.
+            if (!(element->content == ContentModel::foreign && tag.self_closing)) {
+                rules.hidden = element;
+                rules.hidden_depth = 1;
+            }
+            return false;
+        }
+        next = content_after(*element);
+    }
+    // HTML reads </br> as <br>.
+    if (tag.closing && element->action == Action::line_break)
+        tag.closing = false;
+    return true;
+}
