@@ -5,6 +5,7 @@
 
 #include "comment_states.h"
 #include "script_states.h"
+#include "utf8_decoder.h"
 
 // The bytes after a '<' that make it markup; after any other, the tag
 // open state gives the '<' back as text.
