@@ -128,6 +128,15 @@ take_or_give_back(CharacterReference& r, bool takes, Step next, ReferenceResult&
     return false;
 }
 
+// The byte at `p` is part of the reference, which goes on to `next`.
+const unsigned char*
+take_byte(CharacterReference& r, unsigned char ch, Step next, const unsigned char* p)
+{
+    r.text[r.size++] = ch;
+    r.step = next;
+    return p + 1;
+}
+
 }  // namespace
 
 const unsigned char*
@@ -137,21 +146,15 @@ read_reference(CharacterReference& r, const unsigned char* p, const unsigned cha
     unsigned char ch = *p;
     switch (r.step) {
     case Step::start:
-        if (ch == '#') {
-            r.text[r.size++] = '#';
-            r.step = Step::numeric;
-            return p + 1;
-        }
+        if (ch == '#')
+            return take_byte(r, ch, Step::numeric, p);
         take_or_give_back(r, is_ascii_alphanumeric(ch), Step::named, result, done);
         return p;
     case Step::named:
         return read_name(r, p, end, result, done);
     case Step::numeric:
-        if (ch == 'x' || ch == 'X') {
-            r.text[r.size++] = ch;
-            r.step = Step::hexadecimal_start;
-            return p + 1;
-        }
+        if (ch == 'x' || ch == 'X')
+            return take_byte(r, ch, Step::hexadecimal_start, p);
         take_or_give_back(r, is_ascii_digit(ch), Step::decimal, result, done);
         return p;
     case Step::hexadecimal_start:

@@ -7,15 +7,6 @@
 #include "tokenizer.h"
 #include "vector_search.h"
 
-inline const unsigned char*
-step_bogus_comment(TokenizerState& t, const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char* gt = find_byte(p, end, '>');
-    if (gt == end)
-        return end;
-    return go_to(t, TokenState::data, gt + 1);
-}
-
 // After "<!": "--" opens a comment, "[CDATA[" a CDATA section in foreign
 // content; anything else (a DOCTYPE among them) is dropped up to the first
 // '>'.
@@ -56,25 +47,6 @@ step_comment_edge(TokenizerState& t, const unsigned char* p, TokenState dash)
     return go_to(t, TokenState::comment, p);
 }
 
-// HTML's states for a '<' inside a comment change nothing about where it
-// ends, so the comment state does without them.
-inline const unsigned char*
-step_comment(TokenizerState& t, const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char* dash = find_byte(p, end, '-');
-    if (dash == end)
-        return end;
-    return go_to(t, TokenState::comment_end_dash, dash + 1);
-}
-
-inline const unsigned char*
-step_comment_end_dash(TokenizerState& t, const unsigned char* p)
-{
-    if (*p == '-')
-        return go_to(t, TokenState::comment_end, p + 1);
-    return go_to(t, TokenState::comment, p);
-}
-
 inline const unsigned char*
 step_comment_end(TokenizerState& t, const unsigned char* p)
 {
@@ -89,23 +61,6 @@ step_comment_end(TokenizerState& t, const unsigned char* p)
     default:
         return go_to(t, TokenState::comment, p);
     }
-}
-
-inline const unsigned char*
-step_cdata_section(TokenizerState& t, const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char* bracket = find_byte(p, end, ']');
-    if (bracket == end)
-        return end;
-    return go_to(t, TokenState::cdata_section_bracket, bracket + 1);
-}
-
-inline const unsigned char*
-step_cdata_section_bracket(TokenizerState& t, const unsigned char* p)
-{
-    if (*p == ']')
-        return go_to(t, TokenState::cdata_section_end, p + 1);
-    return go_to(t, TokenState::cdata_section, p);
 }
 
 inline const unsigned char*

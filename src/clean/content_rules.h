@@ -31,23 +31,17 @@ in_svg(const ContentRules& rules)
 inline TextContent
 content_after(const ElementEntry& element)
 {
-    switch (element.content) {
-    case ContentModel::raw_dropped:
-        return {TextMode::rawtext, &element, false};
-    case ContentModel::raw_shown:
-        return {TextMode::rawtext, &element, true};
-    case ContentModel::rcdata:
-        return {TextMode::rcdata, &element, true};
-    case ContentModel::script:
-        return {TextMode::script_data, &element, false};
-    case ContentModel::plaintext:
-        return {TextMode::plaintext, &element, true};
-    case ContentModel::markup:
-    case ContentModel::counted:
-    case ContentModel::foreign:
-        break;
-    }
-    return {};
+    // By ContentModel: template and svg content is markup.
+    static constexpr TextContent kContents[] = {
+        {TextMode::markup, nullptr, false},      {TextMode::rawtext, nullptr, false},
+        {TextMode::rawtext, nullptr, true},      {TextMode::rcdata, nullptr, true},
+        {TextMode::script_data, nullptr, false}, {TextMode::plaintext, nullptr, true},
+        {TextMode::markup, nullptr, false},      {TextMode::markup, nullptr, false},
+    };
+    TextContent content = kContents[static_cast<size_t>(element.content)];
+    if (content.mode != TextMode::markup)
+        content.element = &element;
+    return content;
 }
 
 inline bool apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next);

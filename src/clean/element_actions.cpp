@@ -14,7 +14,7 @@ namespace {
 // cell begins a line first (a cell that begins with a heading or a list):
 // no line ends with a lone delimiter.
 void
-start_cell(CleanLayout& l)
+start_cell(CleanLayout& l, const TagToken&)
 {
     if (l.tables == 0)
         return;
@@ -26,7 +26,7 @@ start_cell(CleanLayout& l)
 }
 
 void
-start_row(CleanLayout& l)
+start_row(CleanLayout& l, const TagToken&)
 {
     if (l.tables == 1) {
         owe_break(l, Break::line);
@@ -86,42 +86,6 @@ start_title(CleanLayout& l, const TagToken&)
 }
 
 void
-start_any_list(CleanLayout& l, const TagToken& tag)
-{
-    start_list(l, tag, tag.element->action);
-}
-
-void
-start_item(CleanLayout& l, const TagToken&)
-{
-    start_list_item(l);
-}
-
-void
-start_definition_list(CleanLayout& l, const TagToken&)
-{
-    push_frame(l, Action::definition_list, content_indent(l));
-}
-
-void
-start_term(CleanLayout& l, const TagToken&)
-{
-    end_definition_term(l);
-}
-
-void
-start_definition_box(CleanLayout& l, const TagToken&)
-{
-    start_definition(l);
-}
-
-void
-start_quotation(CleanLayout& l, const TagToken&)
-{
-    push_frame(l, Action::quotation, static_cast<int16_t>(content_indent(l) + kNestingIndent));
-}
-
-void
 start_preformatted(CleanLayout& l, const TagToken& tag)
 {
     ++l.preformatted;
@@ -132,21 +96,9 @@ start_preformatted(CleanLayout& l, const TagToken& tag)
 }
 
 void
-start_rule(CleanLayout& l, const TagToken&)
-{
-    write_rule(l);
-}
-
-void
 start_line_break(CleanLayout& l, const TagToken&)
 {
     owe_line_end(l);
-}
-
-void
-start_image(CleanLayout& l, const TagToken& tag)
-{
-    write_image(l, tag);
 }
 
 void
@@ -162,18 +114,6 @@ start_table(CleanLayout& l, const TagToken&)
 {
     l.tables = 1;
     l.row_has_cell = false;
-}
-
-void
-start_table_row(CleanLayout& l, const TagToken&)
-{
-    start_row(l);
-}
-
-void
-start_table_cell(CleanLayout& l, const TagToken&)
-{
-    start_cell(l);
 }
 
 // The end of an element of each action; returns whether the break of its
@@ -242,21 +182,21 @@ struct ActionRow {
 constexpr ActionRow kActions[] = {
     {Action::none, start_nothing, end_plainly},
     {Action::title, start_title, end_title},
-    {Action::unordered_list, start_any_list, end_frame},
-    {Action::ordered_list, start_any_list, end_frame},
-    {Action::list_item, start_item, end_plainly},
+    {Action::unordered_list, start_list, end_frame},
+    {Action::ordered_list, start_list, end_frame},
+    {Action::list_item, start_list_item, end_plainly},
     {Action::definition_list, start_definition_list, end_frame},
-    {Action::definition_term, start_term, end_plainly},
-    {Action::definition, start_definition_box, end_frame},
+    {Action::definition_term, start_definition_term, end_plainly},
+    {Action::definition, start_definition, end_frame},
     {Action::quotation, start_quotation, end_frame},
     {Action::preformatted, start_preformatted, end_preformatted},
-    {Action::rule, start_rule, end_plainly},
+    {Action::rule, write_rule, end_plainly},
     {Action::line_break, start_line_break, end_plainly},
-    {Action::image, start_image, end_plainly},
+    {Action::image, write_image, end_plainly},
     {Action::link, start_link, end_link_text},
     {Action::table, start_table, end_table},
-    {Action::row, start_table_row, end_plainly},
-    {Action::cell, start_table_cell, end_cell},
+    {Action::row, start_row, end_plainly},
+    {Action::cell, start_cell, end_cell},
 };
 
 constexpr bool

@@ -74,8 +74,9 @@ pop_frame(CleanLayout& l, Action kind)
 }
 
 void
-start_list(CleanLayout& l, const TagToken& tag, Action kind)
+start_list(CleanLayout& l, const TagToken& tag)
 {
+    Action kind = tag.element->action;
     LayoutFrame* outer = innermost_frame(l);
     int16_t indent = outer != nullptr && is_list(outer->kind) ? static_cast<int16_t>(outer->marker_at + kNestingIndent)
                                                               : content_indent(l);
@@ -103,7 +104,7 @@ start_list(CleanLayout& l, const TagToken& tag, Action kind)
 // An item's marker waits for its first text, so that a block inside the
 // item does not part the marker from it.
 void
-start_list_item(CleanLayout& l)
+start_list_item(CleanLayout& l, const TagToken&)
 {
     owe_break(l, Break::line);
     LayoutFrame* list = innermost_frame(l);
@@ -120,24 +121,35 @@ start_list_item(CleanLayout& l)
 }
 
 void
-start_definition(CleanLayout& l)
+start_definition_list(CleanLayout& l, const TagToken&)
+{
+    push_frame(l, Action::definition_list, content_indent(l));
+}
+
+// A term, and a definition, end the definition before them.
+void
+start_definition_term(CleanLayout& l, const TagToken&)
 {
     LayoutFrame* frame = innermost_frame(l);
     if (frame != nullptr && frame->kind == Action::definition)
         pop_frame(l, Action::definition);
+}
+
+void
+start_definition(CleanLayout& l, const TagToken& tag)
+{
+    start_definition_term(l, tag);
     push_frame(l, Action::definition, static_cast<int16_t>(content_indent(l) + kNestingIndent));
 }
 
 void
-end_definition_term(CleanLayout& l)
+start_quotation(CleanLayout& l, const TagToken&)
 {
-    LayoutFrame* frame = innermost_frame(l);
-    if (frame != nullptr && frame->kind == Action::definition)
-        pop_frame(l, Action::definition);
+    push_frame(l, Action::quotation, static_cast<int16_t>(content_indent(l) + kNestingIndent));
 }
 
 void
-write_rule(CleanLayout& l)
+write_rule(CleanLayout& l, const TagToken&)
 {
     int16_t max = effective_line_length();
     int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - usable_indent(l.indent));

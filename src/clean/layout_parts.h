@@ -66,11 +66,14 @@ LayoutFrame* innermost_frame(CleanLayout& l);
 void push_frame(CleanLayout& l, Action kind, int16_t indent);
 // Closes the innermost open box of `kind`, and every box inside it.
 void pop_frame(CleanLayout& l, Action kind);
-void start_list(CleanLayout& l, const TagToken& tag, Action kind);
-void start_list_item(CleanLayout& l);
-void start_definition(CleanLayout& l);
-void end_definition_term(CleanLayout& l);
-void write_rule(CleanLayout& l);
+// The start tags of the boxes' elements, as element_actions.cpp calls them.
+void start_list(CleanLayout& l, const TagToken& tag);
+void start_list_item(CleanLayout& l, const TagToken& tag);
+void start_definition_list(CleanLayout& l, const TagToken& tag);
+void start_definition_term(CleanLayout& l, const TagToken& tag);
+void start_definition(CleanLayout& l, const TagToken& tag);
+void start_quotation(CleanLayout& l, const TagToken& tag);
+void write_rule(CleanLayout& l, const TagToken& tag);
 void write_image(CleanLayout& l, const TagToken& tag);
 
 // --- Links (layout_links.cpp) --------------------------------------------------

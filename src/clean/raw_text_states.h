@@ -6,10 +6,13 @@
 
 #include "tag_reader.h"
 
-inline void
-begin_end_tag_name(TokenizerState& t)
+// A "</" that may begin the end tag: the tokenizer reads on in
+// `end_tag_open` from `p`, with no letter of a name matched yet.
+inline const unsigned char*
+open_end_tag(TokenizerState& t, TokenState end_tag_open, const unsigned char* p)
 {
     t.end_matched = 0;
+    return go_to(t, end_tag_open, p);
 }
 
 // Takes one more letter of a possible end tag; false once the letters can
@@ -85,10 +88,8 @@ template <class Sink>
 const unsigned char*
 step_raw_less_than_sign(Tokenizer<Sink>& t, const unsigned char* p, TokenState end_tag_open, TokenState text_state)
 {
-    if (*p == '/') {
-        begin_end_tag_name(t);
-        return go_to(t, end_tag_open, p + 1);
-    }
+    if (*p == '/')
+        return open_end_tag(t, end_tag_open, p + 1);
     if (t.raw_shown)
         emit_text(t, kLessThan, 1);
     return go_to(t, text_state, p);

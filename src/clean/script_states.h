@@ -7,31 +7,12 @@
 #include "raw_text_states.h"
 
 inline const unsigned char*
-step_script_data(TokenizerState& t, const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char* lt = find_byte(p, end, '<');
-    if (lt == end)
-        return end;
-    return go_to(t, TokenState::script_data_less_than_sign, lt + 1);
-}
-
-inline const unsigned char*
 step_script_data_less_than_sign(TokenizerState& t, const unsigned char* p)
 {
-    if (*p == '/') {
-        begin_end_tag_name(t);
-        return go_to(t, TokenState::script_data_end_tag_open, p + 1);
-    }
+    if (*p == '/')
+        return open_end_tag(t, TokenState::script_data_end_tag_open, p + 1);
     if (*p == '!')
         return go_to(t, TokenState::script_data_escape_start, p + 1);
-    return go_to(t, TokenState::script_data, p);
-}
-
-inline const unsigned char*
-step_script_data_escape_start(TokenizerState& t, const unsigned char* p, TokenState next)
-{
-    if (*p == '-')
-        return go_to(t, next, p + 1);
     return go_to(t, TokenState::script_data, p);
 }
 
@@ -86,11 +67,10 @@ step_escaped_dash_dash(TokenizerState& t, const unsigned char* p, const EscapedS
 inline const unsigned char*
 step_script_data_escaped_less_than_sign(TokenizerState& t, const unsigned char* p)
 {
-    begin_end_tag_name(t);
     if (*p == '/')
-        return go_to(t, TokenState::script_data_escaped_end_tag_open, p + 1);
+        return open_end_tag(t, TokenState::script_data_escaped_end_tag_open, p + 1);
     if (is_ascii_alpha(*p))
-        return go_to(t, TokenState::script_data_double_escape_start, p);
+        return open_end_tag(t, TokenState::script_data_double_escape_start, p);
     return go_to(t, TokenState::script_data_escaped, p);
 }
 
@@ -124,9 +104,7 @@ step_double_escape_edge(TokenizerState& t, const unsigned char* p, TokenState fr
 inline const unsigned char*
 step_script_data_double_escaped_less_than_sign(TokenizerState& t, const unsigned char* p)
 {
-    if (*p == '/') {
-        begin_end_tag_name(t);
-        return go_to(t, TokenState::script_data_double_escape_end, p + 1);
-    }
+    if (*p == '/')
+        return open_end_tag(t, TokenState::script_data_double_escape_end, p + 1);
     return go_to(t, TokenState::script_data_double_escaped, p);
 }

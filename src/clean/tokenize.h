@@ -97,7 +97,8 @@ take_reference(Tokenizer<Sink>& t, const ReferenceResult& result)
             unsigned char bytes[4];
             keep_value(t, bytes, encode_utf8(result.chars[i], bytes));
         }
-        keep_value(t, result.text, result.text_size);
+        if (result.text_size > 0)
+            keep_value(t, result.text, result.text_size);
         return;
     }
     for (size_t i = 0; i < result.char_count; ++i)
@@ -130,7 +131,7 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     case S::rawtext:
         return step_raw_text(t, p, end, S::rawtext_less_than_sign);
     case S::script_data:
-        return step_script_data(t, p, end);
+        return read_to_byte(t, p, end, '<', S::script_data_less_than_sign);
     case S::plaintext:
         emit_text(t, p, static_cast<size_t>(end - p));
         return end;
@@ -157,9 +158,9 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     case S::script_data_end_tag_name:
         return step_raw_end_tag_name(t, p, S::script_data);
     case S::script_data_escape_start:
-        return step_script_data_escape_start(t, p, S::script_data_escape_start_dash);
+        return step_on_byte(t, p, '-', S::script_data_escape_start_dash, S::script_data);
     case S::script_data_escape_start_dash:
-        return step_script_data_escape_start(t, p, S::script_data_escaped_dash_dash);
+        return step_on_byte(t, p, '-', S::script_data_escaped_dash_dash, S::script_data);
     case S::script_data_escaped:
         return step_escaped(t, p, end, kEscaped);
     case S::script_data_escaped_dash:
@@ -196,7 +197,7 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     case S::self_closing_start_tag:
         return step_in_tag(t, p, end);
     case S::bogus_comment:
-        return step_bogus_comment(t, p, end);
+        return read_to_byte(t, p, end, '>', S::data);
     case S::markup_declaration_open:
         return step_markup_declaration_open(t, p);
     case S::comment_start:
@@ -204,17 +205,19 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     case S::comment_start_dash:
         return step_comment_edge(t, p, S::comment_end);
     case S::comment:
-        return step_comment(t, p, end);
+        // HTML's states for a '<' inside a comment change nothing about
+        // where it ends, so the comment state does without them.
+        return read_to_byte(t, p, end, '-', S::comment_end_dash);
     case S::comment_end_dash:
-        return step_comment_end_dash(t, p);
+        return step_on_byte(t, p, '-', S::comment_end, S::comment);
     case S::comment_end:
         return step_comment_end(t, p);
     case S::comment_end_bang:
         return step_comment_edge(t, p, S::comment_end_dash);
     case S::cdata_section:
-        return step_cdata_section(t, p, end);
+        return read_to_byte(t, p, end, ']', S::cdata_section_bracket);
     case S::cdata_section_bracket:
-        return step_cdata_section_bracket(t, p);
+        return step_on_byte(t, p, ']', S::cdata_section_end, S::cdata_section);
     case S::cdata_section_end:
         return step_cdata_section_end(t, p);
     case S::character_reference:

@@ -22,6 +22,7 @@
 #include "character_reference.h"
 #include "html_elements.h"
 #include "tag_token.h"
+#include "vector_search.h"
 
 enum class TokenState : uint8_t {
     data,
@@ -124,6 +125,22 @@ go_to(TokenizerState& t, TokenState next, const unsigned char* p)
 {
     t.state = next;
     return p;
+}
+
+// Reads up to the next `ch`; past it the tokenizer goes on in `next`.
+inline const unsigned char*
+read_to_byte(TokenizerState& t, const unsigned char* p, const unsigned char* end, unsigned char ch, TokenState next)
+{
+    const unsigned char* found = find_byte(p, end, ch);
+    return found == end ? end : go_to(t, next, found + 1);
+}
+
+// One byte: `ch` takes the tokenizer on to `next`; any other goes to
+// `otherwise`, which reads it again.
+inline const unsigned char*
+step_on_byte(TokenizerState& t, const unsigned char* p, unsigned char ch, TokenState next, TokenState otherwise)
+{
+    return *p == ch ? go_to(t, next, p + 1) : go_to(t, otherwise, p);
 }
 
 // An '&' where a character reference may begin; `return_state` is where the
