@@ -64,7 +64,23 @@ void layout_char(CleanLayout& layout, char32_t cp);
 // A tag ends a UTF-8 sequence, as it would end it in the page's bytes: the
 // bytes of a sequence cut short are Windows-1252 characters.
 void end_held_sequence(CleanLayout& layout);
-void layout_tag(CleanLayout& layout, const TagToken& tag);
+// A tag of an element that places something.
+void layout_element_tag(CleanLayout& layout, const TagToken& tag);
+
+inline void
+layout_tag(CleanLayout& layout, const TagToken& tag)
+{
+    if (utf8_holding(layout.decoder)) [[unlikely]]
+        end_held_sequence(layout);
+    // Only a line end right after <pre> is dropped.
+    layout.skip_newline = false;
+    // A tag that places nothing: one the table does not know, or inline
+    // text such as <span>.
+    const ElementEntry* element = tag.element;
+    if (element == nullptr || (element->display == Display::inline_box && element->action == Action::none))
+        return;
+    layout_element_tag(layout, tag);
+}
 // The end of the file: what the layout still holds is written, and the last
 // line ended.
 void finish_layout(CleanLayout& layout);

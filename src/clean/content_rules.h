@@ -74,29 +74,32 @@ apply_hidden_rules(ContentRules& rules, TagToken& tag, TextContent& next)
 }
 
 // Applies the rules to a tag; returns whether the layout places it, and
-// sets `next` to how the text after it is read.
+// sets `next`, which is markup until then, to how the text after it is
+// read.
 inline bool
 apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
 {
-    next = TextContent{};
-    if (rules.hidden != nullptr)
+    if (rules.hidden != nullptr) [[unlikely]]
         return apply_hidden_rules(rules, tag, next);
     const ElementEntry* element = tag.element;
     if (element == nullptr)
         return true;
-    if (!tag.closing) {
-        if (element->content == ContentModel::counted || element->content == ContentModel::foreign) {
-            // A self-closing <svg/> is complete; a template never is.
-            if (!(element->content == ContentModel::foreign && tag.self_closing)) {
-                rules.hidden = element;
-                rules.hidden_depth = 1;
-            }
-            return false;
-        }
-        next = content_after(*element);
+    if (tag.closing) {
+        // HTML reads </br> as <br>.
+        if (element->action == Action::line_break)
+            tag.closing = false;
+        return true;
     }
-    // HTML reads </br> as <br>.
-    if (tag.closing && element->action == Action::line_break)
-        tag.closing = false;
+    if (element->content == ContentModel::markup)
+        return true;
+    if (element->content == ContentModel::counted || element->content == ContentModel::foreign) {
+        // A self-closing <svg/> is complete; a template never is.
+        if (!(element->content == ContentModel::foreign && tag.self_closing)) {
+            rules.hidden = element;
+            rules.hidden_depth = 1;
+        }
+        return false;
+    }
+    next = content_after(*element);
     return true;
 }

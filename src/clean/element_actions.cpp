@@ -213,17 +213,9 @@ static_assert(actions_in_order(), "kActions has one row per Action, in its order
 }  // namespace
 
 void
-layout_tag(CleanLayout& l, const TagToken& tag)
+layout_element_tag(CleanLayout& l, const TagToken& tag)
 {
-    if (utf8_holding(l.decoder)) [[unlikely]]
-        end_held_sequence(l);
-    // Only a line end right after <pre> is dropped.
-    l.skip_newline = false;
-    // A tag that places nothing: one the table does not know, or inline
-    // text such as <span>.
     const ElementEntry* element = tag.element;
-    if (element == nullptr || (element->display == Display::inline_box && element->action == Action::none))
-        return;
     if (nested_table_tag(l, tag))
         return;
     const ActionRow& row = kActions[static_cast<size_t>(element->action)];

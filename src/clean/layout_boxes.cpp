@@ -9,20 +9,6 @@
 #include "html_chars.h"
 #include "layout_parts.h"
 
-LayoutFrame*
-innermost_frame(CleanLayout& l)
-{
-    if (l.frames_past_limit > 0 || l.frame_count == 0)
-        return nullptr;
-    return &l.frames[l.frame_count - 1];
-}
-
-bool
-is_list(Action kind)
-{
-    return kind == Action::unordered_list || kind == Action::ordered_list;
-}
-
 bool
 in_list(const CleanLayout& l)
 {
@@ -31,12 +17,6 @@ in_list(const CleanLayout& l)
             return true;
     }
     return false;
-}
-
-int16_t
-content_indent(const CleanLayout& l)
-{
-    return l.frame_count == 0 ? 0 : l.frames[l.frame_count - 1].indent;
 }
 
 void

@@ -19,7 +19,15 @@ inline constexpr int16_t kNestingIndent = 2;
 // The indent a line can have at the present line length.
 int16_t usable_indent(int16_t indent);
 // Owes the break before the next text, the stronger one winning.
-void owe_break(CleanLayout& l, Break wanted);
+inline void
+owe_break(CleanLayout& l, Break wanted)
+{
+    if (wanted > l.owed)
+        l.owed = wanted;
+    l.owe_blank = false;
+    l.owed_delimiters = 0;
+}
+
 // A <br>, or a line end in preformatted text: ends the line, or when the
 // line is empty already, makes it an empty line.
 void owe_line_end(CleanLayout& l);
@@ -59,13 +67,32 @@ void put_text(CleanLayout& l, const unsigned char* text, size_t size);
 
 // --- Boxes (layout_boxes.cpp) --------------------------------------------------
 
-bool is_list(Action kind);
 bool in_list(const CleanLayout& l);
-int16_t content_indent(const CleanLayout& l);
-LayoutFrame* innermost_frame(CleanLayout& l);
+
+inline LayoutFrame*
+innermost_frame(CleanLayout& l)
+{
+    if (l.frames_past_limit > 0 || l.frame_count == 0)
+        return nullptr;
+    return &l.frames[l.frame_count - 1];
+}
+
+inline bool
+is_list(Action kind)
+{
+    return kind == Action::unordered_list || kind == Action::ordered_list;
+}
+
+inline int16_t
+content_indent(const CleanLayout& l)
+{
+    return l.frame_count == 0 ? 0 : l.frames[l.frame_count - 1].indent;
+}
+
 void push_frame(CleanLayout& l, Action kind, int16_t indent);
 // Closes the innermost open box of `kind`, and every box inside it.
 void pop_frame(CleanLayout& l, Action kind);
+
 // The start tags of the boxes' elements, as element_actions.cpp calls them.
 void start_list(CleanLayout& l, const TagToken& tag);
 void start_list_item(CleanLayout& l, const TagToken& tag);

@@ -63,15 +63,6 @@ usable_indent(int16_t indent)
 }
 
 void
-owe_break(CleanLayout& l, Break wanted)
-{
-    if (wanted > l.owed)
-        l.owed = wanted;
-    l.owe_blank = false;
-    l.owed_delimiters = 0;
-}
-
-void
 owe_line_end(CleanLayout& l)
 {
     owe_break(l, l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph);

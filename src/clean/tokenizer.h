@@ -161,9 +161,11 @@ enter_text_content(TokenizerState& t, const TextContent& content)
 {
     static constexpr TokenState kStates[] = {TokenState::data, TokenState::rcdata, TokenState::rawtext,
                                              TokenState::script_data, TokenState::plaintext};
-    t.state = kStates[static_cast<size_t>(content.mode)];
-    if (content.mode == TextMode::markup)
+    if (content.mode == TextMode::markup) [[likely]] {
+        t.state = TokenState::data;
         return;
+    }
+    t.state = kStates[static_cast<size_t>(content.mode)];
     t.raw_element = content.element;
     t.raw_shown = content.shown;
 }

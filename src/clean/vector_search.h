@@ -83,7 +83,7 @@ find_either_byte(const unsigned char* p, const unsigned char* end, unsigned char
 // The vector compares take every byte up to the blank for white space; a
 // control character found so is looked at again one byte at a time.
 template <uint8_t kStops>
-const unsigned char*
+[[gnu::always_inline]] inline const unsigned char*
 find_tag_byte(const unsigned char* p, const unsigned char* end)
 {
 #if defined(__SSE2__)
