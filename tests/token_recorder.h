@@ -67,7 +67,7 @@ struct TokenRecorder {
     void text(const unsigned char* text, size_t size) { record_text(tokens, std::string(text, text + size)); }
     void character(char32_t cp)
     {
-        unsigned char bytes[4];
+        unsigned char bytes[4] = {};
         record_text(tokens, std::string(bytes, bytes + encode_utf8(cp, bytes)));
     }
     void markup() { ++markup_count; }

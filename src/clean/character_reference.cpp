@@ -21,6 +21,13 @@ hex_digit_value(unsigned char ch)
     return -1;
 }
 
+void
+complete(CharacterReference& r, const ReferenceResult& result)
+{
+    r.result = result;
+    r.step = Step::done;
+}
+
 // What was read is text, no reference.
 ReferenceResult
 as_text(const CharacterReference& r)
@@ -67,28 +74,25 @@ numeric_result(const CharacterReference& r)
 }
 
 const unsigned char*
-read_name(CharacterReference& r, const unsigned char* p, const unsigned char* end, ReferenceResult& result,
-          bool& done)
+read_name(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     for (; p < end; ++p) {
         unsigned char ch = *p;
         if (r.size - 1 == kLongestReferenceName) {
-            result = resolve_named_reference(r, ch);
-            done = true;
+            complete(r, resolve_named_reference(r, ch));
             return p;
         }
         if (is_ascii_alphanumeric(ch)) {
             r.text[r.size++] = ch;
             continue;
         }
-        done = true;
         if (ch == ';') {
             r.text[r.size++] = ';';
             // After a ';' the next character never changes the match.
-            result = resolve_named_reference(r, -1);
+            complete(r, resolve_named_reference(r, -1));
             return p + 1;
         }
-        result = resolve_named_reference(r, ch);
+        complete(r, resolve_named_reference(r, ch));
         return p;
     }
     return p;
@@ -97,14 +101,12 @@ read_name(CharacterReference& r, const unsigned char* p, const unsigned char* en
 // The digits of a numeric reference; the value stops growing past the
 // last code point, so that any number of digits is read in bounded space.
 const unsigned char*
-read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* end, unsigned base,
-            ReferenceResult& result, bool& done)
+read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* end, unsigned base)
 {
     for (; p < end; ++p) {
         int digit = base == 16 ? hex_digit_value(*p) : (is_ascii_digit(*p) ? *p - '0' : -1);
         if (digit < 0) {
-            result = numeric_result(r);
-            done = true;
+            complete(r, numeric_result(r));
             return *p == ';' ? p + 1 : p;
         }
         r.value = r.value * base + static_cast<unsigned>(digit);
@@ -117,14 +119,13 @@ read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* 
 // The byte `ch` takes the reference on to `next` when `takes`; otherwise
 // what was read is text.  Returns whether it did.
 bool
-take_or_give_back(CharacterReference& r, bool takes, Step next, ReferenceResult& result, bool& done)
+take_or_give_back(CharacterReference& r, bool takes, Step next)
 {
     if (takes) {
         r.step = next;
         return true;
     }
-    result = as_text(r);
-    done = true;
+    complete(r, as_text(r));
     return false;
 }
 
@@ -140,44 +141,49 @@ take_byte(CharacterReference& r, unsigned char ch, Step next, const unsigned cha
 }  // namespace
 
 const unsigned char*
-read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end, ReferenceResult& result,
-               bool& done)
+read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     unsigned char ch = *p;
     switch (r.step) {
     case Step::start:
         if (ch == '#')
             return take_byte(r, ch, Step::numeric, p);
-        take_or_give_back(r, is_ascii_alphanumeric(ch), Step::named, result, done);
+        take_or_give_back(r, is_ascii_alphanumeric(ch), Step::named);
         return p;
     case Step::named:
-        return read_name(r, p, end, result, done);
+        return read_name(r, p, end);
     case Step::numeric:
         if (ch == 'x' || ch == 'X')
             return take_byte(r, ch, Step::hexadecimal_start, p);
-        take_or_give_back(r, is_ascii_digit(ch), Step::decimal, result, done);
+        take_or_give_back(r, is_ascii_digit(ch), Step::decimal);
         return p;
     case Step::hexadecimal_start:
-        take_or_give_back(r, hex_digit_value(ch) >= 0, Step::hexadecimal, result, done);
+        take_or_give_back(r, hex_digit_value(ch) >= 0, Step::hexadecimal);
         return p;
     case Step::hexadecimal:
-        return read_digits(r, p, end, 16, result, done);
+        return read_digits(r, p, end, 16);
     case Step::decimal:
-        return read_digits(r, p, end, 10, result, done);
+        return read_digits(r, p, end, 10);
+    case Step::done:
+        break;
     }
     return p;
 }
 
-ReferenceResult
+void
 finish_reference(CharacterReference& r)
 {
     switch (r.step) {
     case Step::named:
-        return resolve_named_reference(r, -1);
+        complete(r, resolve_named_reference(r, -1));
+        break;
     case Step::hexadecimal:
     case Step::decimal:
-        return numeric_result(r);
+        complete(r, numeric_result(r));
+        break;
+    case Step::done:
+        break;
     default:
-        return as_text(r);
+        complete(r, as_text(r));
     }
 }

@@ -9,7 +9,16 @@
 
 #include "ascii_tables.h"
 
-enum class ReferenceStep : uint8_t { start, named, numeric, hexadecimal_start, hexadecimal, decimal };
+enum class ReferenceStep : uint8_t { start, named, numeric, hexadecimal_start, hexadecimal, decimal, done };
+
+// A reference read: up to two characters, then text (what of the bytes
+// read is no reference).
+struct ReferenceResult {
+    char32_t chars[2] = {};
+    size_t char_count = 0;
+    const unsigned char* text = nullptr;
+    size_t text_size = 0;
+};
 
 struct CharacterReference {
     ReferenceStep step = ReferenceStep::start;
@@ -20,15 +29,7 @@ struct CharacterReference {
     unsigned char text[kLongestReferenceName + 1] = {'&'};
     size_t size = 1;
     uint32_t value = 0;
-};
-
-// A reference read: up to two characters, then text (what of the bytes
-// read is no reference).
-struct ReferenceResult {
-    char32_t chars[2] = {};
-    size_t char_count = 0;
-    const unsigned char* text = nullptr;
-    size_t text_size = 0;
+    ReferenceResult result;  // once the step is `done`
 };
 
 inline void
@@ -40,9 +41,8 @@ begin_reference(CharacterReference& r, bool in_attribute)
     r.value = 0;
 }
 
-// Reads on from `p`, which is before `end`; returns where it stopped.  Sets
-// `done`, and the result, once the reference is complete.
-const unsigned char* read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end,
-                                    ReferenceResult& result, bool& done);
+// Reads on from `p`, which is before `end`; returns where it stopped.  Once
+// the reference is complete, the step is `done` and the result is there.
+const unsigned char* read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end);
 // The end of the file inside a reference: what was read is resolved.
-ReferenceResult finish_reference(CharacterReference& r);
+void finish_reference(CharacterReference& r);

@@ -80,7 +80,7 @@ step_raw_text(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* e
     if (stop == end)
         return end;
     if (*stop == '&')
-        return begin_character_reference(t, t.state, stop + 1);
+        return begin_character_reference(t, t.state, false, stop + 1);
     return go_to(t, less_than, stop + 1);
 }
 

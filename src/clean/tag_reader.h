@@ -278,7 +278,7 @@ quoted_value: {
     if (close == end)
         return go_to(t, state, end);
     if (*close == '&')
-        return begin_character_reference(t, state, close + 1);
+        return begin_character_reference(t, state, true, close + 1);
     p = close + 1;
     goto after_attribute_value_quoted;
 }
@@ -291,7 +291,7 @@ attribute_value_unquoted: {
     if (p == end)
         return go_to(t, S::attribute_value_unquoted, p);
     if (*p == '&')
-        return begin_character_reference(t, S::attribute_value_unquoted, p + 1);
+        return begin_character_reference(t, S::attribute_value_unquoted, true, p + 1);
     if (*p == '>')
         goto emit;
     ++p;

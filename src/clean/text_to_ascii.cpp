@@ -31,7 +31,7 @@ place_white_space(CleanLayout& l, unsigned char ch)
 }
 
 // One character, as its ASCII text.
-void
+[[gnu::always_inline]] inline void
 place_char(CleanLayout& l, char32_t cp)
 {
     AsciiText ascii = ascii_text(cp);

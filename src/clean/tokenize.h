@@ -18,7 +18,7 @@ starts_markup(unsigned char ch)
 // Text up to the next '<'.  Start and end tags, the commonest things
 // after one, are read on from here, and so is the text after them.
 template <class Sink>
-const unsigned char*
+[[gnu::always_inline]] inline const unsigned char*
 step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 {
     for (;;) {
@@ -32,7 +32,7 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         if (lt == end)
             return end;
         if (*lt == '&')
-            return begin_character_reference(t, TokenState::data, lt + 1);
+            return begin_character_reference(t, TokenState::data, false, lt + 1);
         t.sink->markup();
         if (end - lt < 3)
             return go_to(t, TokenState::tag_open, lt + 1);
@@ -86,7 +86,7 @@ step_end_tag_open(TokenizerState& t, const unsigned char* p)
 // A character reference read: it goes where the reference stands, into
 // the attribute value being kept or on to the sink.
 template <class Sink>
-void
+[[gnu::always_inline]] inline void
 take_reference(Tokenizer<Sink>& t, const ReferenceResult& result)
 {
     t.state = t.return_state;
@@ -110,16 +110,16 @@ template <class Sink>
 const unsigned char*
 step_character_reference(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 {
-    ReferenceResult result;
-    bool done = false;
-    p = read_reference(t.reference, p, end, result, done);
-    if (done)
-        take_reference(t, result);
+    p = read_reference(t.reference, p, end);
+    if (t.reference.step == ReferenceStep::done)
+        take_reference(t, t.reference.result);
     return p;
 }
 
+// Inlined, as the data state is, into the loop of `tokenize`: a page goes
+// from the data state to another and back at every tag and reference.
 template <class Sink>
-const unsigned char*
+[[gnu::always_inline]] inline const unsigned char*
 step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 {
     using S = TokenState;
@@ -255,8 +255,10 @@ void
 finish_tokenizer(Tokenizer<Sink>& t)
 {
     using S = TokenState;
-    if (t.state == S::character_reference)
-        take_reference(t, finish_reference(t.reference));
+    if (t.state == S::character_reference) {
+        finish_reference(t.reference);
+        take_reference(t, t.reference.result);
+    }
     switch (t.state) {
     case S::tag_open:
         emit_text(t, kLessThan, 1);

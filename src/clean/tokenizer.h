@@ -144,14 +144,13 @@ step_on_byte(TokenizerState& t, const unsigned char* p, unsigned char ch, TokenS
 }
 
 // An '&' where a character reference may begin; `return_state` is where the
-// tokenizer goes on when it is read.
+// tokenizer goes on when it is read, an attribute value's state when
+// `in_attribute`.
 inline const unsigned char*
-begin_character_reference(TokenizerState& t, TokenState return_state, const unsigned char* p)
+begin_character_reference(TokenizerState& t, TokenState return_state, bool in_attribute, const unsigned char* p)
 {
     t.return_state = return_state;
-    begin_reference(t.reference, return_state == TokenState::attribute_value_double_quoted ||
-                                     return_state == TokenState::attribute_value_single_quoted ||
-                                     return_state == TokenState::attribute_value_unquoted);
+    begin_reference(t.reference, in_attribute);
     return go_to(t, TokenState::character_reference, p);
 }
 
