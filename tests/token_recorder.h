@@ -68,7 +68,8 @@ struct TokenRecorder {
     void character(char32_t cp)
     {
         unsigned char bytes[4] = {};
-        record_text(tokens, std::string(bytes, bytes + encode_utf8(cp, bytes)));
+        size_t size = encode_utf8(cp, bytes);
+        record_text(tokens, std::string(reinterpret_cast<const char*>(bytes), size));
     }
     void markup() { ++markup_count; }
     TextContent tag(TagToken& tag)
