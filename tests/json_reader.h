@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -15,15 +14,17 @@ struct JsonValue {
     double number = 0;
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    // An object's members: their names, and their values in the same order.
+    std::vector<std::string> names;
+    std::vector<JsonValue> values;
     bool has_surrogate = false;  // a string with a lone surrogate escape
 
     // The member `name` of an object, or nullptr.
     const JsonValue* find(const std::string& name) const
     {
-        for (const auto& [key, value] : members) {
-            if (key == name)
-                return &value;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name)
+                return &values[i];
         }
         return nullptr;
     }
@@ -116,7 +117,8 @@ private:
             skip_space();
             if (next() != ':')
                 fail("expected ':'");
-            value.members.emplace_back(std::move(key), read_value());
+            value.names.push_back(std::move(key));
+            value.values.push_back(read_value());
             skip_space();
             char ch = next();
             if (ch == '}')
