@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,9 +38,7 @@ std::string
 read_whole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // What the tokenizer reads the case's input as, in `state`; false for a
@@ -96,12 +94,13 @@ expected_tokens(const JsonValue& output, const ElementEntry* last_start_tag)
     return tokens;
 }
 
+// Why a case is skipped, and how many were.
+enum Skip { kPreprocessing, kEscapes, kStates, kSkipReasons };
+
 struct Tally {
     size_t run = 0;
-    size_t skipped_preprocessing = 0;
-    size_t skipped_escapes = 0;
-    size_t skipped_states = 0;
     size_t failed = 0;
+    size_t skipped[kSkipReasons] = {};
 };
 
 void
@@ -110,11 +109,11 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
     const JsonValue& input = *test.find("input");
     const JsonValue* doubled = test.find("doubleEscaped");
     if ((doubled != nullptr && doubled->boolean) || input.has_surrogate) {
-        ++tally.skipped_escapes;
+        ++tally.skipped[kEscapes];
         return;
     }
     if (input.text.find('\0') != std::string::npos || input.text.find('\r') != std::string::npos) {
-        ++tally.skipped_preprocessing;
+        ++tally.skipped[kPreprocessing];
         return;
     }
     const JsonValue* last = test.find("lastStartTag");
@@ -133,7 +132,7 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
     for (const std::string& state : states) {
         TextContent content;
         if (!content_for_state(state, last_start_tag, content)) {
-            ++tally.skipped_states;
+            ++tally.skipped[kStates];
             continue;
         }
         ++tally.run;
@@ -173,9 +172,9 @@ TEST(Html5libTokenizer, CasesTheCleanTokenizerModels)
     }
     EXPECT_EQ(tally.failed, 0u);
     EXPECT_GT(tally.run, 0u);
-    std::cout << "html5lib tokenizer cases: " << tally.run << " run; skipped: " << tally.skipped_preprocessing
-              << " with a NUL or CR, " << tally.skipped_escapes << " with doubled escapes or lone surrogates, "
-              << tally.skipped_states << " in the script data or CDATA section state\n";
+    std::cout << "html5lib tokenizer cases: " << tally.run << " run; skipped: " << tally.skipped[kPreprocessing]
+              << " with a NUL or CR, " << tally.skipped[kEscapes] << " with doubled escapes or lone surrogates, "
+              << tally.skipped[kStates] << " in the script data or CDATA section state\n";
 }
 
 }  // namespace

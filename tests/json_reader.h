@@ -1,12 +1,14 @@
 // A small JSON reader for test data: values, with strings as UTF-8 (a
-// lone surrogate escape is kept as its three-byte form, which the caller
-// can spot with `has_surrogate`).  Throws std::runtime_error on bad JSON.
+// lone surrogate escape is written as U+FFFD, and marks the string with
+// `has_surrogate`).  Throws std::runtime_error on bad JSON.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "utf8_decoder.h"
 
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
@@ -98,54 +100,48 @@ private:
         return value;
     }
 
-    void read_object(JsonValue& value)
+    // The items of an object or an array, up to `close`: `read_item` reads
+    // each.
+    template <class ReadItem>
+    void read_items(char close, ReadItem read_item)
     {
-        value.kind = JsonValue::Kind::object;
-        ++at_;
+        ++at_;  // the opening bracket
         skip_space();
-        if (at_ < text_.size() && text_[at_] == '}') {
+        if (at_ < text_.size() && text_[at_] == close) {
             ++at_;
             return;
         }
         for (;;) {
+            read_item();
             skip_space();
-            if (next() != '"')
+            char ch = next();
+            if (ch == close)
+                return;
+            if (ch != ',')
+                fail("expected ',' or the end of the list");
+        }
+    }
+
+    void read_object(JsonValue& value)
+    {
+        value.kind = JsonValue::Kind::object;
+        read_items('}', [&] {
+            skip_space();
+            if (at_ >= text_.size() || text_[at_] != '"')
                 fail("expected a member name");
-            --at_;
             bool surrogate = false;
-            std::string key = read_string(surrogate);
+            value.names.push_back(read_string(surrogate));
             skip_space();
             if (next() != ':')
                 fail("expected ':'");
-            value.names.push_back(std::move(key));
             value.values.push_back(read_value());
-            skip_space();
-            char ch = next();
-            if (ch == '}')
-                return;
-            if (ch != ',')
-                fail("expected ',' or '}'");
-        }
+        });
     }
 
     void read_array(JsonValue& value)
     {
         value.kind = JsonValue::Kind::array;
-        ++at_;
-        skip_space();
-        if (at_ < text_.size() && text_[at_] == ']') {
-            ++at_;
-            return;
-        }
-        for (;;) {
-            value.items.push_back(read_value());
-            skip_space();
-            char ch = next();
-            if (ch == ']')
-                return;
-            if (ch != ',')
-                fail("expected ',' or ']'");
-        }
+        read_items(']', [&] { value.items.push_back(read_value()); });
     }
 
     uint32_t read_hex4()
@@ -168,21 +164,9 @@ private:
 
     static void append_utf8(std::string& out, uint32_t cp)
     {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        unsigned char bytes[4] = {};
+        size_t size = encode_utf8(cp, bytes);
+        out.append(reinterpret_cast<const char*>(bytes), size);
     }
 
     std::string read_string(bool& has_surrogate)
