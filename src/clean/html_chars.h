@@ -1,5 +1,6 @@
-// The character classes of HTML's tokenizer, from their ASCII ranges; bytes
-// from 0x80 up belong to none.
+// The character classes of HTML's tokenizer, from their ASCII ranges (bytes
+// from 0x80 up belong to none), and the byte tables derived from them: the
+// bytes that end a run inside a tag, and how the layout reads text.
 #pragma once
 
 #include <array>

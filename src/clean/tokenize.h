@@ -226,8 +226,8 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     return end;
 }
 
-// Begins a file in `state`, as the text of `content` when that is not
-// markup; `keep_links` says whether a link's href is kept.
+// Begins a file, read as markup or, when `content` says so, as the text of
+// its element; `keep_links` says whether a link's href is kept.
 template <class Sink>
 void
 start_tokenizer(Tokenizer<Sink>& t, Sink& sink, bool keep_links, const TextContent& content = {})
