@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "chunk_sizes.h"
 #include "conversion_harness.h"
-
-inline const std::vector<size_t> kCleanChunkSizes = {1, 2, 3, 7, 255, 0};
 
 struct CleanCase {
     std::string input;
@@ -35,7 +34,7 @@ inline void
 check_clean_cases(const std::vector<CleanCase>& cases)
 {
     for (const CleanCase& c : cases) {
-        for (size_t chunk : kCleanChunkSizes) {
+        for (size_t chunk : kChunkSizes) {
             SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk));
             std::string out = convert_text(c.input, c.options, Scanner::fast, chunk);
             EXPECT_EQ(visible(out), visible(with_crlf(c.expected)));

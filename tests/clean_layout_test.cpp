@@ -61,6 +61,7 @@ TEST(CleanMarkup, Comments)
         {"a<!--->b", kClean, "ab\n"},
         {"a<!-- x --!>b", kClean, "ab\n"},
         {"a<!-- x -- y -->b", kClean, "ab\n"},
+        {"<!--a--->b", kClean, "b\n"},
         {"a<!-- <!-- x -->b", kClean, "ab\n"},
         {"a<!-x->b", kClean, "ab\n"},
         {"a<!-- never closed", kClean, "a\n"},

@@ -1,12 +1,11 @@
 #include "character_reference.h"
 
-#include "ascii_tables.h"
 #include "html_chars.h"
 #include "windows_1252.h"
 
 namespace {
 
-using S = TokenState;
+using Step = ReferenceStep;
 
 constexpr char32_t kPastLastCodePoint = 0x110000;
 
@@ -22,19 +21,21 @@ hex_digit_value(unsigned char ch)
     return -1;
 }
 
-bool
-returns_to_attribute(const CleanTokenizer& t)
+void
+complete(CharacterReference& r, const ReferenceResult& result)
 {
-    return t.return_state == S::attribute_value_double_quoted || t.return_state == S::attribute_value_single_quoted ||
-           t.return_state == S::attribute_value_unquoted;
+    r.result = result;
+    r.step = Step::done;
 }
 
-void
-emit_ampersand_and(CleanTokenizer& t, const char* text, size_t size)
+// What was read is text, no reference.
+ReferenceResult
+as_text(const CharacterReference& r)
 {
-    const unsigned char ampersand = '&';
-    emit_reference_text(t, &ampersand, 1);
-    emit_reference_text(t, reinterpret_cast<const unsigned char*>(text), size);
+    ReferenceResult result;
+    result.text = r.text;
+    result.text_size = r.size;
+    return result;
 }
 
 // The name read after the '&' is complete; `next` is the character after
@@ -42,54 +43,56 @@ emit_ampersand_and(CleanTokenizer& t, const char* text, size_t size)
 // it begins with is the reference, and what follows that name is text.  In
 // an attribute value a name without its ';' followed by '=' or a letter or
 // digit is no reference, so that URLs keep their "&copy=1".
-void
-resolve_named_reference(CleanTokenizer& t, int next)
+ReferenceResult
+resolve_named_reference(const CharacterReference& r, int next)
 {
-    NamedMatch match = match_named_reference(t.reference, t.reference_size);
-    t.state = t.return_state;
-    if (match.size > 0 && returns_to_attribute(t) && t.reference[match.size - 1] != ';') {
-        int after = match.size < t.reference_size ? static_cast<unsigned char>(t.reference[match.size]) : next;
+    const char* name = reinterpret_cast<const char*>(r.text + 1);
+    size_t name_size = r.size - 1;
+    NamedMatch match = match_named_reference(name, name_size);
+    if (match.size > 0 && r.in_attribute && name[match.size - 1] != ';') {
+        int after = match.size < name_size ? static_cast<unsigned char>(name[match.size]) : next;
         if (after == '=' || (after >= 0 && is_ascii_alphanumeric(static_cast<unsigned char>(after))))
             match.size = 0;
     }
-    if (match.size == 0) {
-        emit_ampersand_and(t, t.reference, t.reference_size);
-        return;
-    }
-    emit_code_point(t, match.first);
+    if (match.size == 0)
+        return as_text(r);
+    ReferenceResult result;
+    result.chars[result.char_count++] = match.first;
     if (match.second != 0)
-        emit_code_point(t, match.second);
-    emit_reference_text(t, reinterpret_cast<const unsigned char*>(t.reference + match.size),
-                        t.reference_size - match.size);
+        result.chars[result.char_count++] = match.second;
+    result.text = r.text + 1 + match.size;
+    result.text_size = name_size - match.size;
+    return result;
 }
 
-void
-end_numeric_reference(CleanTokenizer& t)
+ReferenceResult
+numeric_result(const CharacterReference& r)
 {
-    t.state = t.return_state;
-    emit_code_point(t, numeric_reference_char(t.reference_value));
+    ReferenceResult result;
+    result.chars[result.char_count++] = numeric_reference_char(r.value);
+    return result;
 }
 
 const unsigned char*
-step_named_character_reference(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+read_name(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     for (; p < end; ++p) {
         unsigned char ch = *p;
-        if (t.reference_size == kLongestReferenceName) {
-            resolve_named_reference(t, ch);
+        if (r.size - 1 == kLongestReferenceName) {
+            complete(r, resolve_named_reference(r, ch));
             return p;
         }
         if (is_ascii_alphanumeric(ch)) {
-            t.reference[t.reference_size++] = static_cast<char>(ch);
+            r.text[r.size++] = ch;
             continue;
         }
         if (ch == ';') {
-            t.reference[t.reference_size++] = ';';
+            r.text[r.size++] = ';';
             // After a ';' the next character never changes the match.
-            resolve_named_reference(t, -1);
+            complete(r, resolve_named_reference(r, -1));
             return p + 1;
         }
-        resolve_named_reference(t, ch);
+        complete(r, resolve_named_reference(r, ch));
         return p;
     }
     return p;
@@ -98,103 +101,89 @@ step_named_character_reference(CleanTokenizer& t, const unsigned char* p, const 
 // The digits of a numeric reference; the value stops growing past the
 // last code point, so that any number of digits is read in bounded space.
 const unsigned char*
-step_digits(CleanTokenizer& t, const unsigned char* p, const unsigned char* end, unsigned base)
+read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* end, unsigned base)
 {
     for (; p < end; ++p) {
         int digit = base == 16 ? hex_digit_value(*p) : (is_ascii_digit(*p) ? *p - '0' : -1);
         if (digit < 0) {
-            end_numeric_reference(t);
+            complete(r, numeric_result(r));
             return *p == ';' ? p + 1 : p;
         }
-        t.reference_value = t.reference_value * base + static_cast<unsigned>(digit);
-        if (t.reference_value > kPastLastCodePoint)
-            t.reference_value = kPastLastCodePoint;
+        r.value = r.value * base + static_cast<unsigned>(digit);
+        if (r.value > kPastLastCodePoint)
+            r.value = kPastLastCodePoint;
     }
     return p;
+}
+
+// The byte `ch` takes the reference on to `next` when `takes`; otherwise
+// what was read is text.  Returns whether it did.
+bool
+take_or_give_back(CharacterReference& r, bool takes, Step next)
+{
+    if (takes) {
+        r.step = next;
+        return true;
+    }
+    complete(r, as_text(r));
+    return false;
+}
+
+// The byte at `p` is part of the reference, which goes on to `next`.
+const unsigned char*
+take_byte(CharacterReference& r, unsigned char ch, Step next, const unsigned char* p)
+{
+    r.text[r.size++] = ch;
+    r.step = next;
+    return p + 1;
 }
 
 }  // namespace
 
 const unsigned char*
-step_character_reference(CleanTokenizer& t, const unsigned char* p, const unsigned char* end)
+read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     unsigned char ch = *p;
-    switch (t.state) {
-    case S::character_reference:
-        if (is_ascii_alphanumeric(ch)) {
-            t.reference_size = 0;
-            t.state = S::named_character_reference;
-            return p;
-        }
-        if (ch == '#') {
-            t.reference_value = 0;
-            t.state = S::numeric_character_reference;
-            return p + 1;
-        }
-        t.state = t.return_state;
-        emit_ampersand_and(t, "", 0);
+    switch (r.step) {
+    case Step::start:
+        if (ch == '#')
+            return take_byte(r, ch, Step::numeric, p);
+        take_or_give_back(r, is_ascii_alphanumeric(ch), Step::named);
         return p;
-    case S::named_character_reference:
-        return step_named_character_reference(t, p, end);
-    case S::numeric_character_reference:
-        if (ch == 'x' || ch == 'X') {
-            t.reference_x = static_cast<char>(ch);
-            t.state = S::hexadecimal_character_reference_start;
-            return p + 1;
-        }
-        if (is_ascii_digit(ch)) {
-            t.state = S::decimal_character_reference;
-            return p;
-        }
-        t.state = t.return_state;
-        emit_ampersand_and(t, "#", 1);
+    case Step::named:
+        return read_name(r, p, end);
+    case Step::numeric:
+        if (ch == 'x' || ch == 'X')
+            return take_byte(r, ch, Step::hexadecimal_start, p);
+        take_or_give_back(r, is_ascii_digit(ch), Step::decimal);
         return p;
-    case S::hexadecimal_character_reference_start:
-        if (hex_digit_value(ch) >= 0) {
-            t.state = S::hexadecimal_character_reference;
-            return p;
-        }
-        t.state = t.return_state;
-        {
-            const char text[] = {'#', t.reference_x};
-            emit_ampersand_and(t, text, sizeof text);
-        }
+    case Step::hexadecimal_start:
+        take_or_give_back(r, hex_digit_value(ch) >= 0, Step::hexadecimal);
         return p;
-    case S::hexadecimal_character_reference:
-        return step_digits(t, p, end, 16);
-    case S::decimal_character_reference:
-        return step_digits(t, p, end, 10);
-    default:
-        return p;
+    case Step::hexadecimal:
+        return read_digits(r, p, end, 16);
+    case Step::decimal:
+        return read_digits(r, p, end, 10);
+    case Step::done:
+        break;
     }
+    return p;
 }
 
 void
-finish_character_reference(CleanTokenizer& t)
+finish_reference(CharacterReference& r)
 {
-    switch (t.state) {
-    case S::character_reference:
-        t.state = t.return_state;
-        emit_ampersand_and(t, "", 0);
+    switch (r.step) {
+    case Step::named:
+        complete(r, resolve_named_reference(r, -1));
         break;
-    case S::named_character_reference:
-        resolve_named_reference(t, -1);
+    case Step::hexadecimal:
+    case Step::decimal:
+        complete(r, numeric_result(r));
         break;
-    case S::numeric_character_reference:
-        t.state = t.return_state;
-        emit_ampersand_and(t, "#", 1);
-        break;
-    case S::hexadecimal_character_reference_start: {
-        t.state = t.return_state;
-        const char text[] = {'#', t.reference_x};
-        emit_ampersand_and(t, text, sizeof text);
-        break;
-    }
-    case S::hexadecimal_character_reference:
-    case S::decimal_character_reference:
-        end_numeric_reference(t);
+    case Step::done:
         break;
     default:
-        break;
+        complete(r, as_text(r));
     }
 }

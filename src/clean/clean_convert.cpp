@@ -1,17 +1,21 @@
 // The clean mode's conversion of one file: each buffer of delivered
-// characters goes through the tokenizer, which lays out the text.  Every
-// file starts afresh.
-#include "clean_tokenizer.h"
+// characters goes through the tokenizer, which hands the text and the tags
+// to the layout.  Every file starts afresh.
+#include "layout_sink.h"
+#include "tokenize.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
+#include "untag/run_state.h"
 #include "untag/text_stream.h"
 
 void
 convert_clean_stream(TextInput& in)
 {
     CleanLayout layout;
-    CleanTokenizer tokenizer;
-    start_tokenizer(tokenizer, layout);
+    LayoutSink sink;
+    sink.layout = &layout;
+    Tokenizer<LayoutSink> tokenizer;
+    start_tokenizer(tokenizer, sink, run_options.keep_urls);
     line_writer.indent = 0;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;

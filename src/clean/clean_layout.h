@@ -7,18 +7,8 @@
 
 #include "html_elements.h"
 #include "kept_text.h"
+#include "tag_token.h"
 #include "utf8_decoder.h"
-
-// What a tag brings to the layout: its element (nullptr for one the table
-// does not know) and the attribute values an action needs.
-struct TagToken {
-    const ElementEntry* element = nullptr;
-    bool closing = false;
-    bool self_closing = false;
-    KeptText href;
-    KeptText alt;
-    KeptText start;
-};
 
 // The line breaks the layout owes before the next text, the stronger
 // winning: none, the end of the line, or an empty line too.
@@ -71,18 +61,25 @@ struct CleanLayout {
 void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
 // One character of the text, from a character reference.
 void layout_char(CleanLayout& layout, char32_t cp);
-// A tag ends a UTF-8 sequence, as it would end it in the page's bytes.
-void release_held_text(CleanLayout& layout);
-void layout_tag(CleanLayout& layout, const TagToken& tag);
-// A tag that places nothing: one the table does not know, or inline text
-// such as <span>.
+// A tag ends a UTF-8 sequence, as it would end it in the page's bytes: the
+// bytes of a sequence cut short are Windows-1252 characters.
+void end_held_sequence(CleanLayout& layout);
+// A tag of an element that places something.
+void layout_element_tag(CleanLayout& layout, const TagToken& tag);
+
 inline void
-layout_passive_tag(CleanLayout& layout)
+layout_tag(CleanLayout& layout, const TagToken& tag)
 {
     if (utf8_holding(layout.decoder)) [[unlikely]]
-        release_held_text(layout);
+        end_held_sequence(layout);
     // Only a line end right after <pre> is dropped.
     layout.skip_newline = false;
+    // A tag that places nothing: one the table does not know, or inline
+    // text such as <span>.
+    const ElementEntry* element = tag.element;
+    if (element == nullptr || (element->display == Display::inline_box && element->action == Action::none))
+        return;
+    layout_element_tag(layout, tag);
 }
 // The end of the file: what the layout still holds is written, and the last
 // line ended.

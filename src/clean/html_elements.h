@@ -52,6 +52,11 @@ enum class Action : uint8_t {
     cell,
 };
 
+// The one attribute of a start tag whose value the layout needs.
+enum class KeptAttribute : uint8_t { none, href, alt, start };
+
+inline constexpr std::string_view kKeptAttributeNames[] = {"", "href", "alt", "start"};
+
 struct ElementEntry {
     std::string_view name;
     Display display;
@@ -60,11 +65,12 @@ struct ElementEntry {
     // A start tag of this element inside svg ends the svg, as HTML's tree
     // builder leaves foreign content for it.
     bool leaves_svg = false;
+    KeptAttribute kept = KeptAttribute::none;
 };
 
 // In name order, each name once.
 inline constexpr ElementEntry kElementTable[] = {
-    {"a", Display::inline_box, Action::link},
+    {"a", Display::inline_box, Action::link, ContentModel::markup, false, KeptAttribute::href},
     {"address", Display::block},
     {"article", Display::block},
     {"aside", Display::block},
@@ -103,7 +109,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"hr", Display::separated, Action::rule, ContentModel::markup, true},
     {"i", Display::inline_box, Action::none, ContentModel::markup, true},
     {"iframe", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"img", Display::inline_box, Action::image, ContentModel::markup, true},
+    {"img", Display::inline_box, Action::image, ContentModel::markup, true, KeptAttribute::alt},
     {"legend", Display::block},
     {"li", Display::block, Action::list_item, ContentModel::markup, true},
     {"listing", Display::separated, Action::preformatted, ContentModel::markup, true},
@@ -114,7 +120,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"nobr", Display::inline_box, Action::none, ContentModel::markup, true},
     {"noembed", Display::inline_box, Action::none, ContentModel::raw_dropped},
     {"noframes", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"ol", Display::separated, Action::ordered_list, ContentModel::markup, true},
+    {"ol", Display::separated, Action::ordered_list, ContentModel::markup, true, KeptAttribute::start},
     {"optgroup", Display::block},
     {"option", Display::block},
     {"p", Display::separated, Action::none, ContentModel::markup, true},

@@ -52,28 +52,28 @@ release_held_bytes(Utf8Decoder& decoder, char32_t* out)
     return count;
 }
 
+// A lead byte of `needed` continuation bytes, the first of them in
+// [lowest, highest].
+constexpr void
+hold_lead_byte(Utf8Decoder& decoder, std::uint8_t needed, char32_t bits, unsigned char lowest, unsigned char highest)
+{
+    decoder.needed = needed;
+    decoder.bits = bits;
+    decoder.lowest = lowest;
+    decoder.highest = highest;
+}
+
 // `byte` with nothing held: ASCII or a byte that starts no sequence gives
 // one character, a lead byte is held.
 constexpr std::size_t
 start_utf8_sequence(Utf8Decoder& decoder, unsigned char byte, char32_t* out)
 {
     if (byte >= 0xC2 && byte <= 0xDF) {
-        decoder.needed = 1;
-        decoder.bits = byte & 0x1F;
+        hold_lead_byte(decoder, 1, byte & 0x1F, 0x80, 0xBF);
     } else if (byte >= 0xE0 && byte <= 0xEF) {
-        decoder.needed = 2;
-        decoder.bits = byte & 0x0F;
-        if (byte == 0xE0)
-            decoder.lowest = 0xA0;
-        if (byte == 0xED)
-            decoder.highest = 0x9F;
+        hold_lead_byte(decoder, 2, byte & 0x0F, byte == 0xE0 ? 0xA0 : 0x80, byte == 0xED ? 0x9F : 0xBF);
     } else if (byte >= 0xF0 && byte <= 0xF4) {
-        decoder.needed = 3;
-        decoder.bits = byte & 0x07;
-        if (byte == 0xF0)
-            decoder.lowest = 0x90;
-        if (byte == 0xF4)
-            decoder.highest = 0x8F;
+        hold_lead_byte(decoder, 3, byte & 0x07, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF);
     } else {
         out[0] = windows_1252_char(byte);
         return 1;

@@ -1,0 +1,38 @@
+// The sink that takes the tokenizer's text and tags to the layout, through
+// the tree builder's rules: hidden content never reaches it.
+#pragma once
+
+#include "clean_layout.h"
+#include "content_rules.h"
+
+struct LayoutSink {
+    CleanLayout* layout = nullptr;
+    ContentRules rules;
+
+    void text(const unsigned char* text, size_t size)
+    {
+        if (!hides_content(rules))
+            layout_text(*layout, text, size);
+    }
+    void character(char32_t cp)
+    {
+        if (!hides_content(rules))
+            layout_char(*layout, cp);
+    }
+    // The '<' ends a UTF-8 sequence it follows, also when what it opens (a
+    // comment, a template) places nothing that would end it.
+    void markup()
+    {
+        if (utf8_holding(layout->decoder)) [[unlikely]]
+            end_held_sequence(*layout);
+    }
+    TextContent tag(TagToken& tag)
+    {
+        TextContent next;
+        if (apply_content_rules(rules, tag, next))
+            layout_tag(*layout, tag);
+        return next;
+    }
+    bool in_foreign_content() const { return in_svg(rules); }
+    void end() { finish_layout(*layout); }
+};

@@ -1,0 +1,80 @@
+// The layout's line engine: the breaks owed between blocks, paid before
+// the next text, with the indent of the present box and a list item's
+// marker.
+#include <algorithm>
+
+#include "layout_parts.h"
+#include "untag/run_state.h"
+
+namespace {
+
+void
+write_blanks(int16_t count)
+{
+    for (int16_t i = 0; i < count; ++i)
+        emit_char(' ');
+}
+
+// Pays the line breaks owed and begins the line, so that text can follow:
+// no file begins with an empty line, and no two empty lines follow each
+// other.
+void
+pay_owed_breaks(CleanLayout& l)
+{
+    if (l.wrote_text && l.owed != Break::none) {
+        if (!l.at_line_start) {
+            emit_char(kLf);
+            l.at_line_start = true;
+            l.last_line_empty = false;
+        }
+        if (l.owed == Break::paragraph && !l.last_line_empty) {
+            emit_char(kLf);
+            l.last_line_empty = true;
+        }
+    }
+    l.owed = Break::none;
+    if (l.at_line_start) {
+        int16_t indent = usable_indent(l.marker_size > 0 ? l.marker_at : l.indent);
+        line_writer.indent = usable_indent(l.indent);
+        write_blanks(indent);
+        if (l.marker_size > 0) {
+            emit_line_text(reinterpret_cast<const unsigned char*>(l.marker), l.marker_size);
+            l.marker_size = 0;
+        }
+        l.owe_blank = false;
+    } else if (l.owe_blank) {
+        emit_char(' ');
+    }
+    l.owe_blank = false;
+    l.at_line_start = false;
+    l.last_line_empty = false;
+    l.wrote_text = true;
+    l.cell_is_empty = false;
+}
+
+}  // namespace
+
+int16_t
+usable_indent(int16_t indent)
+{
+    int16_t max = effective_line_length();
+    int16_t limit = max == 0 ? kMaxIndent : std::min<int16_t>(kMaxIndent, static_cast<int16_t>(max / 2));
+    return std::min(indent, limit);
+}
+
+void
+owe_line_end(CleanLayout& l)
+{
+    owe_break(l, l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph);
+}
+
+void
+begin_line_text(CleanLayout& l)
+{
+    if (l.owed_delimiters > 0)
+        l.owe_blank = false;
+    pay_owed_breaks(l);
+    const unsigned char delimiter = run_options.table_delimiter;
+    for (; l.owed_delimiters > 0; --l.owed_delimiters)
+        emit_line_text(&delimiter, 1);
+}

@@ -1,0 +1,332 @@
+// The tokenizer's tag reader: a tag's name, looked up in the element table
+// as it is read, and its attributes, of which only the one its element
+// keeps is kept.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "html_chars.h"
+#include "tokenizer.h"
+#include "vector_search.h"
+
+// Eight bytes with 'A' to 'Z' made 'a' to 'z', all at once.
+constexpr uint64_t
+lower_packed(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    uint64_t low_seven = bytes & ~kHigh;
+    uint64_t from_a = low_seven + kOnes * (0x80 - 'A');
+    uint64_t past_z = low_seven + kOnes * (0x80 - 'Z' - 1);
+    uint64_t upper = (from_a ^ past_z) & ~bytes & kHigh;
+    return bytes | (upper >> 2);
+}
+static_assert(lower_packed(0x5A41405B7A61C1DAULL) == 0x7A61405B7A61C1DAULL);
+
+// The first `size` bytes, at most 8, packed into a word as pack_name does,
+// lower-cased.  `readable` bytes from `bytes` on may be read.
+inline uint64_t
+load_packed(const unsigned char* bytes, size_t size, size_t readable)
+{
+    uint64_t packed = 0;
+    if (std::endian::native == std::endian::little && readable >= 8) {
+        std::memcpy(&packed, bytes, 8);
+        if (size < 8)
+            packed &= (uint64_t{1} << (8 * size)) - 1;
+    } else {
+        for (size_t i = size; i-- > 0;)
+            packed = packed << 8 | bytes[i];
+    }
+    return lower_packed(packed);
+}
+
+// Adds the bytes of [bytes, end) to a packed name of `size` bytes, as far as
+// `capacity` (8 or 16) bytes reach; past it a name is only counted.
+inline void
+append_packed(uint64_t* words, size_t& size, size_t capacity, const unsigned char* bytes, const unsigned char* end)
+{
+    size_t at = size;
+    for (const unsigned char* p = bytes; p < end && at < capacity; ++p, ++at)
+        words[at / 8] |= uint64_t{lower_ascii(*p)} << (8 * (at % 8));
+    size += static_cast<size_t>(end - bytes);
+}
+
+inline void
+begin_tag(TokenizerState& t, bool closing)
+{
+    t.tag.element = nullptr;
+    t.kept_attribute = 0;
+    t.tag.closing = closing;
+    t.tag.self_closing = false;
+    clear_kept(t.tag.value);
+    t.name = PackedName{};
+    t.value = nullptr;
+}
+
+// Past 16 bytes a name is only counted: it names no element.
+inline void
+append_name(TokenizerState& t, const unsigned char* bytes, const unsigned char* end, const unsigned char* limit)
+{
+    size_t size = static_cast<size_t>(end - bytes);
+    if (t.name.size == 0 && size <= 16) {
+        size_t readable = static_cast<size_t>(limit - bytes);
+        t.name.low = load_packed(bytes, std::min<size_t>(size, 8), readable);
+        if (size > 8)
+            t.name.high = load_packed(bytes + 8, size - 8, readable - 8);
+        t.name.size = size;
+        return;
+    }
+    uint64_t words[2] = {t.name.low, t.name.high};
+    append_packed(words, t.name.size, 16, bytes, end);
+    t.name.low = words[0];
+    t.name.high = words[1];
+}
+
+// The tag's name is complete: its element's row says which attribute is
+// kept, of a start tag.
+inline void
+name_element(TokenizerState& t, const ElementEntry* element)
+{
+    t.tag.element = element;
+    KeptAttribute kept = element != nullptr && !t.tag.closing ? element->kept : KeptAttribute::none;
+    if (kept == KeptAttribute::href && !t.keep_links)
+        kept = KeptAttribute::none;
+    static constexpr uint64_t kPackedNames[] = {0, pack_name(kKeptAttributeNames[1]).low,
+                                                pack_name(kKeptAttributeNames[2]).low,
+                                                pack_name(kKeptAttributeNames[3]).low};
+    t.kept_attribute = kPackedNames[static_cast<size_t>(kept)];
+}
+
+inline void
+begin_attribute(TokenizerState& t)
+{
+    t.attribute = 0;
+    t.attribute_size = 0;
+    t.value = nullptr;
+}
+
+// Past 8 bytes a name is only counted: it names no kept attribute.
+inline void
+append_attribute_name(TokenizerState& t, const unsigned char* bytes, const unsigned char* end,
+                      const unsigned char* limit)
+{
+    size_t size = static_cast<size_t>(end - bytes);
+    if (t.attribute_size == 0 && size <= 8) {
+        t.attribute = load_packed(bytes, size, static_cast<size_t>(limit - bytes));
+        t.attribute_size = size;
+        return;
+    }
+    append_packed(&t.attribute, t.attribute_size, 8, bytes, end);
+}
+
+// Decides where the value of the attribute just named goes.  The first of
+// two attributes of one name counts, as in HTML.
+inline void
+end_attribute_name(TokenizerState& t)
+{
+    t.value = nullptr;
+    if (t.kept_attribute == 0 || t.attribute_size > 8 || t.attribute != t.kept_attribute || t.tag.value.present)
+        return;
+    t.tag.value.present = true;
+    t.value = &t.tag.value;
+}
+
+inline void
+keep_value(TokenizerState& t, const unsigned char* bytes, size_t size)
+{
+    if (t.value != nullptr)
+        keep_bytes(*t.value, bytes, size);
+}
+
+// The tag is complete: the sink takes it, and says how what follows is read.
+template <class Sink>
+void
+emit_tag(Tokenizer<Sink>& t)
+{
+    enter_text_content(t, t.sink->tag(t.tag));
+}
+
+// The states inside a tag, from its name to its '>', as one label each:
+// a tag goes from one to the next without a return to the dispatcher.
+// Entered in any of them; left at the buffer's end, with the state kept,
+// or after the tag's '>'.
+template <class Sink>
+const unsigned char*
+step_in_tag(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
+{
+    using S = TokenState;
+    unsigned char ch;
+    switch (t.state) {
+    case S::tag_name:
+        goto tag_name;
+    case S::before_attribute_name:
+        goto before_attribute_name;
+    case S::attribute_name:
+        goto attribute_name;
+    case S::after_attribute_name:
+        goto after_attribute_name;
+    case S::before_attribute_value:
+        goto before_attribute_value;
+    case S::attribute_value_double_quoted:
+        goto attribute_value_double_quoted;
+    case S::attribute_value_single_quoted:
+        goto attribute_value_single_quoted;
+    case S::attribute_value_unquoted:
+        goto attribute_value_unquoted;
+    case S::after_attribute_value_quoted:
+        goto after_attribute_value_quoted;
+    case S::self_closing_start_tag:
+        goto self_closing_start_tag;
+    default:
+        return p;
+    }
+
+tag_name: {
+    const unsigned char* name = p;
+    p = find_tag_byte<kEndsTagName>(p, end);
+    append_name(t, name, p, end);
+    if (p == end)
+        return go_to(t, S::tag_name, p);
+    name_element(t, find_packed_element(t.name));
+    ch = *p++;
+    if (ch == '>')
+        goto emit_before;
+    if (ch == '/')
+        goto self_closing_start_tag;
+    goto before_attribute_name;
+}
+
+before_attribute_name:
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return go_to(t, S::before_attribute_name, p);
+    if (*p == '/' || *p == '>')
+        goto after_attribute_name;
+    begin_attribute(t);
+    if (*p == '=') {
+        append_attribute_name(t, p, p + 1, end);
+        ++p;
+    }
+    goto attribute_name;
+
+attribute_name: {
+    const unsigned char* name = p;
+    p = find_tag_byte<kEndsAttributeName>(p, end);
+    if (t.kept_attribute != 0)
+        append_attribute_name(t, name, p, end);
+    if (p == end)
+        return go_to(t, S::attribute_name, p);
+    end_attribute_name(t);
+    if (*p == '=') {
+        ++p;
+        goto before_attribute_value;
+    }
+    goto after_attribute_name;
+}
+
+after_attribute_name:
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return go_to(t, S::after_attribute_name, p);
+    ch = *p;
+    if (ch == '/') {
+        ++p;
+        goto self_closing_start_tag;
+    }
+    if (ch == '=') {
+        ++p;
+        goto before_attribute_value;
+    }
+    if (ch == '>')
+        goto emit;
+    begin_attribute(t);
+    goto attribute_name;
+
+before_attribute_value:
+    while (p < end && is_html_space(*p))
+        ++p;
+    if (p == end)
+        return go_to(t, S::before_attribute_value, p);
+    ch = *p;
+    if (ch == '"') {
+        ++p;
+        goto attribute_value_double_quoted;
+    }
+    if (ch == '\'') {
+        ++p;
+        goto attribute_value_single_quoted;
+    }
+    if (ch == '>')
+        goto emit;
+    goto attribute_value_unquoted;
+
+attribute_value_double_quoted:
+    ch = '"';
+    goto quoted_value;
+attribute_value_single_quoted:
+    ch = '\'';
+quoted_value: {
+    // A kept value's character references are read; the others' never
+    // matter.
+    S state = ch == '"' ? S::attribute_value_double_quoted : S::attribute_value_single_quoted;
+    const unsigned char* close = t.value != nullptr ? find_either_byte(p, end, ch, '&') : find_byte(p, end, ch);
+    keep_value(t, p, static_cast<size_t>(close - p));
+    if (close == end)
+        return go_to(t, state, end);
+    if (*close == '&')
+        return begin_character_reference(t, state, true, close + 1);
+    p = close + 1;
+    goto after_attribute_value_quoted;
+}
+
+attribute_value_unquoted: {
+    const unsigned char* run = p;
+    p = t.value != nullptr ? find_tag_byte<kEndsUnquotedValue | kAmpersandByte>(p, end)
+                           : find_tag_byte<kEndsUnquotedValue>(p, end);
+    keep_value(t, run, static_cast<size_t>(p - run));
+    if (p == end)
+        return go_to(t, S::attribute_value_unquoted, p);
+    if (*p == '&')
+        return begin_character_reference(t, S::attribute_value_unquoted, true, p + 1);
+    if (*p == '>')
+        goto emit;
+    ++p;
+    goto before_attribute_name;
+}
+
+after_attribute_value_quoted:
+    if (p == end)
+        return go_to(t, S::after_attribute_value_quoted, p);
+    ch = *p;
+    if (is_html_space(ch)) {
+        ++p;
+        goto before_attribute_name;
+    }
+    if (ch == '/') {
+        ++p;
+        goto self_closing_start_tag;
+    }
+    if (ch == '>')
+        goto emit;
+    goto before_attribute_name;
+
+self_closing_start_tag:
+    if (p == end)
+        return go_to(t, S::self_closing_start_tag, p);
+    if (*p == '>') {
+        t.tag.self_closing = true;
+        goto emit;
+    }
+    goto before_attribute_name;
+
+emit:
+    emit_tag(t);
+    return p + 1;
+emit_before:
+    emit_tag(t);
+    return p;
+}

@@ -1,0 +1,28 @@
+// What the tokenizer hands on: a tag, with the value of its element's kept
+// attribute, and what it reads after a tag, as the one who takes the tags
+// decides it.
+#pragma once
+
+#include <cstdint>
+
+#include "html_elements.h"
+#include "kept_text.h"
+
+// A tag: its element (nullptr for one the table does not know) and the
+// value of the attribute its row of the table keeps.
+struct TagToken {
+    const ElementEntry* element = nullptr;
+    bool closing = false;
+    bool self_closing = false;
+    KeptText value;
+};
+
+// How the text after a tag is read: as markup, or up to the end tag of
+// `element` as RCDATA, raw text or script data, or to the end of the file.
+enum class TextMode : uint8_t { markup, rcdata, rawtext, script_data, plaintext };
+
+struct TextContent {
+    TextMode mode = TextMode::markup;
+    const ElementEntry* element = nullptr;
+    bool shown = false;  // whether RCDATA or raw text is handed on as text
+};

@@ -1,0 +1,171 @@
+// The layout's text path: the bytes of the page's text, UTF-8 or
+// Windows-1252, and the characters of its references, as ASCII words and
+// white space.
+#include "ascii_tables.h"
+#include "html_chars.h"
+#include "layout_parts.h"
+#include "vector_search.h"
+
+namespace {
+
+// White space: one blank between words, or in preformatted text a blank,
+// a TAB or a line end as it stands.
+void
+place_white_space(CleanLayout& l, unsigned char ch)
+{
+    if (l.preformatted == 0) {
+        if (!l.at_line_start && l.owed == Break::none && !l.cell_is_empty)
+            l.owe_blank = true;
+        return;
+    }
+    if (ch == '\n' || ch == '\r') {
+        if (!l.skip_newline)
+            owe_line_end(l);
+        l.skip_newline = false;
+        return;
+    }
+    l.skip_newline = false;
+    unsigned char written = ch == '\t' ? ch : static_cast<unsigned char>(' ');
+    begin_text(l);
+    emit_line_text(&written, 1);
+}
+
+// One character, as its ASCII text.
+[[gnu::always_inline]] inline void
+place_char(CleanLayout& l, char32_t cp)
+{
+    AsciiText ascii = ascii_text(cp);
+    if (ascii.text.empty())
+        return;
+    if (ascii.hard_blank) {
+        l.skip_newline = false;
+        const unsigned char blank = ' ';
+        put_words(l, &blank, 1);
+        return;
+    }
+    unsigned char first = static_cast<unsigned char>(ascii.text.front());
+    if (ascii.text.size() == 1 && kTextBytes[first] == TextByte::space) {
+        place_white_space(l, first);
+        return;
+    }
+    l.skip_newline = false;
+    put_words(l, reinterpret_cast<const unsigned char*>(ascii.text.data()), ascii.text.size());
+}
+
+void
+place_decoded(CleanLayout& l, const char32_t* chars, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        place_char(l, chars[i]);
+}
+
+// Bytes from 0x80 up, and any byte while the decoder holds the start of a
+// sequence; returns where the plain bytes begin again.  The ASCII texts of
+// the characters are gathered and written as one run of words, up to a
+// character that is white space or gives a blank that does not collapse.
+const unsigned char*
+put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char* end)
+{
+    unsigned char words[256];
+    size_t gathered = 0;
+    char32_t chars[kUtf8MostChars];
+    while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
+        size_t count;
+        size_t taken = utf8_holding(l.decoder) ? 0 : whole_utf8_sequence(text, end, chars[0]);
+        if (taken > 0) {
+            text += taken;
+            count = 1;
+        } else {
+            count = decode_utf8_byte(l.decoder, *text++, chars);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            AsciiText ascii = ascii_text(chars[i]);
+            bool plain = !ascii.hard_blank && !ascii.text.empty() &&
+                         kTextBytes[static_cast<unsigned char>(ascii.text.front())] != TextByte::space;
+            if (plain && gathered + ascii.text.size() <= sizeof words) {
+                for (char ch : ascii.text)
+                    words[gathered++] = static_cast<unsigned char>(ch);
+                continue;
+            }
+            if (gathered > 0) {
+                l.skip_newline = false;
+                put_words(l, words, gathered);
+                gathered = 0;
+            }
+            place_char(l, chars[i]);
+        }
+    }
+    if (gathered > 0) {
+        l.skip_newline = false;
+        put_words(l, words, gathered);
+    }
+    return text;
+}
+
+}  // namespace
+
+// Text: outside preformatted text, white space between words collapses
+// into one blank, which no line begins or ends with, and runs of words
+// with single blanks between them go out whole; preformatted text keeps
+// its blanks and TABs, and its line ends end lines.
+void
+put_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    const unsigned char* end = text + size;
+    while (text < end) {
+        if (utf8_holding(l.decoder)) [[unlikely]] {
+            text = put_encoded_text(l, text, end);
+            continue;
+        }
+        switch (kTextBytes[*text]) {
+        case TextByte::space:
+            place_white_space(l, *text++);
+            break;
+        case TextByte::dropped:
+            ++text;
+            break;
+        case TextByte::high:
+            text = put_encoded_text(l, text, end);
+            break;
+        case TextByte::word: {
+            l.skip_newline = false;
+            const unsigned char* run = text;
+            text = l.preformatted > 0 ? end_of_plain_text(text, end) : end_of_words(text, end);
+            put_words(l, run, static_cast<size_t>(text - run));
+            break;
+        }
+        }
+    }
+}
+
+void
+layout_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    if (l.in_title) {
+        keep_bytes(l.title, text, size);
+        return;
+    }
+    put_text(l, text, size);
+}
+
+void
+layout_char(CleanLayout& l, char32_t cp)
+{
+    if (l.in_title) {
+        unsigned char bytes[4];
+        keep_bytes(l.title, bytes, encode_utf8(cp, bytes));
+        return;
+    }
+    if (utf8_holding(l.decoder))
+        end_held_sequence(l);
+    place_char(l, cp);
+}
+
+void
+end_held_sequence(CleanLayout& l)
+{
+    char32_t chars[kUtf8MostChars];
+    size_t count = finish_utf8(l.decoder, chars);
+    place_decoded(l, chars, count);
+}
+
