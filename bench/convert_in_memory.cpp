@@ -50,7 +50,6 @@ double
 convert_once(FakeHost& host, int16_t line_length, TextInput& in, size_t& output_size)
 {
     reset_run_state();
-    run_state.host = &host;
     run_options.max_line_length = line_length;
     open_input(in, host, kInputName);
     open_fake_output(host, output_file, kOutputName);

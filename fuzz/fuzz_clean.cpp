@@ -76,7 +76,6 @@ convert_files(const RunOptions& options, const std::vector<std::string>& files, 
 {
     FakeHost host;
     reset_run_state();
-    run_state.host = &host;
     run_options = options;
     std::vector<std::string> outputs;
     for (const std::string& file : files) {

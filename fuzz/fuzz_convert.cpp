@@ -104,7 +104,6 @@ convert_run(const FuzzRun& run, bool by_char)
 {
     FakeHost host;
     reset_run_state();
-    run_state.host = &host;
     run_options = run.options;
     allow_avx2_scan(!run.sse2_scan);
     Outcome outcome;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "fake_host.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "untag/driver.h"
@@ -114,8 +115,9 @@ check_parse_option(const std::string& text)
     std::memcpy(copy.get(), text.c_str(), text.size() + 1);
     reset_run_state();
     int status = -1;
+    FakeHost host;
     try {
-        parse_option(copy.get());
+        parse_option(host, copy.get());
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
@@ -139,8 +141,9 @@ check_split_typed_line(std::string line)
     std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
     reset_run_state();
     int status = -1;
+    FakeHost host;
     try {
-        split_typed_line(buffer.get());
+        split_typed_line(host, buffer.get());
     } catch (const RunEnded& ended) {
         status = ended.status;
     }

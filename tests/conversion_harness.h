@@ -98,7 +98,6 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
 {
     FakeHost host;
     reset_run_state();
-    run_state.host = &host;
     run_options = options;
     markup_state = start;
 
@@ -122,6 +121,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
     } catch (const RunEnded& ended) {
         result.ended_by_error = true;
         result.exit_status = ended.status;
+        host.err += ended.error_lines;
         result.input_flags.push_back({input->eof, input->fail, input->bad});
         close_output(output_file);
         result.outputs.back() = host.bytes_of(output_name);

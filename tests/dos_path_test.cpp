@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "untag/driver.h"
+#include "untag/dos_host.h"
 #include "untag/platform.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(MapDosPath, FindsFoldersWithoutRegardToCase)
     };
     for (const auto& [dos, host] : cases) {
         std::string path = top + dos;
-        EXPECT_EQ(map_dos_path(path.c_str()), top + host) << dos;
+        EXPECT_EQ(real_host().map_dos_path(path.c_str()), top + host) << dos;
     }
     std::string remove = "rm -rf '" + top + "'";
     EXPECT_EQ(std::system(remove.c_str()), 0);

@@ -73,8 +73,7 @@ capture(int16_t max, const std::string& text, const std::vector<size_t>& spans =
     reset_run_state();
     run_options.max_line_length = max;
     start_file();
-    console_flush();
-    ::testing::internal::CaptureStdout();
+    file_host().out.clear();
     if (spans.empty()) {
         for (unsigned char ch : text)
             emit_char(ch);
@@ -88,9 +87,8 @@ capture(int16_t max, const std::string& text, const std::vector<size_t>& spans =
             left -= size;
         }
     }
-    console_flush();
     Written w;
-    w.console = ::testing::internal::GetCapturedStdout();
+    w.console = file_host().out;
     w.pending = pending();
     w.file = finish_file();
     return w;
@@ -196,16 +194,12 @@ TEST(LineWriter, PendingLineNeverExceeds254)
         reset_run_state();
         run_options.max_line_length = max;
         start_file();
-        console_flush();
-        ::testing::internal::CaptureStdout();
         for (int i = 0; i < 20000; ++i) {
             unsigned pick = random() % 400;
             emit_char(pick == 0 ? '\n' : pick < 3 ? ' ' : pick == 3 ? '\t' : 'a' + pick % 26);
             ASSERT_LE(line_writer.column, 254);
             ASSERT_GE(line_writer.column, 0);
         }
-        console_flush();
-        ::testing::internal::GetCapturedStdout();
         std::string file = finish_file();
         size_t start = 0;
         size_t longest = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "untag/driver.h"
 #include "untag/platform.h"
 #include "untag/run_state.h"
@@ -35,22 +36,21 @@ protected:
     void SetUp() override { reset_run_state(); }
     void TearDown() override { reset_run_state(); }
 
+    // Runs `action` on a host whose console is kept; the lines of an error
+    // that ends the run are written as run_untag writes them.
     template <typename Action>
     static Outcome observe(Action action)
     {
+        FakeHost host;
         Outcome o;
-        console_flush();
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
         try {
-            action();
+            action(host);
         } catch (const RunEnded& ended) {
             o.status = ended.status;
+            host.err += ended.error_lines;
         }
-        console_flush();
-        std::fflush(stderr);
-        o.err = ::testing::internal::GetCapturedStderr();
-        o.out = ::testing::internal::GetCapturedStdout();
+        o.err = host.err;
+        o.out = host.out;
         o.options = run_options;
         return o;
     }
@@ -58,9 +58,9 @@ protected:
     static Outcome parse(const std::vector<std::string>& option_texts)
     {
         reset_run_state();
-        return observe([&] {
+        return observe([&](DosHost& host) {
             for (const std::string& text : option_texts)
-                parse_option(text.c_str());
+                parse_option(host, text.c_str());
         });
     }
 };
@@ -208,7 +208,7 @@ TEST_F(Options, OptionsBeforeTheUsageTextHaveTakenEffect)
 
 TEST_F(Options, UsageTextByteForByte)
 {
-    Outcome o = observe([] { print_usage(); });
+    Outcome o = observe([](DosHost& host) { print_usage(host); });
     EXPECT_EQ(o.status, -1);
     EXPECT_EQ(o.out, kUsage);
     EXPECT_EQ(o.err, "");
@@ -278,7 +278,7 @@ TEST_F(Options, TypedLineIsCutAtEveryOption)
         ASSERT_LT(c.line.size(), sizeof line);
         std::memcpy(line, c.line.c_str(), c.line.size() + 1);
         reset_run_state();
-        Outcome o = observe([&] { split_typed_line(line); });
+        Outcome o = observe([&](DosHost& host) { split_typed_line(host, line); });
         EXPECT_EQ(o.status, -1);
         EXPECT_EQ(std::string(line), c.filespec);
         EXPECT_EQ(o.options.keep_urls, c.keep_urls);
@@ -302,7 +302,7 @@ TEST_F(Options, TypedLineEndingTheRun)
         char line[kPathSize] = {};
         std::memcpy(line, c.texts[0].c_str(), c.texts[0].size() + 1);
         reset_run_state();
-        Outcome o = observe([&] { split_typed_line(line); });
+        Outcome o = observe([&](DosHost& host) { split_typed_line(host, line); });
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, c.err);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "untag/dos_host.h"
 #include "untag/driver.h"
 #include "untag/platform.h"
 #include "untag/run_state.h"
@@ -30,7 +31,7 @@ host_now()
 TEST(StartTime, ClockSecondsIsNow)
 {
     std::time_t before = host_now();
-    long long now = clock_seconds();
+    long long now = real_host().clock_seconds();
     std::time_t after = host_now();
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
@@ -41,7 +42,7 @@ TEST(StartTime, TakeStartTimeReadsTheClock)
 {
     const long long saved_seconds = run_state.start_seconds;
     std::time_t before = host_now();
-    take_start_time();
+    take_start_time(real_host());
     std::time_t after = host_now();
     EXPECT_LE(before, run_state.start_seconds);
     EXPECT_LE(run_state.start_seconds, after);

@@ -63,8 +63,12 @@ struct DosHost {
     virtual ~DosHost() = default;
 
     // --- Directory search and paths ---
-    // The host path of a DOS path, its folders found as DOS finds them (see
-    // map_dos_path in platform.h).
+    // The host path of a DOS path, its folders found as DOS finds them: a
+    // folder of exactly the name first, else the one folder whose name
+    // differs only in the case of its letters ("WEB\A.HTM" is "web/A.HTM").
+    // A folder that is missing, or found in several cases but none exactly,
+    // is left as written, so the path names nothing.  The last component is
+    // never changed.
     virtual std::string map_dos_path(const char* dos_path) = 0;
     // The ordinary files of `folder` ("" for the current one, else ending
     // in a separator or a drive) whose names `pattern` takes (see
@@ -150,8 +154,10 @@ struct DosHost {
 
     // --- Standard streams ---
     virtual const char* null_device() const = 0;
-    // Opens every closed standard stream on the null device (see
-    // open_closed_standard_streams in platform.h).
+    // Opens every closed standard stream (input, output, error) on the null
+    // device, so that no file opened later takes its place and receives
+    // console text.  Called before anything else is opened; false when the
+    // null device cannot be opened.
     virtual bool open_closed_standard_streams() = 0;
 };
 

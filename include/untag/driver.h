@@ -12,33 +12,34 @@
 
 constexpr size_t kPathSize = 80;  // paths and option copies, terminator included
 
-// The whole run on `host`, which becomes the run's host; its exit status.
+// The whole run on `host`, which every part of it is handed; its exit
+// status.
 // The console is flushed and the output file closed at its end, however it
 // ends.
 int run_untag(DosHost& host, int argc, char** argv);
 
-void parse_option(const char* option_text);
+void parse_option(DosHost& host, const char* option_text);
 // An option of the command line: as parse_option, but the output folder of
 // /out= is taken as typed.
-void parse_command_line_option(const char* option_text);
+void parse_command_line_option(DosHost& host, const char* option_text);
 // A command-line argument that is one of the long options (--help,
 // --version, --url, --len=N, --del=C, --clean, --out=DIR, --lf) is acted
 // on; false for any other.
-bool parse_long_option(const char* argument);
-void print_usage();
+bool parse_long_option(DosHost& host, const char* argument);
+void print_usage(DosHost& host);
 // Converts a line-length value: blanks and tabs, a sign, digits; saturates
 // to 16 bits.
 int16_t parse_line_length(const char* value);
 // Cuts a typed line at every '/' or '-', handing each option to
 // parse_option; what is left is the file specification.
-void split_typed_line(char* line);
+void split_typed_line(DosHost& host, char* line);
 
 // The output name of an input path: the directory part, the name up to its
 // last '.', then ".txt" ("a.b.htm" gives "a.b.txt").
 std::string derive_output_name(const char* input_path);
 
 // Reads the clock once into run_state's start time.
-void take_start_time();
+void take_start_time(DosHost& host);
 // True when a page last written at `written` (seconds since 1970 UTC) is
 // to be skipped as newer than the run.
 bool is_after_start(long long written);

@@ -1,7 +1,5 @@
-// The DOS services the tool is written against: directory search, console,
-// clock, host paths and the standard streams.  Each goes to the run's host
-// (run_state.host, see untag/dos_host.h), the real one unless a test gives
-// another.
+// The DOS services the tool is written against, on the host it is given
+// (see untag/dos_host.h): the directory search, DOS paths and the console.
 #pragma once
 
 #include <compare>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "untag/reason.h"
+
+struct DosHost;
 
 // --- DOS paths ---------------------------------------------------------------
 
@@ -41,7 +41,7 @@ struct SearchRecord {
 // First search: reads the directory of `dos_filespec` once and yields its
 // first match, ordinary files only.  False when nothing matches or the path cannot be searched,
 // with the reason in `record.failure`.
-bool find_first(const char* dos_filespec, SearchRecord& record);
+bool find_first(DosHost& host, const char* dos_filespec, SearchRecord& record);
 // Next search with the same record.  False after the last match.
 bool find_next(SearchRecord& record);
 
@@ -59,12 +59,6 @@ bool search_takes_name(const char* pattern, const char* name);
 // The host path for a DOS path, as text: '\' becomes '/', a leading drive
 // "X:" is the one host drive ("c:\web" is "/web", "c:web" is "web").
 std::string host_path_text(const char* dos_path);
-// The host path of a DOS path, its folders found as DOS finds them: a
-// folder of exactly the name first, else the one folder whose name differs
-// only in the case of its letters ("WEB\A.HTM" is "web/A.HTM").  A folder
-// that is missing, or found in several cases but none exactly, is left as
-// written, so the path names nothing.  The last component is never changed.
-std::string map_dos_path(const char* dos_path);
 
 // The identity of an open host file: its device and its number there (the
 // inode; on Windows the volume serial number and the file index).
@@ -75,36 +69,16 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
-// True when the DOS path names an existing file of that identity on the
-// host (a link to it included).
-bool names_file(const char* dos_path, const FileIdentity& identity);
-
-// --- Standard streams ----------------------------------------------------------
-
-// The host's null device ("/dev/null", "NUL").
-const char* null_device();
-
-// Opens every closed standard stream (input, output, error) on the null
-// device, so that no file opened later takes its place and receives console
-// text.  Called before anything else is opened; false when the null device
-// cannot be opened.
-bool open_closed_standard_streams();
-
 // --- Console -----------------------------------------------------------------
 
 // Standard output is buffered; it is flushed before standard input is read
-// and before anything goes to the error stream.
-void console_write(const char* text);
-void console_flush();
+// and before anything goes to the error stream.  While the run's standard
+// output carries a text (the filter form), console lines go to the error
+// stream.
+void console_write(DosHost& host, const char* text);
 // Reads one line of at most `size` - 1 characters; the newline is not
 // stored and characters past the limit stay unread.  A CR before the
 // newline, or as the last character the limit lets in, is not stored
 // either.  End of input with nothing read gives an empty line.
-void console_read_line(char* line, size_t size);
-void console_error(const char* text);
-
-// --- Clock -------------------------------------------------------------------
-
-// The current time, whole seconds since 1970 UTC, from the host's precise
-// clock: the one that never lags the stamps the file system gives.
-long long clock_seconds();
+void console_read_line(DosHost& host, char* line, size_t size);
+void console_error(DosHost& host, const char* text);

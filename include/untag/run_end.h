@@ -2,19 +2,26 @@
 // option that only informs.
 #pragma once
 
+#include <string>
+
 #include "untag/reason.h"
+
+struct DosHost;
 
 // What ends the run early, caught by run_untag (and by the tests and fuzz
 // targets that call the parts of a run directly).
 struct RunEnded {
     int status;
+    // The lines of the error that ended it, for the error stream.
+    std::string error_lines;
 };
 
-// Writes the message, one space and the argument (none when nullptr) as a
-// line to the error stream, and the reason, where one is known, as a
-// second line after two blanks; then ends the run with status 1.
+// Ends the run with status 1 and the lines of an error, which run_untag
+// writes to the error stream: the message, one space and the argument
+// (none when nullptr), and the reason, where one is known, as a second line
+// after two blanks.
 [[noreturn]] void report_error(const char* message, const char* argument, const Reason& reason = {});
-// The same lines, and the run goes on.
-void write_error(const char* message, const char* argument, const Reason& reason = {});
+// Writes the same lines, and the run goes on.
+void write_error(DosHost& host, const char* message, const char* argument, const Reason& reason = {});
 // Ends the run with `status`.
 [[noreturn]] void end_run(int status);

@@ -11,8 +11,6 @@
 #include "untag/text_stream.h"
 
 struct RunState {
-    // Where the run's files, clock and console are.
-    DosHost* host = &real_host();
     RunOptions options;
     // The modes carry from one file to the next: never reset between files.
     MarkupState markup;

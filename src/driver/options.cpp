@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "untag/ascii.h"
+#include "untag/dos_host.h"
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
@@ -34,16 +35,16 @@ required_value(const char* copy, const char* missing)
 }
 
 void
-set_line_length(const char* copy)
+set_line_length(DosHost& host, const char* copy)
 {
     const char* value = required_value(copy, "Missing length value");
     int16_t length = parse_line_length(value);
     if (length < 5 || length > 133) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", length);
-        console_write("Suspicious line length specified: ");
-        console_write(number);
-        console_write("\n");
+        console_write(host, "Suspicious line length specified: ");
+        console_write(host, number);
+        console_write(host, "\n");
     }
     run_options.max_line_length = length;
 }
@@ -134,14 +135,14 @@ find_long_option(const char* word)
 }
 
 void
-print_long_options()
+print_long_options(DosHost& host)
 {
-    console_write("long options:");
+    console_write(host, "long options:");
     for (const LongOption& option : kLongOptions) {
-        console_write(" --");
-        console_write(option.word);
+        console_write(host, " --");
+        console_write(host, option.word);
     }
-    console_write("\n");
+    console_write(host, "\n");
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ parse_line_length(const char* value)
 }
 
 void
-parse_option(const char* option_text)
+parse_option(DosHost& host, const char* option_text)
 {
     // An option text longer than the working copy is cut to it.
     char copy[kPathSize];
@@ -183,7 +184,7 @@ parse_option(const char* option_text)
         run_options.keep_urls = 1;
         break;
     case 'l':
-        set_line_length(copy);
+        set_line_length(host, copy);
         break;
     case 'd':
         set_delimiter(copy);
@@ -196,7 +197,7 @@ parse_option(const char* option_text)
         break;
     case 'h':
     case '?':
-        print_usage();
+        print_usage(host);
         end_run(1);
     default:
         break;
@@ -204,11 +205,11 @@ parse_option(const char* option_text)
 }
 
 void
-print_usage()
+print_usage(DosHost& host)
 {
-    console_write("\n");
-    console_write(kVersionLine);
-    console_write("\n"
+    console_write(host, "\n");
+    console_write(host, kVersionLine);
+    console_write(host, "\n"
                   "Writes an ascii text file from an html file, stripping tags.\n"
                   "\n"
                   "Usage: untag [filespec] [options]\n"
@@ -219,16 +220,16 @@ print_usage()
 }
 
 void
-parse_command_line_option(const char* option_text)
+parse_command_line_option(DosHost& host, const char* option_text)
 {
     if (lower_ascii(option_text[0]) == 'o')
         set_output_folder(option_text);
     else
-        parse_option(option_text);
+        parse_option(host, option_text);
 }
 
 bool
-parse_long_option(const char* argument)
+parse_long_option(DosHost& host, const char* argument)
 {
     if (std::strncmp(argument, "--", 2) != 0)
         return false;
@@ -238,15 +239,15 @@ parse_long_option(const char* argument)
         return false;
     switch (option->action) {
     case LongAction::help:
-        print_usage();
-        print_long_options();
-        console_write(kLongHelp);
+        print_usage(host);
+        print_long_options(host);
+        console_write(host, kLongHelp);
         end_run(0);
     case LongAction::version:
-        console_write(kVersionLine);
+        console_write(host, kVersionLine);
         end_run(0);
     case LongAction::as_short:
-        parse_command_line_option(word);
+        parse_command_line_option(host, word);
         break;
     case LongAction::lf_line_ends:
         run_options.lf_line_ends = 1;

@@ -26,12 +26,6 @@ copy_path(char (&path)[kPathSize], const std::string& text)
     std::memcpy(path, text.c_str(), text.size() + 1);
 }
 
-DosHost&
-host()
-{
-    return *run_state.host;
-}
-
 inline bool
 is_standard_input(const char* argument)
 {
@@ -42,28 +36,28 @@ is_standard_input(const char* argument)
 // '/', where the name is a folder at the root.  "/url", "/tmp" and "/del=/"
 // stay options.
 bool
-is_root_path(const char* argument)
+is_root_path(DosHost& host, const char* argument)
 {
-    if (argument[0] != '/' || !host().has_root_paths())
+    if (argument[0] != '/' || !host.has_root_paths())
         return false;
     const char* second = std::strchr(argument + 1, '/');
-    return second != nullptr && second != argument + 1 && host().is_folder(std::string(argument, second));
+    return second != nullptr && second != argument + 1 && host.is_folder(std::string(argument, second));
 }
 
 // Every command-line argument that is not an option is a file
 // specification, converted in order.
 bool
-is_filespec_argument(const char* argument)
+is_filespec_argument(DosHost& host, const char* argument)
 {
-    return !starts_option(argument[0]) || is_standard_input(argument) || is_root_path(argument);
+    return !starts_option(argument[0]) || is_standard_input(argument) || is_root_path(host, argument);
 }
 
 std::vector<std::string>
-take_filespecs_from_arguments(int argc, char** argv)
+take_filespecs_from_arguments(DosHost& host, int argc, char** argv)
 {
     std::vector<std::string> filespecs;
     for (int i = 1; i < argc; ++i) {
-        if (is_filespec_argument(argv[i]))
+        if (is_filespec_argument(host, argv[i]))
             filespecs.emplace_back(argv[i]);
     }
     // Only options: the specification is empty, and matches nothing.
@@ -73,30 +67,30 @@ take_filespecs_from_arguments(int argc, char** argv)
 }
 
 std::string
-take_filespec_from_prompt()
+take_filespec_from_prompt(DosHost& host)
 {
-    console_write("html filename: ");
+    console_write(host, "html filename: ");
     char line[kPathSize];
-    console_read_line(line, sizeof line);
+    console_read_line(host, line, sizeof line);
     if (line[0] == 0)
         end_run(0);
-    split_typed_line(line);
+    split_typed_line(host, line);
     return line;
 }
 
 // Reports a match that is not converted; the run goes on with the next one.
 void
-skip_match(const char* message, const char* output_name)
+skip_match(DosHost& host, const char* message, const char* output_name)
 {
-    write_error(message, output_name);
+    write_error(host, message, output_name);
     run_state.match_skipped = true;
 }
 
 // A file specification that matches nothing; the run goes on with the next.
 void
-skip_filespec(const std::string& filespec, const Reason& why)
+skip_filespec(DosHost& host, const std::string& filespec, const Reason& why)
 {
-    write_error("Invalid filespec", filespec.c_str(), why);
+    write_error(host, "Invalid filespec", filespec.c_str(), why);
     run_state.match_skipped = true;
 }
 
@@ -108,19 +102,19 @@ struct OutputPlace {
 };
 
 OutputPlace
-output_place(const char* output_name)
+output_place(DosHost& host, const char* output_name)
 {
     if (run_state.output_folder.empty())
-        return {output_name, host().map_dos_path(output_name)};
+        return {output_name, host.map_dos_path(output_name)};
     const char* file_name = output_name + directory_part_length(output_name);
-    std::string path = host().join_path(run_state.output_folder, file_name);
+    std::string path = host.join_path(run_state.output_folder, file_name);
     return {path, path};
 }
 
 // The folder of /out=, which must exist: a host path as given on the
 // command line, a DOS path as typed at the prompt.
 void
-take_output_folder()
+take_output_folder(DosHost& host)
 {
     std::string folder = run_state.output_folder;
     if (folder.empty())
@@ -132,12 +126,12 @@ take_output_folder()
             folder.pop_back();
         // As the folder part of a path, so that each of its folders is
         // found as DOS finds it.
-        host_folder = host().map_dos_path((folder + "\\x").c_str());
+        host_folder = host.map_dos_path((folder + "\\x").c_str());
         host_folder.resize(host_folder.size() - 1);
     }
-    if (folder.empty() || !host().is_folder(host_folder)) {
+    if (folder.empty() || !host.is_folder(host_folder)) {
         FileIdentity identity;
-        bool exists = !folder.empty() && host().path_identity(host_folder, identity);
+        bool exists = !folder.empty() && host.path_identity(host_folder, identity);
         Reason why = exists ? because(Rule::not_a_folder, folder) : because(SystemError{ErrorKind::no_such_file, 0});
         report_error("Can't open output file", folder.c_str(), why);
     }
@@ -148,24 +142,24 @@ take_output_folder()
 // when the match is skipped.  Nothing is written before the name has
 // passed every rule.
 bool
-open_match_output(const OutputPlace& place)
+open_match_output(DosHost& host, const OutputPlace& place)
 {
     const char* output_name = place.name.c_str();
     OutputTarget target;
     Reason why;
-    OutputOpening found = inspect_output(host(), place.host_path, target, why);
+    OutputOpening found = inspect_output(host, place.host_path, target, why);
     if (found == OutputOpening::kLinkOrSpecial) {
-        skip_match("Output file is a link or special file", output_name);
+        skip_match(host, "Output file is a link or special file", output_name);
         return false;
     }
     if (found == OutputOpening::kFailed)
         report_error("Can't open output file", output_name, why);
     // Two matches may share an output name: the text of the first stays.
     if (target.exists && run_state.written.count(target.identity) != 0) {
-        skip_match("Output file already written", output_name);
+        skip_match(host, "Output file already written", output_name);
         return false;
     }
-    if (!open_replacement(output_file, host(), place.host_path, target))
+    if (!open_replacement(output_file, host, place.host_path, target))
         report_error("Can't open output file", output_name, output_file.failure);
     run_state.written.insert(output_file.identity);
     output_file.lf_line_ends = run_options.lf_line_ends != 0;
@@ -174,18 +168,18 @@ open_match_output(const OutputPlace& place)
 
 // True when `identity` names the file `host_path` names.
 bool
-names_same_file(const std::string& host_path, const FileIdentity& identity)
+names_same_file(DosHost& host, const std::string& host_path, const FileIdentity& identity)
 {
     FileIdentity named;
-    return host().path_identity(host_path, named) && named == identity;
+    return host.path_identity(host_path, named) && named == identity;
 }
 
 // Converts one match.
 void
-convert_file(const char* input_path)
+convert_file(DosHost& host, const char* input_path)
 {
     TextInput input;
-    open_input(input, host(), input_path);
+    open_input(input, host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path, input.failure);
     // A page that several specifications match is converted once.
@@ -195,21 +189,21 @@ convert_file(const char* input_path)
     }
     char output_name[kPathSize];
     copy_path(output_name, derive_output_name(input_path));
-    OutputPlace place = output_place(output_name);
+    OutputPlace place = output_place(host, output_name);
     // A file must never be its own output: opening it would truncate it
     // before it is read.
-    if (names_same_file(place.host_path, input.identity)) {
+    if (names_same_file(host, place.host_path, input.identity)) {
         close_input(input);
         return;
     }
-    if (!open_match_output(place)) {
+    if (!open_match_output(host, place)) {
         close_input(input);
         return;
     }
 
-    console_write("working...");
+    console_write(host, "working...");
     bool complete = convert_open_file(input);
-    console_write("\n");
+    console_write(host, "\n");
     // Success only once every byte has reached the file, and only for an
     // input read to its end without a read error.  The close counts too: on
     // a network file system it is where a failed write shows.  A text whose
@@ -219,21 +213,21 @@ convert_file(const char* input_path)
         report_error("possible error occurred", nullptr, output_file.failure);
     if (!complete)
         report_error("possible error occurred", nullptr, input.failure);
-    console_write("Created ascii file ");
-    console_write(shown_name(place.name).c_str());
-    console_write("\n");
+    console_write(host, "Created ascii file ");
+    console_write(host, shown_name(place.name).c_str());
+    console_write(host, "\n");
     close_input(input);
 }
 
 // Converts standard input to standard output, with nothing else on it.
 void
-convert_standard_input()
+convert_standard_input(DosHost& host)
 {
     TextInput input;
-    open_standard_input(input, host());
+    open_standard_input(input, host);
     if (input.fail)
         report_error("Can't open file", "-", input.failure);
-    if (!open_standard_output(output_file, host()))
+    if (!open_standard_output(output_file, host))
         report_error("Can't open output file", "-", output_file.failure);
     output_file.lf_line_ends = run_options.lf_line_ends != 0;
     bool complete = convert_open_file(input);
@@ -246,21 +240,21 @@ convert_standard_input()
 
 // Converts every match of one file specification.
 void
-convert_filespec(const std::string& text)
+convert_filespec(DosHost& host, const std::string& text)
 {
     if (is_standard_input(text.c_str())) {
-        convert_standard_input();
+        convert_standard_input(host);
         return;
     }
     if (text.size() >= kPathSize) {
-        skip_filespec(text, because(Rule::too_long));
+        skip_filespec(host, text, because(Rule::too_long));
         return;
     }
     char filespec[kPathSize];
     copy_path(filespec, text);
     SearchRecord record;
-    if (!find_first(filespec, record)) {
-        skip_filespec(filespec, record.failure);
+    if (!find_first(host, filespec, record)) {
+        skip_filespec(host, filespec, record.failure);
         return;
     }
     std::string directory(filespec, directory_part_length(filespec));
@@ -269,7 +263,7 @@ convert_filespec(const std::string& text)
             continue;
         char input_path[kPathSize];
         copy_path(input_path, directory + record.name);
-        convert_file(input_path);
+        convert_file(host, input_path);
     } while (find_next(record));
 }
 
@@ -277,7 +271,7 @@ convert_filespec(const std::string& text)
 // alone; a file there counts as written by the run, so that no page's text
 // file is the same file.
 void
-give_standard_output_to_text(const std::vector<std::string>& filespecs)
+give_standard_output_to_text(DosHost& host, const std::vector<std::string>& filespecs)
 {
     bool filter = false;
     for (const std::string& filespec : filespecs)
@@ -286,20 +280,20 @@ give_standard_output_to_text(const std::vector<std::string>& filespecs)
         return;
     run_state.console_on_error_stream = true;
     OpenFileFacts facts;
-    HostFile out = host().standard_output();
-    if (out != kNoFile && host().file_facts(out, facts) && facts.kind == FileKind::regular)
+    HostFile out = host.standard_output();
+    if (out != kNoFile && host.file_facts(out, facts) && facts.kind == FileKind::regular)
         run_state.written.insert(facts.identity);
 }
 
 }  // namespace
 
 void
-split_typed_line(char* line)
+split_typed_line(DosHost& host, char* line)
 {
     size_t length = std::strlen(line);
     for (size_t i = 0; i < length; ++i) {
         if (starts_option(line[i])) {
-            parse_option(line + i + 1);
+            parse_option(host, line + i + 1);
             line[i] = 0;
         }
     }
@@ -319,30 +313,30 @@ namespace {
 
 // The run up to its last match; its exit status.
 int
-convert_matches(int argc, char** argv)
+convert_matches(DosHost& host, int argc, char** argv)
 {
     // First of all: a closed pipe or a file-size limit must not end the
     // process in the middle of a text, and a file opened in the place of a
     // closed standard stream would receive console text.
-    run_state.host->take_signals();
-    if (!open_closed_standard_streams())
-        report_error("Can't open file", null_device());
+    host.take_signals();
+    if (!host.open_closed_standard_streams())
+        report_error("Can't open file", host.null_device());
     std::vector<std::string> filespecs;
     if (argc > 1)
-        filespecs = take_filespecs_from_arguments(argc, argv);
+        filespecs = take_filespecs_from_arguments(host, argc, argv);
     // Before the options, whose warnings then go to the error stream.
-    give_standard_output_to_text(filespecs);
+    give_standard_output_to_text(host, filespecs);
     for (int i = 1; i < argc; ++i) {
-        if (!is_filespec_argument(argv[i]) && !parse_long_option(argv[i]))
-            parse_command_line_option(argv[i] + 1);
+        if (!is_filespec_argument(host, argv[i]) && !parse_long_option(host, argv[i]))
+            parse_command_line_option(host, argv[i] + 1);
     }
     if (argc <= 1)
-        filespecs.push_back(take_filespec_from_prompt());
+        filespecs.push_back(take_filespec_from_prompt(host));
 
-    take_output_folder();
-    take_start_time();
+    take_output_folder(host);
+    take_start_time(host);
     for (const std::string& filespec : filespecs)
-        convert_filespec(filespec);
+        convert_filespec(host, filespec);
     return run_state.match_skipped ? 1 : 0;
 }
 
@@ -351,14 +345,15 @@ convert_matches(int argc, char** argv)
 int
 run_untag(DosHost& host, int argc, char** argv)
 {
-    run_state.host = &host;
     int status = 0;
     try {
-        status = convert_matches(argc, argv);
+        status = convert_matches(host, argc, argv);
     } catch (const RunEnded& ended) {
         status = ended.status;
+        if (!ended.error_lines.empty())
+            console_error(host, ended.error_lines.c_str());
     }
-    console_flush();
+    host.console_flush();
     // After an error, what was converted reaches the file; the status stays.
     close_output(output_file);
     return status;

@@ -4,8 +4,10 @@
 
 #include "untag/platform.h"
 
-void
-write_error(const char* message, const char* argument, const Reason& reason)
+namespace {
+
+std::string
+error_lines(const char* message, const char* argument, const Reason& reason)
 {
     std::string lines = message;
     lines += ' ';
@@ -14,18 +16,25 @@ write_error(const char* message, const char* argument, const Reason& reason)
     lines += '\n';
     if (reason.known())
         lines += "  " + shown_name(reason_text(reason)) + '\n';
-    console_error(lines.c_str());
+    return lines;
+}
+
+}  // namespace
+
+void
+write_error(DosHost& host, const char* message, const char* argument, const Reason& reason)
+{
+    console_error(host, error_lines(message, argument, reason).c_str());
 }
 
 void
 report_error(const char* message, const char* argument, const Reason& reason)
 {
-    write_error(message, argument, reason);
-    end_run(1);
+    throw RunEnded{1, error_lines(message, argument, reason)};
 }
 
 void
 end_run(int status)
 {
-    throw RunEnded{status};
+    throw RunEnded{status, {}};
 }

@@ -6,7 +6,6 @@ void
 reset_run_state()
 {
     RunState& run = run_state;
-    run.host = &real_host();
     run.options = RunOptions{};
     run.markup = MarkupState{};
     run.start_seconds = 0;

@@ -12,9 +12,9 @@ constexpr long long kPastDosSeconds = 4354819200;  // 2108-01-01 00:00:00
 }  // namespace
 
 void
-take_start_time()
+take_start_time(DosHost& host)
 {
-    run_state.start_seconds = clock_seconds();
+    run_state.start_seconds = host.clock_seconds();
 }
 
 bool

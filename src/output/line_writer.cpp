@@ -70,7 +70,7 @@ break_full_line(int16_t max)
         }
     }
     if (at == length) {
-        console_write("Exceedingly long line encountered\n");
+        console_write(*output_file.host, "Exceedingly long line encountered\n");
         write_line(length);
         w.column = static_cast<int16_t>(indent_carried_line(max));
         return;

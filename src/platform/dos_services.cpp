@@ -1,6 +1,5 @@
-// The DOS services on the run's host: the directory search, file identity,
-// the clock, the console and the standard streams.  The steps are
-// the same on every host; only what the host gives differs.
+// The DOS services on a host: the directory search and the console.  The
+// steps are the same on every host; only what the host gives differs.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,22 +11,16 @@
 
 namespace {
 
-DosHost&
-host()
-{
-    return *run_state.host;
-}
-
 // Why a folder could not be listed, in the tool's words where its rules
 // say more than the system does.
 Reason
-why_unlisted(const std::string& folder, SystemError error)
+why_unlisted(DosHost& host, const std::string& folder, SystemError error)
 {
     if (error.kind == ErrorKind::not_a_folder)
         return because(Rule::not_a_folder, folder.substr(0, folder.size() - 1));
     if (error.kind != ErrorKind::no_such_file)
         return Reason{Rule::folder_unreadable, error, {}};
-    std::string clash = host().folder_clash(folder);
+    std::string clash = host.folder_clash(folder);
     return clash.empty() ? because(Rule::no_match) : because(Rule::case_clash, clash);
 }
 
@@ -63,17 +56,12 @@ search_takes_name(const char* pattern, const char* name)
     return std::strchr(name, '\\') == nullptr && !has_drive(name) && matches_wildcard(pattern, name);
 }
 
-std::string
-map_dos_path(const char* dos_path)
-{
-    return host().map_dos_path(dos_path);
-}
 
 bool
-find_first(const char* dos_filespec, SearchRecord& record)
+find_first(DosHost& host, const char* dos_filespec, SearchRecord& record)
 {
     record = SearchRecord{};
-    std::string filespec = host().map_dos_path(dos_filespec);
+    std::string filespec = host.map_dos_path(dos_filespec);
     // A blank ends a name in DOS: blanks at the end do not count.
     while (!filespec.empty() && filespec.back() == ' ')
         filespec.pop_back();
@@ -83,8 +71,8 @@ find_first(const char* dos_filespec, SearchRecord& record)
     if (pattern.empty())
         return false;
     std::string folder = filespec.substr(0, folder_length);
-    if (!host().list_folder(folder, pattern.c_str(), record.matches)) {
-        record.failure = why_unlisted(folder, host().last_error());
+    if (!host.list_folder(folder, pattern.c_str(), record.matches)) {
+        record.failure = why_unlisted(host, folder, host.last_error());
         return false;
     }
     keep_exact_name(pattern, record.matches);
@@ -104,52 +92,21 @@ find_next(SearchRecord& record)
     return true;
 }
 
-bool
-names_file(const char* dos_path, const FileIdentity& identity)
-{
-    FileIdentity named;
-    return host().path_identity(host().map_dos_path(dos_path), named) && named == identity;
-}
-
-long long
-clock_seconds()
-{
-    return host().clock_seconds();
-}
-
-const char*
-null_device()
-{
-    return host().null_device();
-}
-
-bool
-open_closed_standard_streams()
-{
-    return host().open_closed_standard_streams();
-}
-
 void
-console_write(const char* text)
+console_write(DosHost& host, const char* text)
 {
     if (run_state.console_on_error_stream)
-        console_error(text);
+        console_error(host, text);
     else
-        host().console_write(text);
+        host.console_write(text);
 }
 
 void
-console_flush()
+console_read_line(DosHost& host, char* line, size_t size)
 {
-    host().console_flush();
-}
-
-void
-console_read_line(char* line, size_t size)
-{
-    console_flush();
+    host.console_flush();
     line[0] = 0;
-    host().console_read(line, size);
+    host.console_read(line, size);
     // The line end is LF, or CR LF as a DOS console or file sends it.
     size_t length = std::strlen(line);
     if (length != 0 && line[length - 1] == '\n') {
@@ -164,8 +121,8 @@ console_read_line(char* line, size_t size)
 }
 
 void
-console_error(const char* text)
+console_error(DosHost& host, const char* text)
 {
-    console_flush();
-    host().console_error(text);
+    host.console_flush();
+    host.console_error(text);
 }
