@@ -158,18 +158,3 @@ fuzz_clean_input(const uint8_t* data, size_t size)
     check_nothing_of_the_content_shows(run);
     return 0;
 }
-
-#ifndef UNTAG_FUZZ_REPLAY
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
-{
-    keep_property_stream();
-    return 0;
-}
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return fuzz_clean_input(data, size);
-}
-#endif

@@ -180,21 +180,3 @@ fuzz_convert_input(const uint8_t* data, size_t size)
         fail("the bulk scanner and the reference disagree");
     return 0;
 }
-
-#ifndef UNTAG_FUZZ_REPLAY
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
-{
-    keep_property_stream();
-    // The warnings of the line writer go to standard output.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        std::abort();
-    return 0;
-}
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return fuzz_convert_input(data, size);
-}
-#endif

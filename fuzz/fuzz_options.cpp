@@ -181,21 +181,3 @@ fuzz_options_input(const uint8_t* data, size_t size)
         check_split_typed_line(rest);
     return 0;
 }
-
-#ifndef UNTAG_FUZZ_REPLAY
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
-{
-    keep_property_stream();
-    // The usage text and the line-length warning go to standard output.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        std::abort();
-    return 0;
-}
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return fuzz_options_input(data, size);
-}
-#endif

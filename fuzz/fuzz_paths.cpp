@@ -184,18 +184,3 @@ fuzz_paths_input(const uint8_t* data, size_t size)
     check_directory_part(first);
     return 0;
 }
-
-#ifndef UNTAG_FUZZ_REPLAY
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
-{
-    keep_property_stream();
-    return 0;
-}
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return fuzz_paths_input(data, size);
-}
-#endif
