@@ -152,7 +152,7 @@ utf8_cases()
         {"\xC3<?x>\xA9", kClean, "A(C)\n"},
         {"\xC3</>\xA9", kClean, "A(C)\n"},
         {"\xC3<template>x</template>\xA9", kClean, "A(C)\n"},
-        {"\xC3<svg><text>x</text></svg>\xA9", kClean, "A(C)\n"},
+        {"\xC3<svg><title>x</title></svg>\xA9", kClean, "A(C)\n"},
         {"\xC3<script>x</script>\xA9", kClean, "A(C)\n"},
         {"<xmp>\xC3</xmp>\xA9", kClean, "A\n\n(C)\n"},
         // a sequence cut at the end of the file

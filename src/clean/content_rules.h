@@ -1,37 +1,39 @@
-// The rules of HTML's tree builder that the layout needs: how the text
-// after a start tag is read, the content of template and svg hidden, and
-// </br> read as <br>.  They stand between the tokenizer and the layout.
+// The rules of HTML's tree builder that the layout needs, kept on the
+// stack of open elements: how the text after a start tag is read, the end
+// tags HTML implies, and what is shown.  Not shown: the content of template,
+// of an element with the `hidden` attribute and of a closed <details> but
+// its <summary>; of svg, all but the text of its <text> elements.  Svg and
+// math end where HTML ends foreign content.  They stand between the
+// tokenizer and the layout.
 #pragma once
 
 #include <cstddef>
 
+#include "open_elements.h"
 #include "tag_token.h"
 
 struct ContentRules {
-    // The content of template and svg is read but never shown; `hidden`
-    // is the outermost such element open, `hidden_depth` counts it and its
-    // namesakes nested in it.
-    const ElementEntry* hidden = nullptr;
-    size_t hidden_depth = 0;
+    OpenElements open;
+    bool shows_text = true;  // the current element shows its text
 };
 
 inline bool
 hides_content(const ContentRules& rules)
 {
-    return rules.hidden != nullptr;
+    return !rules.shows_text;
 }
 
 inline bool
-in_svg(const ContentRules& rules)
+in_foreign(const ContentRules& rules)
 {
-    return rules.hidden != nullptr && rules.hidden->content == ContentModel::foreign;
+    return current_element(rules.open).foreign;
 }
 
 // How the text after a start tag of `element` is read.
 inline TextContent
 content_after(const ElementEntry& element)
 {
-    // By ContentModel: template and svg content is markup.
+    // By ContentModel: template, svg and math content is markup.
     static constexpr TextContent kContents[] = {
         {TextMode::markup, nullptr, false},      {TextMode::rawtext, nullptr, false},
         {TextMode::rawtext, nullptr, true},      {TextMode::rcdata, nullptr, true},
@@ -44,34 +46,229 @@ content_after(const ElementEntry& element)
     return content;
 }
 
-inline bool apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next);
+namespace tree_rules {
 
-// A tag inside template or svg content, which is never shown: it only
-// counts the hidden element's nesting.  Inside svg, tags are foreign
-// content and read no raw text, and one of HTML's own block or phrase
-// tags ends the svg, as a browser ends it.
-inline bool
-apply_hidden_rules(ContentRules& rules, TagToken& tag, TextContent& next)
+inline constexpr const ElementEntry* kP = find_element("p");
+inline constexpr const ElementEntry* kLi = find_element("li");
+inline constexpr const ElementEntry* kDd = find_element("dd");
+inline constexpr const ElementEntry* kDt = find_element("dt");
+inline constexpr const ElementEntry* kTd = find_element("td");
+inline constexpr const ElementEntry* kTh = find_element("th");
+inline constexpr const ElementEntry* kTr = find_element("tr");
+inline constexpr const ElementEntry* kTbody = find_element("tbody");
+inline constexpr const ElementEntry* kThead = find_element("thead");
+inline constexpr const ElementEntry* kTfoot = find_element("tfoot");
+inline constexpr const ElementEntry* kTable = find_element("table");
+inline constexpr const ElementEntry* kTemplate = find_element("template");
+inline constexpr const ElementEntry* kOption = find_element("option");
+inline constexpr const ElementEntry* kOptgroup = find_element("optgroup");
+inline constexpr const ElementEntry* kA = find_element("a");
+inline constexpr const ElementEntry* kSvg = find_element("svg");
+inline constexpr const ElementEntry* kFont = find_element("font");
+inline constexpr const ElementEntry* kDetails = find_element("details");
+inline constexpr const ElementEntry* kSummary = find_element("summary");
+inline constexpr const ElementEntry* kAddress = find_element("address");
+inline constexpr const ElementEntry* kDiv = find_element("div");
+
+inline constexpr size_t kNotOpen = static_cast<size_t>(-1);
+
+inline void
+pop_to(ContentRules& rules, size_t depth)
+{
+    rules.open.depth = depth;
+    rules.shows_text = current_element(rules.open).inside == Shown::all;
+}
+
+// Where the innermost open element among `a` and `b` is, searching no
+// further than an element of kind `stop` (one that is `a` or `b` ends the
+// search found); kNotOpen when it is not open there.
+inline size_t
+find_open(const ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint8_t stop)
+{
+    const OpenElements& s = rules.open;
+    for (size_t i = s.depth; i-- > 0;) {
+        const ElementEntry* element = s.entries[i].element;
+        if (element == a || element == b)
+            return i;
+        if (has_kind(element, stop))
+            return kNotOpen;
+    }
+    return kNotOpen;
+}
+
+inline void
+close_open(ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint8_t stop)
+{
+    size_t at = find_open(rules, a, b, stop);
+    if (at != kNotOpen)
+        pop_to(rules, at);
+}
+
+// <li>, <dd> and <dt> search past the phrase elements and past <address>,
+// <div> and <p>, as HTML's list item rules do.
+inline void
+close_list_item(ContentRules& rules, const ElementEntry* a, const ElementEntry* b)
+{
+    const OpenElements& s = rules.open;
+    for (size_t i = s.depth; i-- > 0;) {
+        const ElementEntry* element = s.entries[i].element;
+        if (element == a || element == b) {
+            pop_to(rules, i);
+            return;
+        }
+        if (has_kind(element, kClosesP | kScopeElement) && element != kAddress && element != kDiv && element != kP)
+            return;
+    }
+}
+
+inline void
+close_current(ContentRules& rules, const ElementEntry* element)
+{
+    if (rules.open.depth > 0 && rules.open.entries[rules.open.depth - 1].element == element)
+        pop_to(rules, rules.open.depth - 1);
+}
+
+// The elements a start tag of `element` ends, by HTML's implied end tags.
+inline void
+close_implied(ContentRules& rules, const ElementEntry* element)
+{
+    if (has_kind(element, kClosesP))
+        close_open(rules, kP, kP, kScopeElement);
+    if (element == kLi)
+        close_list_item(rules, kLi, kLi);
+    else if (element == kDd || element == kDt)
+        close_list_item(rules, kDd, kDt);
+    else if (element == kTd || element == kTh || element == kTr || element == kTbody || element == kThead ||
+             element == kTfoot) {
+        close_open(rules, kTd, kTh, kScopeElement);
+        if (element != kTd && element != kTh)
+            close_open(rules, kTr, kTr, kScopeElement);
+        if (element == kTbody || element == kThead || element == kTfoot) {
+            close_open(rules, kTbody, kThead, kScopeElement);
+            close_open(rules, kTfoot, kTfoot, kScopeElement);
+        }
+    } else if (element == kOption) {
+        close_current(rules, kOption);
+    } else if (element == kOptgroup) {
+        close_current(rules, kOption);
+        close_current(rules, kOptgroup);
+    } else if (element == kA) {
+        close_open(rules, kA, kA, kScopeElement);
+    }
+}
+
+// What of its content an HTML element shows, inside `parent`.
+inline Shown
+shown_inside(Shown parent, const TagToken& tag)
 {
     const ElementEntry* element = tag.element;
-    bool svg = in_svg(rules);
-    if (svg && !tag.closing && element != nullptr && element->leaves_svg) {
-        rules.hidden = nullptr;
-        rules.hidden_depth = 0;
-        return apply_content_rules(rules, tag, next);
-    }
-    if (!svg && !tag.closing && element != nullptr)
-        next = content_after(*element);
-    if (element != rules.hidden)
-        return false;
-    if (!tag.closing) {
-        if (!(svg && tag.self_closing))
-            ++rules.hidden_depth;
-    } else if (--rules.hidden_depth == 0) {
-        rules.hidden = nullptr;
-    }
-    return false;
+    if (parent == Shown::nothing || (tag.attributes & kHiddenAttribute) != 0)
+        return Shown::nothing;
+    if (parent == Shown::summary_alone && element != kSummary)
+        return Shown::nothing;
+    if (element == kTemplate)
+        return Shown::nothing;
+    if (element == kSvg)
+        return Shown::svg_text;
+    if (element == kDetails && (tag.attributes & kOpenAttribute) == 0)
+        return Shown::summary_alone;
+    return Shown::all;
 }
+
+// A start tag in svg or math content that ends it, as HTML leaves foreign
+// content for it.
+inline bool
+leaves_foreign(const TagToken& tag)
+{
+    const ElementEntry* element = tag.element;
+    if (tag.closing)
+        return element->action == Action::line_break || element == kP;
+    return element->leaves_svg || (element == kFont && (tag.attributes & kFontStyleAttribute) != 0);
+}
+
+inline void
+leave_foreign(ContentRules& rules)
+{
+    OpenElements& s = rules.open;
+    size_t depth = s.depth;
+    while (depth > 0 && s.entries[depth - 1].foreign)
+        --depth;
+    if (depth == 0 && s.below.foreign)
+        s.below = OpenElement{};
+    pop_to(rules, depth);
+}
+
+// A tag in svg or math content: only the text elements of svg are placed.
+inline bool
+apply_foreign_rules(ContentRules& rules, const TagToken& tag)
+{
+    const ElementEntry* element = tag.element;
+    if (tag.closing) {
+        size_t at = find_open(rules, element, element, 0);
+        if (at == kNotOpen)
+            return false;
+        bool placed = rules.open.entries[at].tag_placed;
+        pop_to(rules, at);
+        return placed;
+    }
+    Shown parent = current_element(rules.open).inside;
+    bool text_element = has_kind(element, kSvgTextElement);
+    bool placed = parent == Shown::all || (parent == Shown::svg_text && text_element);
+    if (!tag.self_closing) {
+        Shown inside = parent == Shown::svg_text && text_element ? Shown::all : parent;
+        if (element == kSvg && parent != Shown::nothing)
+            inside = Shown::svg_text;
+        push_element(rules.open, {element, inside, true, placed});
+        rules.shows_text = inside == Shown::all;
+    }
+    return placed;
+}
+
+inline bool
+apply_end_tag_rules(ContentRules& rules, TagToken& tag)
+{
+    const ElementEntry* element = tag.element;
+    // HTML reads </br> as <br>.
+    if (element->action == Action::line_break) {
+        tag.closing = false;
+        return rules.shows_text;
+    }
+    // A phrase element's end tag does not reach past a block.
+    uint8_t stop = has_kind(element, kClosesP | kScopeElement) ? kScopeElement : kScopeElement | kClosesP;
+    size_t at = find_open(rules, element, element, stop);
+    if (at == kNotOpen) {
+        close_summarised(rules.open);
+        rules.shows_text = current_element(rules.open).inside == Shown::all;
+        return rules.shows_text;
+    }
+    bool placed = rules.open.entries[at].tag_placed;
+    pop_to(rules, at);
+    return placed;
+}
+
+inline bool
+apply_start_tag_rules(ContentRules& rules, TagToken& tag, TextContent& next)
+{
+    const ElementEntry* element = tag.element;
+    if (has_kind(element, kSvgOnlyElement)) {
+        tag.element = nullptr;
+        return rules.shows_text;
+    }
+    close_implied(rules, element);
+    next = content_after(*element);
+    Shown parent = current_element(rules.open).inside;
+    Shown inside = shown_inside(parent, tag);
+    bool placed = (tag.attributes & kHiddenAttribute) == 0 &&
+                  (parent == Shown::all || (parent == Shown::summary_alone && element == kSummary));
+    bool foreign = element->content == ContentModel::foreign;
+    if (!has_kind(element, kVoidElement) && !(foreign && tag.self_closing)) {
+        push_element(rules.open, {element, inside, foreign, placed});
+        rules.shows_text = inside == Shown::all;
+    }
+    return placed;
+}
+
+}  // namespace tree_rules
 
 // Applies the rules to a tag; returns whether the layout places it, and
 // sets `next`, which is markup until then, to how the text after it is
@@ -79,27 +276,15 @@ apply_hidden_rules(ContentRules& rules, TagToken& tag, TextContent& next)
 inline bool
 apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
 {
-    if (rules.hidden != nullptr) [[unlikely]]
-        return apply_hidden_rules(rules, tag, next);
-    const ElementEntry* element = tag.element;
-    if (element == nullptr)
-        return true;
-    if (tag.closing) {
-        // HTML reads </br> as <br>.
-        if (element->action == Action::line_break)
-            tag.closing = false;
-        return true;
+    using namespace tree_rules;
+    if (tag.element == nullptr)
+        return rules.shows_text;
+    if (in_foreign(rules)) [[unlikely]] {
+        if (!leaves_foreign(tag))
+            return apply_foreign_rules(rules, tag);
+        leave_foreign(rules);
     }
-    if (element->content == ContentModel::markup)
-        return true;
-    if (element->content == ContentModel::counted || element->content == ContentModel::foreign) {
-        // A self-closing <svg/> is complete; a template never is.
-        if (!(element->content == ContentModel::foreign && tag.self_closing)) {
-            rules.hidden = element;
-            rules.hidden_depth = 1;
-        }
-        return false;
-    }
-    next = content_after(*element);
-    return true;
+    if (tag.closing)
+        return apply_end_tag_rules(rules, tag);
+    return apply_start_tag_rules(rules, tag, next);
 }

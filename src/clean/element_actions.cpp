@@ -6,33 +6,42 @@
 
 namespace {
 
-// Tables: a row begins a line, its cells are parted by the delimiter.
+// Tables: a row begins a line, its cells are parted by the delimiter, and
+// the rows of a table nested in a cell begin lines of their own.
 
-// The delimiter goes between two cells of a row: not before its first,
-// and not between a cell and the first cell of a table nested at its start.
-// It waits for the next cell's text, and is dropped when a block inside the
-// cell begins a line first (a cell that begins with a heading or a list):
-// no line ends with a lone delimiter.
+// The delimiter goes between two cells of a row, so an empty cell keeps its
+// place.  It waits for the next cell's text or the row's end, and is dropped
+// when a block inside the cell begins a line first (a cell that begins with
+// a heading or a list): no line ends with a lone delimiter.
 void
 start_cell(CleanLayout& l, const TagToken&)
 {
     if (l.tables == 0)
         return;
-    if (l.row_has_cell && !l.cell_is_empty)
+    if (l.row_has_cell)
         ++l.owed_delimiters;
     l.row_has_cell = true;
     l.cell_is_empty = true;
     l.owe_blank = false;
 }
 
+// The delimiters of empty cells at the end of a row that has text.
+void
+end_row(CleanLayout& l)
+{
+    if (l.owed_delimiters > 0 && !l.at_line_start && l.owed == Break::none)
+        begin_line_text(l);
+    l.owed_delimiters = 0;
+}
+
 void
 start_row(CleanLayout& l, const TagToken&)
 {
-    if (l.tables == 1) {
-        owe_break(l, Break::line);
-        l.row_has_cell = false;
-        l.owed_delimiters = 0;
-    }
+    if (l.tables == 0)
+        return;
+    end_row(l);
+    owe_break(l, Break::line);
+    l.row_has_cell = false;
 }
 
 void
@@ -59,16 +68,18 @@ break_for_block(CleanLayout& l, const ElementEntry& element)
     owe_break(l, element.display == Display::separated && !nested_list ? Break::paragraph : Break::line);
 }
 
-// A table inside a table is text of its cell: its start and end tags only
-// part the words around them.
+// A table inside a table begins and ends a line; the cells of the row it
+// stands in that follow it begin afresh.
 bool
 nested_table_tag(CleanLayout& l, const TagToken& tag)
 {
     if (tag.element->action != Action::table || l.tables == 0 || (tag.closing && l.tables == 1))
         return false;
+    if (tag.closing)
+        end_row(l);
     l.tables += tag.closing ? -1 : 1;
-    if (!l.at_line_start)
-        l.owe_blank = true;
+    owe_break(l, Break::line);
+    l.row_has_cell = false;
     return true;
 }
 
@@ -162,10 +173,19 @@ end_cell(CleanLayout& l, const TagToken&)
 }
 
 bool
+end_row_tag(CleanLayout& l, const TagToken&)
+{
+    if (l.tables > 0)
+        end_row(l);
+    return true;
+}
+
+bool
 end_table(CleanLayout& l, const TagToken&)
 {
     if (l.tables == 0)
         return false;
+    end_row(l);
     l.tables = 0;
     l.owed_delimiters = 0;
     l.row_has_cell = false;
@@ -195,7 +215,7 @@ constexpr ActionRow kActions[] = {
     {Action::image, write_image, end_plainly},
     {Action::link, start_link, end_link_text},
     {Action::table, start_table, end_table},
-    {Action::row, start_row, end_plainly},
+    {Action::row, start_row, end_row_tag},
     {Action::cell, start_cell, end_cell},
 };
 
@@ -233,6 +253,8 @@ finish_layout(CleanLayout& l)
     end_held_sequence(l);
     if (l.in_title)
         write_title(l);
+    if (l.tables > 0)
+        end_row(l);
     end_link(l);
     if (l.wrote_text && !l.at_line_start)
         emit_char(kLf);

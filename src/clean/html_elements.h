@@ -19,7 +19,7 @@ enum class ContentModel : uint8_t {
     script,         // script data, with its escape states, never shown
     plaintext,      // the rest of the file is text
     counted,        // tags and text, never shown, up to the matching end tag
-    foreign,        // the same, but its tags are foreign content (svg)
+    foreign,        // tags are foreign content (svg, math)
 };
 
 // Where the element's box stands.  A table's rows and sections are
@@ -94,6 +94,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"fieldset", Display::block},
     {"figcaption", Display::block},
     {"figure", Display::separated},
+    {"font", Display::inline_box},
     {"footer", Display::block},
     {"form", Display::block},
     {"frameset", Display::block},
@@ -114,6 +115,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"li", Display::block, Action::list_item, ContentModel::markup, true},
     {"listing", Display::separated, Action::preformatted, ContentModel::markup, true},
     {"main", Display::block},
+    {"math", Display::inline_box, Action::none, ContentModel::foreign},
     {"menu", Display::separated, Action::unordered_list, ContentModel::markup, true},
     {"meta", Display::inline_box, Action::none, ContentModel::markup, true},
     {"nav", Display::block},
@@ -144,12 +146,15 @@ inline constexpr ElementEntry kElementTable[] = {
     {"tbody", Display::inline_box},
     {"td", Display::inline_box, Action::cell},
     {"template", Display::inline_box, Action::none, ContentModel::counted},
+    {"text", Display::block},
     {"textarea", Display::inline_box, Action::preformatted, ContentModel::rcdata},
+    {"textpath", Display::inline_box},
     {"tfoot", Display::inline_box},
     {"th", Display::inline_box, Action::cell},
     {"thead", Display::inline_box},
     {"title", Display::inline_box, Action::title, ContentModel::rcdata},
     {"tr", Display::inline_box, Action::row},
+    {"tspan", Display::inline_box},
     {"tt", Display::inline_box, Action::none, ContentModel::markup, true},
     {"u", Display::inline_box, Action::none, ContentModel::markup, true},
     {"ul", Display::separated, Action::unordered_list, ContentModel::markup, true},

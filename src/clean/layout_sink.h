@@ -33,6 +33,6 @@ struct LayoutSink {
             layout_tag(*layout, tag);
         return next;
     }
-    bool in_foreign_content() const { return in_svg(rules); }
+    bool in_foreign_content() const { return in_foreign(rules); }
     void end() { finish_layout(*layout); }
 };

@@ -60,6 +60,7 @@ begin_tag(TokenizerState& t, bool closing)
     t.kept_attribute = 0;
     t.tag.closing = closing;
     t.tag.self_closing = false;
+    t.tag.attributes = 0;
     clear_kept(t.tag.value);
     t.name = PackedName{};
     t.value = nullptr;
@@ -121,12 +122,32 @@ append_attribute_name(TokenizerState& t, const unsigned char* bytes, const unsig
     append_packed(&t.attribute, t.attribute_size, 8, bytes, end);
 }
 
+// The bit of TagToken::attributes of a packed attribute name, or 0.
+inline uint8_t
+attribute_bit(uint64_t name)
+{
+    static constexpr uint64_t kHidden = pack_name("hidden").low;
+    static constexpr uint64_t kOpen = pack_name("open").low;
+    static constexpr uint64_t kColor = pack_name("color").low;
+    static constexpr uint64_t kFace = pack_name("face").low;
+    static constexpr uint64_t kSize = pack_name("size").low;
+    if (name == kHidden)
+        return kHiddenAttribute;
+    if (name == kOpen)
+        return kOpenAttribute;
+    if (name == kColor || name == kFace || name == kSize)
+        return kFontStyleAttribute;
+    return 0;
+}
+
 // Decides where the value of the attribute just named goes.  The first of
 // two attributes of one name counts, as in HTML.
 inline void
 end_attribute_name(TokenizerState& t)
 {
     t.value = nullptr;
+    if (t.attribute_size <= 6) [[likely]]
+        t.tag.attributes |= attribute_bit(t.attribute);
     if (t.kept_attribute == 0 || t.attribute_size > 8 || t.attribute != t.kept_attribute || t.tag.value.present)
         return;
     t.tag.value.present = true;
@@ -215,8 +236,7 @@ before_attribute_name:
 attribute_name: {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsAttributeName>(p, end);
-    if (t.kept_attribute != 0)
-        append_attribute_name(t, name, p, end);
+    append_attribute_name(t, name, p, end);
     if (p == end)
         return go_to(t, S::attribute_name, p);
     end_attribute_name(t);

@@ -8,12 +8,21 @@
 #include "html_elements.h"
 #include "kept_text.h"
 
-// A tag: its element (nullptr for one the table does not know) and the
-// value of the attribute its row of the table keeps.
+// The attributes whose presence the tree builder's rules read, as bits.
+enum TagAttribute : uint8_t {
+    kHiddenAttribute = 1,        // hidden
+    kOpenAttribute = 2,          // open (of details)
+    kFontStyleAttribute = 4,     // color, face or size (of font)
+};
+
+// A tag: its element (nullptr for one the table does not know), the value
+// of the attribute its row of the table keeps, and which of the attributes
+// above it has.
 struct TagToken {
     const ElementEntry* element = nullptr;
     bool closing = false;
     bool self_closing = false;
+    uint8_t attributes = 0;
     KeptText value;
 };
 
