@@ -205,8 +205,11 @@ apply_foreign_rules(ContentRules& rules, const TagToken& tag)
     const ElementEntry* element = tag.element;
     if (tag.closing) {
         size_t at = find_open(rules, element, element, 0);
-        if (at == kNotOpen)
+        if (at == kNotOpen) {
+            close_summarised(rules.open);
+            rules.shows_text = current_element(rules.open).inside == Shown::all;
             return false;
+        }
         bool placed = rules.open.entries[at].tag_placed;
         pop_to(rules, at);
         return placed;
@@ -250,10 +253,6 @@ inline bool
 apply_start_tag_rules(ContentRules& rules, TagToken& tag, TextContent& next)
 {
     const ElementEntry* element = tag.element;
-    if (has_kind(element, kSvgOnlyElement)) {
-        tag.element = nullptr;
-        return rules.shows_text;
-    }
     close_implied(rules, element);
     next = content_after(*element);
     Shown parent = current_element(rules.open).inside;
@@ -283,6 +282,11 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
         if (!leaves_foreign(tag))
             return apply_foreign_rules(rules, tag);
         leave_foreign(rules);
+    }
+    // Outside svg, its text elements are elements HTML does not know.
+    if (has_kind(tag.element, kSvgOnlyElement)) {
+        tag.element = nullptr;
+        return rules.shows_text;
     }
     if (tag.closing)
         return apply_end_tag_rules(rules, tag);
