@@ -17,6 +17,8 @@ const RunOptions kClean{.clean_mode = 1};
 const RunOptions kCleanUrls{.keep_urls = 1, .clean_mode = 1};
 const RunOptions kCleanWrap20{.max_line_length = 20, .clean_mode = 1};
 const RunOptions kCleanTab{.table_delimiter = '\t', .clean_mode = 1};
+const RunOptions kCleanWrap10{.max_line_length = 10, .clean_mode = 1};
+const RunOptions kCleanWrap10Tab{.max_line_length = 10, .table_delimiter = '\t', .clean_mode = 1};
 
 TEST(CleanMarkup, WhatStartsATag)
 {
@@ -193,6 +195,45 @@ TEST(CleanLayout, Wrapping)
         {"<ul><li>one two three four five six</ul>", kCleanWrap20, "* one two three four\n  five six\n"},
         {"<dl><dd>aaaaaaaaaaaaaaaaaaaaaaaaa</dl>", kCleanWrap20, "  aaaaaaaaaaaaaaaaaa\n  aaaaaaa\n"},
     });
+}
+
+TEST(CleanLayout, NoLineOfBlanksAndNoBlankAtEitherEnd)
+{
+    check_clean_cases({
+        {"<p>&nbsp;</p>", kClean, ""},
+        {"<p>a</p><p>&nbsp;</p><p>&nbsp; &nbsp;</p><p>b</p>", kClean, "a\n\nb\n"},
+        {"a<br>&nbsp;<br>&#x2003;<br>b", kClean, "a\n\nb\n"},
+        {"<p>text&nbsp;</p>x&nbsp;&nbsp;<br>y", kClean, "text\n\nx\ny\n"},
+        {"<div>&nbsp;a&nbsp;</div>", kClean, "a\n"},
+        {"<table><tr><td>a&nbsp;<td>&nbsp;b</table>", kClean, "a;b\n"},
+        {"<ul><li>&nbsp;a</ul>", kClean, "* a\n"},
+        {"a&nbsp;<b>&nbsp;b</b>", kClean, "a  b\n"},
+        {"<pre>  a  \n \n&nbsp;b</pre>", kClean, "  a  \n \n b\n"},
+    });
+}
+
+TEST(CleanLayout, BlanksAtTheWrapPoint)
+{
+    check_clean_cases({
+        {"&nbsp;abcdefghij", kCleanWrap10, "abcdefghij\n"},
+        {"abcdefghij&nbsp;", kCleanWrap10, "abcdefghij\n"},
+        {"abcdefghi&nbsp;&nbsp;xy", kCleanWrap10, "abcdefghi\nxy\n"},
+        {"abcdefgh&nbsp;&nbsp;&nbsp;xy", kCleanWrap10, "abcdefgh\nxy\n"},
+        {"abcdefghij&nbsp;&nbsp;k", kCleanWrap10, "abcdefghij\nk\n"},
+        {"abc&nbsp;&nbsp;def gh", kCleanWrap10, "abc  def\ngh\n"},
+        {"abcd&nbsp;&nbsp;efghij", kCleanWrap10, "abcd\nefghij\n"},
+        {"<table><tr><td><td>abcdefghijk</table>", kCleanWrap10Tab, "\tabcdefghi\njk\n"},
+        {"<table><tr><td>abcdefghij<td>k</table>", kCleanWrap10Tab, "abcdefghij\nk\n"},
+        {"<table><tr><td>abcdefgh<td>ij kl</table>", kCleanWrap10Tab, "abcdefgh\nij kl\n"},
+    });
+}
+
+TEST(CleanLayout, PreformattedLinesBreakAtTheLineLength)
+{
+    Conversion c = convert_files({"<pre>0123456789 abcdefghi\tj  </pre>a b c d e f"}, kCleanWrap10, Scanner::fast);
+    ASSERT_EQ(c.outputs.size(), 1u);
+    EXPECT_EQ(visible(c.outputs[0]), visible(with_crlf("0123456789\n abcdefghi\n\tj  \n\na b c d e\nf\n")));
+    EXPECT_EQ(c.console_out, "Exceedingly long line encountered\nExceedingly long line encountered\n");
 }
 
 TEST(CleanLayout, WrappingWithoutABlankWarns)

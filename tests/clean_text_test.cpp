@@ -188,7 +188,9 @@ override_cases()
         // no-break spaces: blanks that do not collapse
         {"a&nbsp;&nbsp;b", kClean, "a  b\n"},
         {"a \xC2\xA0\xC2\xA0 b", kClean, "a    b\n"},
-        {"<p>&nbsp;&nbsp;x</p>", kClean, "  x\n"},
+        {"<p>&nbsp;&nbsp;x</p>", kClean, "x\n"},
+        // the pilcrow, a permalink mark in pages: nothing
+        {"<h2>Title<a href=#t>&para;</a></h2>x \xC2\xB6", kClean, "Title\n\nx\n"},
         // symbols of the list
         {"&euro;5 &trade; &larr; &rarr; &hellip;", kClean, "EUR5 (TM) <- -> ...\n"},
         {"\xE2\x82\xAC \xE2\x84\xA2 \xE2\x86\x90 \xE2\x86\x92 \xE2\x80\xA6", kClean, "EUR (TM) <- -> ...\n"},

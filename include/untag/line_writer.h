@@ -29,6 +29,8 @@ void emit_span(const unsigned char* text, size_t size);
 // Places a span that holds no newline into the pending line, a line at a
 // time, while wrapping is on.
 void place_line_text(const unsigned char* text, size_t size);
+// Breaks the pending line here, as a wrap breaks it, while wrapping is on.
+void break_pending_line();
 
 // Copies `size` bytes; short copies, the commonest, in a few loads and
 // stores of fixed size, which may overlap, and never past either end.

@@ -31,6 +31,12 @@ constexpr int16_t kMaxPendingLine = 254;
 constexpr size_t kPendingLineSize = 256;
 static_assert(kPendingLineSize % 64 == 0 && kPendingLineSize > kMaxPendingLine);
 
+// Where a full line is broken: at its last blank (the default); at its last
+// blank, with no line left empty, ending or beginning with a blank (the
+// clean mode's text); or at the line length exactly, every character kept
+// (the clean mode's preformatted text).
+enum class LineBreaks : uint8_t { at_blank, between_words, at_length };
+
 struct LineWriter {
     // `column` is the length, so a NUL byte is kept like any other.
     char pending_line[kPendingLineSize] = {};
@@ -38,4 +44,5 @@ struct LineWriter {
     // The blanks a line carried over by a break begins with, and which a
     // break never falls into: 0 but for the clean mode's indented boxes.
     int16_t indent = 0;
+    LineBreaks breaks = LineBreaks::at_blank;
 };

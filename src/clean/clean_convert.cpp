@@ -17,6 +17,7 @@ convert_clean_stream(TextInput& in)
     Tokenizer<LayoutSink> tokenizer;
     start_tokenizer(tokenizer, sink, run_options.keep_urls);
     line_writer.indent = 0;
+    line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
         return;

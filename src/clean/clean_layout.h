@@ -29,6 +29,7 @@ struct CleanLayout {
     bool at_line_start = true;     // the present line holds nothing yet
     bool last_line_empty = false;  // the last line written was an empty one
     bool owe_blank = false;        // collapsed white space before the next word
+    size_t hard_blanks = 0;        // hard blanks before the next word
     Break owed = Break::none;
     bool skip_newline = false;     // a line end right after <pre> is not text
     int16_t indent = 0;            // where new lines of the present box start

@@ -23,6 +23,7 @@ start_cell(CleanLayout& l, const TagToken&)
     l.row_has_cell = true;
     l.cell_is_empty = true;
     l.owe_blank = false;
+    l.hard_blanks = 0;
 }
 
 // The delimiters of empty cells at the end of a row that has text.
@@ -100,6 +101,7 @@ void
 start_preformatted(CleanLayout& l, const TagToken& tag)
 {
     ++l.preformatted;
+    line_writer.breaks = LineBreaks::at_length;
     // HTML drops a line end right after <pre>, <listing> and <textarea>;
     // after <xmp> and <plaintext> it is text.
     ContentModel content = tag.element->content;
@@ -155,6 +157,8 @@ end_preformatted(CleanLayout& l, const TagToken&)
 {
     if (l.preformatted > 0)
         --l.preformatted;
+    if (l.preformatted == 0)
+        line_writer.breaks = LineBreaks::between_words;
     return true;
 }
 
@@ -260,4 +264,5 @@ finish_layout(CleanLayout& l)
         emit_char(kLf);
     l.at_line_start = true;
     line_writer.indent = 0;
+    line_writer.breaks = LineBreaks::at_blank;
 }

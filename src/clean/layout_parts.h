@@ -25,6 +25,7 @@ owe_break(CleanLayout& l, Break wanted)
     if (wanted > l.owed)
         l.owed = wanted;
     l.owe_blank = false;
+    l.hard_blanks = 0;
     l.owed_delimiters = 0;
 }
 
@@ -34,17 +35,23 @@ void owe_line_end(CleanLayout& l);
 // Begins the text of a line: the breaks owed, then the delimiters owed
 // between table cells, which take the place of a blank.
 void begin_line_text(CleanLayout& l);
+// Writes the blanks owed before `next`, the text that follows them; where
+// hard blanks and the first word of `next` do not fit the line, the line is
+// broken instead, so that no line ends with blanks.
+void write_owed_blanks(CleanLayout& l, const unsigned char* next, size_t size);
 
-// Begins text.  The commonest case first: more text on a line that has
-// some, with no break owed.
+// Begins text, `next`.  The commonest case first: more text on a line that
+// has some, with no break owed.
 inline void
-begin_text(CleanLayout& l)
+begin_text(CleanLayout& l, const unsigned char* next = nullptr, size_t size = 0)
 {
     if (l.owed != Break::none || l.at_line_start || l.owed_delimiters > 0) [[unlikely]] {
         begin_line_text(l);
         return;
     }
-    if (l.owe_blank) {
+    if (l.hard_blanks > 0) [[unlikely]] {
+        write_owed_blanks(l, next, size);
+    } else if (l.owe_blank) {
         const unsigned char blank = ' ';
         emit_line_text(&blank, 1);
         l.owe_blank = false;
@@ -56,7 +63,7 @@ begin_text(CleanLayout& l)
 inline void
 put_words(CleanLayout& l, const unsigned char* text, size_t size)
 {
-    begin_text(l);
+    begin_text(l, text, size);
     emit_line_text(text, size);
 }
 

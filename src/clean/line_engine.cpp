@@ -42,10 +42,12 @@ pay_owed_breaks(CleanLayout& l)
             l.marker_size = 0;
         }
         l.owe_blank = false;
-    } else if (l.owe_blank) {
-        emit_char(' ');
+        l.hard_blanks = 0;
+    } else if (l.owe_blank || l.hard_blanks > 0) {
+        write_blanks(static_cast<int16_t>(std::min<size_t>(l.hard_blanks + l.owe_blank, kMaxPendingLine)));
     }
     l.owe_blank = false;
+    l.hard_blanks = 0;
     l.at_line_start = false;
     l.last_line_empty = false;
     l.wrote_text = true;
@@ -66,6 +68,27 @@ void
 owe_line_end(CleanLayout& l)
 {
     owe_break(l, l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph);
+}
+
+void
+write_owed_blanks(CleanLayout& l, const unsigned char* next, size_t size)
+{
+    size_t count = l.hard_blanks + (l.owe_blank ? 1 : 0);
+    l.hard_blanks = 0;
+    l.owe_blank = false;
+    size_t max = static_cast<size_t>(effective_line_length());
+    size_t column = static_cast<size_t>(line_writer.column);
+    if (max != 0 && count > 1 && line_writer.column > line_writer.indent) {
+        size_t word = 0;
+        while (word < size && next[word] != ' ')
+            ++word;
+        if (column + count + word > max) {
+            break_pending_line();
+            return;
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        emit_char(' ');
 }
 
 void

@@ -37,10 +37,18 @@ place_char(CleanLayout& l, char32_t cp)
     AsciiText ascii = ascii_text(cp);
     if (ascii.text.empty())
         return;
+    // A hard blank outside preformatted text waits for the next word: no
+    // line begins or ends with one.
     if (ascii.hard_blank) {
         l.skip_newline = false;
-        const unsigned char blank = ' ';
-        put_words(l, &blank, 1);
+        if (l.preformatted > 0) {
+            const unsigned char blank = ' ';
+            put_words(l, &blank, 1);
+        } else if (!l.at_line_start && l.owed == Break::none && !l.cell_is_empty) {
+            // A collapsed blank before it stays, as the next may follow it.
+            l.hard_blanks += l.owe_blank ? 2 : 1;
+            l.owe_blank = false;
+        }
         return;
     }
     unsigned char first = static_cast<unsigned char>(ascii.text.front());

@@ -44,6 +44,36 @@ indent_carried_line(int16_t max)
     return indent;
 }
 
+void
+warn_long_line()
+{
+    console_write(*output_file.host, "Exceedingly long line encountered\n");
+}
+
+// Where the line broken at the blank `at` ends: with LineBreaks::between_words
+// the blanks before the break go too.
+size_t
+end_before_break(const char* line, size_t at, size_t first)
+{
+    if (line_writer.breaks != LineBreaks::between_words)
+        return at;
+    while (at > first && (line[at - 1] == ' ' || line[at - 1] == kTab))
+        --at;
+    return at;
+}
+
+// The last blank of `line` from `first` on that the line can be broken
+// at, or `length`: with LineBreaks::between_words, one with a word before it.
+size_t
+find_break(const char* line, size_t first, size_t length, char blank)
+{
+    for (size_t i = length; i-- > first;) {
+        if (line[i] == blank && (line_writer.breaks != LineBreaks::between_words || end_before_break(line, i, first) > first))
+            return i;
+    }
+    return length;
+}
+
 // Breaks a full line before `ch` is appended: at its last space, failing that
 // at its last TAB, failing that anywhere, with the warning.  A break never
 // falls into the line's indentation.
@@ -54,38 +84,31 @@ break_full_line(int16_t max)
     char* line = w.pending_line;
     size_t length = static_cast<size_t>(w.column);
     size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
-    size_t at = length;
-    for (size_t i = length; i-- > first;) {
-        if (line[i] == ' ') {
-            at = i;
-            break;
-        }
-    }
+    size_t at = find_break(line, first, length, ' ');
+    if (at == length)
+        at = find_break(line, first, length, kTab);
     if (at == length) {
-        for (size_t i = length; i-- > first;) {
-            if (line[i] == kTab) {
-                at = i;
-                break;
-            }
-        }
-    }
-    if (at == length) {
-        console_write(*output_file.host, "Exceedingly long line encountered\n");
+        warn_long_line();
         write_line(length);
         w.column = static_cast<int16_t>(indent_carried_line(max));
         return;
     }
-    write_line(at);
+    write_line(end_before_break(line, at, first));
+    size_t from = at + 1;
+    if (w.breaks == LineBreaks::between_words) {
+        while (from < length && (line[from] == ' ' || line[from] == kTab))
+            ++from;
+    }
     // The carried-over text is shorter than the line; it moves within the
     // pending line, so a break needs no scratch space.
-    size_t carried = length - at - 1;
+    size_t carried = length - from;
     if (w.indent == 0) {
-        std::memmove(line, line + at + 1, carried);
+        std::memmove(line, line + from, carried);
         w.column = static_cast<int16_t>(carried);
         return;
     }
     char rest[kPendingLineSize];
-    std::memcpy(rest, line + at + 1, carried);
+    std::memcpy(rest, line + from, carried);
     // The break is past the indentation, so the two fit the line.
     size_t indent = indent_carried_line(max);
     std::memcpy(line + indent, rest, carried);
@@ -100,8 +123,18 @@ emit_wrapped(unsigned char ch, int16_t max)
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
-    if (is_blank(ch)) {
+    if (w.breaks == LineBreaks::at_length && ch != kLf) [[unlikely]] {
+        warn_long_line();
         write_line(static_cast<size_t>(w.column));
+        w.column = static_cast<int16_t>(indent_carried_line(max));
+        w.pending_line[w.column++] = static_cast<char>(ch);
+        return;
+    }
+    if (is_blank(ch)) {
+        size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
+        size_t end = ch == kLf ? static_cast<size_t>(w.column)
+                               : end_before_break(w.pending_line, static_cast<size_t>(w.column), first);
+        write_line(end);
         w.column = ch == kLf ? 0 : static_cast<int16_t>(indent_carried_line(max));
         return;
     }
@@ -160,6 +193,15 @@ place_line_text(const unsigned char* text, size_t size)
         text += room + 1;
         size -= room + 1;
     }
+}
+
+void
+break_pending_line()
+{
+    LineWriter& w = line_writer;
+    size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
+    write_line(end_before_break(w.pending_line, static_cast<size_t>(w.column), first));
+    w.column = static_cast<int16_t>(indent_carried_line(effective_line_length()));
 }
 
 void
