@@ -69,13 +69,14 @@ inline constexpr const ElementEntry* kDetails = find_element("details");
 inline constexpr const ElementEntry* kSummary = find_element("summary");
 inline constexpr const ElementEntry* kAddress = find_element("address");
 inline constexpr const ElementEntry* kDiv = find_element("div");
+inline constexpr const ElementEntry* kBody = find_element("body");
 
 inline constexpr size_t kNotOpen = static_cast<size_t>(-1);
 
 inline void
 pop_to(ContentRules& rules, size_t depth)
 {
-    rules.open.depth = depth;
+    pop_elements(rules.open, depth);
     rules.shows_text = current_element(rules.open).inside == Shown::all;
 }
 
@@ -83,9 +84,11 @@ pop_to(ContentRules& rules, size_t depth)
 // further than an element of kind `stop` (one that is `a` or `b` ends the
 // search found); kNotOpen when it is not open there.
 inline size_t
-find_open(const ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint8_t stop)
+find_open(const ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint16_t stop)
 {
     const OpenElements& s = rules.open;
+    if (!is_open(s, a) && !is_open(s, b)) [[likely]]
+        return kNotOpen;
     for (size_t i = s.depth; i-- > 0;) {
         const ElementEntry* element = s.entries[i].element;
         if (element == a || element == b)
@@ -97,7 +100,7 @@ find_open(const ContentRules& rules, const ElementEntry* a, const ElementEntry* 
 }
 
 inline void
-close_open(ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint8_t stop)
+close_open(ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint16_t stop)
 {
     size_t at = find_open(rules, a, b, stop);
     if (at != kNotOpen)
@@ -110,6 +113,8 @@ inline void
 close_list_item(ContentRules& rules, const ElementEntry* a, const ElementEntry* b)
 {
     const OpenElements& s = rules.open;
+    if (!is_open(s, a) && !is_open(s, b))
+        return;
     for (size_t i = s.depth; i-- > 0;) {
         const ElementEntry* element = s.entries[i].element;
         if (element == a || element == b) {
@@ -132,28 +137,40 @@ close_current(ContentRules& rules, const ElementEntry* element)
 inline void
 close_implied(ContentRules& rules, const ElementEntry* element)
 {
-    if (has_kind(element, kClosesP))
+    if (has_kind(element, kClosesP) && is_open(rules.open, kP))
         close_open(rules, kP, kP, kScopeElement);
-    if (element == kLi)
+    switch (kImpliedEnds[element_row(element)]) {
+    case ImpliedEnds::none:
+        return;
+    case ImpliedEnds::list_item:
         close_list_item(rules, kLi, kLi);
-    else if (element == kDd || element == kDt)
+        return;
+    case ImpliedEnds::definition:
         close_list_item(rules, kDd, kDt);
-    else if (element == kTd || element == kTh || element == kTr || element == kTbody || element == kThead ||
-             element == kTfoot) {
-        close_open(rules, kTd, kTh, kScopeElement);
-        if (element != kTd && element != kTh)
-            close_open(rules, kTr, kTr, kScopeElement);
-        if (element == kTbody || element == kThead || element == kTfoot) {
-            close_open(rules, kTbody, kThead, kScopeElement);
-            close_open(rules, kTfoot, kTfoot, kScopeElement);
-        }
-    } else if (element == kOption) {
+        return;
+    case ImpliedEnds::table_section:
+        close_open(rules, kTd, kTh, kTableScope);
+        close_open(rules, kTr, kTr, kTableScope);
+        close_open(rules, kTbody, kThead, kTableScope);
+        close_open(rules, kTfoot, kTfoot, kTableScope);
+        return;
+    case ImpliedEnds::row:
+        close_open(rules, kTd, kTh, kTableScope);
+        close_open(rules, kTr, kTr, kTableScope);
+        return;
+    case ImpliedEnds::cell:
+        close_open(rules, kTd, kTh, kTableScope);
+        return;
+    case ImpliedEnds::option:
         close_current(rules, kOption);
-    } else if (element == kOptgroup) {
+        return;
+    case ImpliedEnds::option_group:
         close_current(rules, kOption);
         close_current(rules, kOptgroup);
-    } else if (element == kA) {
+        return;
+    case ImpliedEnds::link:
         close_open(rules, kA, kA, kScopeElement);
+        return;
     }
 }
 
@@ -198,6 +215,23 @@ leave_foreign(ContentRules& rules)
     pop_to(rules, depth);
 }
 
+// Whether an end tag in svg or math content ends it: that of an element
+// open around it, or, as phrase elements are not kept open, one of HTML's
+// own elements that svg and math do not share.
+inline bool
+ends_foreign(const ContentRules& rules, const TagToken& tag)
+{
+    const ElementEntry* element = tag.element;
+    if (!tag.closing)
+        return leaves_foreign(tag);
+    if (leaves_foreign(tag))
+        return true;
+    size_t at = find_open(rules, element, element, 0);
+    if (at != kNotOpen)
+        return !rules.open.entries[at].foreign;
+    return !has_kind(element, kForeignName);
+}
+
 // A tag in svg or math content: only the text elements of svg are placed.
 inline bool
 apply_foreign_rules(ContentRules& rules, const TagToken& tag)
@@ -236,8 +270,13 @@ apply_end_tag_rules(ContentRules& rules, TagToken& tag)
         tag.closing = false;
         return rules.shows_text;
     }
-    // A phrase element's end tag does not reach past a block.
-    uint8_t stop = has_kind(element, kClosesP | kScopeElement) ? kScopeElement : kScopeElement | kClosesP;
+    // A table's parts end in table scope, </body> ends all, and a phrase
+    // element's end tag does not reach past a block.
+    uint16_t stop = has_kind(element, kClosesP | kScopeElement) ? kScopeElement : kScopeElement | kClosesP;
+    if (has_kind(element, kTablePart))
+        stop = kTableScope;
+    else if (element == kBody)
+        stop = 0;
     size_t at = find_open(rules, element, element, stop);
     if (at == kNotOpen) {
         close_summarised(rules.open);
@@ -260,7 +299,9 @@ apply_start_tag_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     bool placed = (tag.attributes & kHiddenAttribute) == 0 &&
                   (parent == Shown::all || (parent == Shown::summary_alone && element == kSummary));
     bool foreign = element->content == ContentModel::foreign;
-    if (!has_kind(element, kVoidElement) && !(foreign && tag.self_closing)) {
+    // A second <body> adds nothing to the open elements, as in HTML.
+    bool second_body = element == kBody && is_open(rules.open, kBody);
+    if (!has_kind(element, kVoidElement) && !(foreign && tag.self_closing) && !second_body) {
         push_element(rules.open, {element, inside, foreign, placed});
         rules.shows_text = inside == Shown::all;
     }
@@ -279,7 +320,7 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     if (tag.element == nullptr)
         return rules.shows_text;
     if (in_foreign(rules)) [[unlikely]] {
-        if (!leaves_foreign(tag))
+        if (!ends_foreign(rules, tag))
             return apply_foreign_rules(rules, tag);
         leave_foreign(rules);
     }
@@ -288,7 +329,29 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
         tag.element = nullptr;
         return rules.shows_text;
     }
-    if (tag.closing)
+    // The commonest tags first.  A phrase element whose parent shows its
+    // text is shown and ends nothing: it is not kept on the stack, and its
+    // end tag, with none of its name open, is placed as it stands.
+    OpenElements& open = rules.open;
+    uint16_t kinds = kElementKinds[element_row(tag.element)];
+    bool phrase = (kinds & kStartRules) == 0;
+    if (tag.closing) {
+        if (phrase && !is_open(open, tag.element)) [[likely]]
+            return rules.shows_text;
+        // The end tag of the current element.
+        if (open.depth > 0 && open.entries[open.depth - 1].element == tag.element) [[likely]] {
+            bool placed = open.entries[open.depth - 1].tag_placed;
+            pop_to(rules, open.depth - 1);
+            return placed;
+        }
         return apply_end_tag_rules(rules, tag);
+    }
+    if ((tag.attributes & kHiddenAttribute) == 0 && rules.shows_text) [[likely]] {
+        if (phrase)
+            return true;
+        // A void element that ends nothing: <br>, <img>.
+        if ((kinds & (kVoidElement | kClosesP)) == kVoidElement)
+            return true;
+    }
     return apply_start_tag_rules(rules, tag, next);
 }

@@ -140,6 +140,18 @@ attribute_bit(uint64_t name)
     return 0;
 }
 
+// Whether a whole attribute name may be one that attribute_bit knows:
+// most names are told apart by their size and first letter alone.
+inline bool
+may_name_rule_attribute(const unsigned char* name, const unsigned char* end)
+{
+    size_t size = static_cast<size_t>(end - name);
+    if (size < 4 || size > 6)
+        return false;
+    unsigned char first = lower_ascii(*name);
+    return first == 'h' || first == 'o' || first == 'c' || first == 'f' || first == 's';
+}
+
 // Decides where the value of the attribute just named goes.  The first of
 // two attributes of one name counts, as in HTML.
 inline void
@@ -236,7 +248,8 @@ before_attribute_name:
 attribute_name: {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsAttributeName>(p, end);
-    append_attribute_name(t, name, p, end);
+    if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p))
+        append_attribute_name(t, name, p, end);
     if (p == end)
         return go_to(t, S::attribute_name, p);
     end_attribute_name(t);
