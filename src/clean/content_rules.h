@@ -352,6 +352,13 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
         // A void element that ends nothing: <br>, <img>.
         if ((kinds & (kVoidElement | kClosesP)) == kVoidElement)
             return true;
+        if ((kinds & kPlainStart) != 0) {
+            close_implied(rules, tag.element);
+            if (rules.shows_text) [[likely]] {
+                push_element(open, {tag.element, Shown::all, false, true});
+                return true;
+            }
+        }
     }
     return apply_start_tag_rules(rules, tag, next);
 }

@@ -110,6 +110,8 @@ enum ElementKind : uint16_t {
     kStartRules = 128,    // a start tag the tree builder acts on: a phrase
                           // element without it is kept only when hidden
     kForeignName = 256,   // also the name of an svg or math element
+    kPlainStart = 512,    // shown where its parent is: ends what HTML says
+                          // and is pushed, nothing more
 };
 
 inline constexpr std::string_view kVoidElements[] = {"br", "embed", "hr", "img", "meta"};
@@ -126,6 +128,8 @@ inline constexpr std::string_view kStartRuleElements[] = {
     "tbody", "td", "template", "tfoot", "th", "thead", "tr"};
 inline constexpr std::string_view kForeignNames[] = {"a", "font", "math", "script", "style", "svg",
                                                     "text", "textpath", "title", "tspan"};
+// The elements whose start tag changes what is shown of their content.
+inline constexpr std::string_view kShownByRule[] = {"body", "details", "math", "summary", "svg", "template"};
 inline constexpr std::string_view kTableScopeElements[] = {"table", "template"};
 inline constexpr std::string_view kTableParts[] = {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"};
 
@@ -149,7 +153,11 @@ make_element_kinds()
         if ((kinds[row] & (kVoidElement | kClosesP | kSvgOnlyElement)) != 0 ||
             kElementTable[row].content != ContentModel::markup)
             kinds[row] |= kStartRules;
+        if ((kinds[row] & (kVoidElement | kSvgOnlyElement)) == 0 && kElementTable[row].content == ContentModel::markup)
+            kinds[row] |= kPlainStart;
     }
+    for (std::string_view name : kShownByRule)
+        kinds[element_row(find_element(name))] &= static_cast<uint16_t>(~kPlainStart);
     return kinds;
 }
 

@@ -158,7 +158,7 @@ inline void
 end_attribute_name(TokenizerState& t)
 {
     t.value = nullptr;
-    if (t.attribute_size <= 6) [[likely]]
+    if (t.attribute_size - 4 <= 2) [[unlikely]]
         t.tag.attributes |= attribute_bit(t.attribute);
     if (t.kept_attribute == 0 || t.attribute_size > 8 || t.attribute != t.kept_attribute || t.tag.value.present)
         return;
