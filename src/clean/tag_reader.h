@@ -141,15 +141,17 @@ attribute_bit(uint64_t name)
 }
 
 // Whether a whole attribute name may be one that attribute_bit knows:
-// most names are told apart by their size and first letter alone.
+// most names (class, href, style, id) are told apart by their size and
+// first two letters alone.
 inline bool
 may_name_rule_attribute(const unsigned char* name, const unsigned char* end)
 {
     size_t size = static_cast<size_t>(end - name);
     if (size < 4 || size > 6)
         return false;
-    unsigned char first = lower_ascii(*name);
-    return first == 'h' || first == 'o' || first == 'c' || first == 'f' || first == 's';
+    unsigned pair = static_cast<unsigned>(lower_ascii(name[0])) << 8 | lower_ascii(name[1]);
+    return pair == ('h' << 8 | 'i') || pair == ('o' << 8 | 'p') || pair == ('c' << 8 | 'o') ||
+           pair == ('f' << 8 | 'a') || pair == ('s' << 8 | 'i');
 }
 
 // Decides where the value of the attribute just named goes.  The first of
