@@ -14,8 +14,20 @@
 
 struct ContentRules {
     OpenElements open;
-    bool shows_text = true;  // the current element shows its text
+    // Of the current element: whether it shows its text, and whether it
+    // is svg or math content.
+    bool shows_text = true;
+    bool foreign = false;
 };
+
+// Takes what the current element is after the stack changed.
+inline void
+take_current(ContentRules& rules)
+{
+    const OpenElement& current = current_element(rules.open);
+    rules.shows_text = current.inside == Shown::all;
+    rules.foreign = current.foreign;
+}
 
 inline bool
 hides_content(const ContentRules& rules)
@@ -26,7 +38,7 @@ hides_content(const ContentRules& rules)
 inline bool
 in_foreign(const ContentRules& rules)
 {
-    return current_element(rules.open).foreign;
+    return rules.foreign;
 }
 
 // How the text after a start tag of `element` is read.
@@ -77,7 +89,7 @@ inline void
 pop_to(ContentRules& rules, size_t depth)
 {
     pop_elements(rules.open, depth);
-    rules.shows_text = current_element(rules.open).inside == Shown::all;
+    take_current(rules);
 }
 
 // Where the innermost open element among `a` and `b` is, searching no
@@ -241,7 +253,7 @@ apply_foreign_rules(ContentRules& rules, const TagToken& tag)
         size_t at = find_open(rules, element, element, 0);
         if (at == kNotOpen) {
             close_summarised(rules.open);
-            rules.shows_text = current_element(rules.open).inside == Shown::all;
+            take_current(rules);
             return false;
         }
         bool placed = rules.open.entries[at].tag_placed;
@@ -256,7 +268,7 @@ apply_foreign_rules(ContentRules& rules, const TagToken& tag)
         if (element == kSvg && parent != Shown::nothing)
             inside = Shown::svg_text;
         push_element(rules.open, {element, inside, true, placed});
-        rules.shows_text = inside == Shown::all;
+        take_current(rules);
     }
     return placed;
 }
@@ -280,7 +292,7 @@ apply_end_tag_rules(ContentRules& rules, TagToken& tag)
     size_t at = find_open(rules, element, element, stop);
     if (at == kNotOpen) {
         close_summarised(rules.open);
-        rules.shows_text = current_element(rules.open).inside == Shown::all;
+        take_current(rules);
         return rules.shows_text;
     }
     bool placed = rules.open.entries[at].tag_placed;
@@ -303,7 +315,7 @@ apply_start_tag_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     bool second_body = element == kBody && is_open(rules.open, kBody);
     if (!has_kind(element, kVoidElement) && !(foreign && tag.self_closing) && !second_body) {
         push_element(rules.open, {element, inside, foreign, placed});
-        rules.shows_text = inside == Shown::all;
+        take_current(rules);
     }
     return placed;
 }

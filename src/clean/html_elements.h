@@ -57,7 +57,8 @@ enum class KeptAttribute : uint8_t { none, href, alt, start };
 
 inline constexpr std::string_view kKeptAttributeNames[] = {"", "href", "alt", "start"};
 
-struct ElementEntry {
+// 32 bytes, so that a row's index is its offset shifted.
+struct alignas(32) ElementEntry {
     std::string_view name;
     Display display;
     Action action = Action::none;
