@@ -109,6 +109,26 @@ TEST_F(Clean, EachFileOfARunStartsAfresh)
     EXPECT_EQ(read_file("b.txt"), "b\r\n* c(C) d\r\n\r\n  e\r\n");
 }
 
+// What a browser shows of icons, tables, details, hidden elements and
+// blanks, and a preformatted line broken at the line length with its
+// warning.
+TEST_F(Clean, ShowsWhatABrowserShows)
+{
+    write_input("nav.htm",
+                "<a href=\"/\"><svg class=\"icon\"><use href=\"#home\"></a>Home</a> | <a href=\"/about\">About us</a>"
+                "<svg><text>Diagram</text><title>t</title></svg>"
+                "<table><tr><td>1<td><td>3<tr><td>a<td></table>"
+                "<details><summary>More</summary>hidden</details><ul><li>a<li hidden>b<li>c</ul>"
+                "<p>&nbsp;</p><p>&nbsp;x&nbsp;</p><h2>Title<a href=#t>\xC2\xB6</a></h2>"
+                "<pre>0123456789ab</pre>");
+    RunResult r = run({"nav.htm", "/clean", "/len=10"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "working...Exceedingly long line encountered\n\nCreated ascii file nav.txt\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("nav.txt"), "Home |\r\nAbout us\r\nDiagram\r\n\r\n1;;3\r\na;\r\n\r\nMore\r\n\r\n* a\r\n* c\r\n\r\n"
+                                     "x\r\n\r\nTitle\r\n\r\n0123456789\r\nab\r\n");
+}
+
 TEST_F(Clean, TheExactModeOfThePageIsUnchanged)
 {
     write_input("page.htm", kPage);
