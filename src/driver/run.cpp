@@ -6,6 +6,7 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
+#include "untag/record_stream.h"
 #include "untag/run_end.h"
 #include "untag/run_state.h"
 
@@ -317,6 +318,31 @@ derive_output_name(const char* input_path)
 
 namespace {
 
+// --records among the arguments: standard output carries the records
+// alone, from before the options, whose warnings then go to the error
+// stream.
+bool
+asks_for_records(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--records") == 0)
+            return true;
+    }
+    return false;
+}
+
+// A record stream has no file specification and no output folder.
+void
+check_record_arguments(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (is_filespec_argument(argv[i]))
+            report_error("--records takes no filespec:", argv[i]);
+    }
+    if (!run_state.output_folder.empty())
+        report_error("--records takes no output folder", nullptr);
+}
+
 // The run up to its last match; its exit status.
 int
 convert_matches(int argc, char** argv)
@@ -327,14 +353,20 @@ convert_matches(int argc, char** argv)
     run_state.host->take_signals();
     if (!open_closed_standard_streams())
         report_error("Can't open file", null_device());
+    run_state.records = asks_for_records(argc, argv);
+    run_state.console_on_error_stream = run_state.records;
     std::vector<std::string> filespecs;
-    if (argc > 1)
+    if (argc > 1 && !run_state.records)
         filespecs = take_filespecs_from_arguments(argc, argv);
     // Before the options, whose warnings then go to the error stream.
     give_standard_output_to_text(filespecs);
     for (int i = 1; i < argc; ++i) {
         if (!is_filespec_argument(argv[i]) && !parse_long_option(argv[i]))
             parse_command_line_option(argv[i] + 1);
+    }
+    if (run_state.records) {
+        check_record_arguments(argc, argv);
+        return convert_records();
     }
     if (argc <= 1)
         filespecs.push_back(take_filespec_from_prompt());
