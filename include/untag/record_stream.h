@@ -38,6 +38,8 @@ struct RecordReader : ByteSource {
     HostFile file = kNoFile;
     unsigned char* next = nullptr;
     unsigned char* end = nullptr;
+    // The first LF at or after `next`, or `end`; nullptr once unknown.
+    unsigned char* line_end = nullptr;
     bool input_done = false;
     bool read_failed = false;
     Reason failure;

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "untag/record_stream.h"
 
 namespace {
@@ -27,6 +31,30 @@ make_escape_table()
 
 constexpr std::array<int, 256> kEscapes = make_escape_table();
 
+// Copies the bytes of `from` up to its first backslash, at most `size`,
+// into `to`, which takes `size` bytes; how many.  Scans and copies in one
+// pass.
+size_t
+copy_to_backslash(const unsigned char* from, size_t size, unsigned char* to)
+{
+    size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (size - done >= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), block);
+        if (mask != 0)
+            return done + static_cast<size_t>(__builtin_ctz(mask));
+        done += 16;
+    }
+#endif
+    const void* found = std::memchr(from + done, kBackslash, size - done);
+    size_t n = found != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(found) - from) : size;
+    std::memcpy(to + done, from + done, n - done);
+    return n;
+}
+
 // More raw bytes in the buffer; false at the end of the input or when a
 // read fails.  Only called once every byte of the buffer is used.
 bool
@@ -45,6 +73,7 @@ refill(RecordReader& r)
     }
     r.next = r.buffer.get();
     r.end = r.next + n;
+    r.line_end = nullptr;
     return true;
 }
 
@@ -77,7 +106,7 @@ skip_line(RecordReader& r)
 
 // Decodes the escape whose backslash has just been read; -1 when the
 // escape is unknown or the line ends after the backslash (the fault set,
-// the bytes after it left unread).
+// the byte after it left unread).
 int
 take_escape(RecordReader& r)
 {
@@ -85,14 +114,17 @@ take_escape(RecordReader& r)
         set_fault(r, RecordFault::backslash_ends_line);
         return -1;
     }
-    unsigned char after = *r.next++;
+    unsigned char after = *r.next;
     int decoded = kEscapes[after];
-    if (decoded < 0) {
-        if (r.fault == RecordFault::none)
-            r.fault_byte = after;
-        set_fault(r, RecordFault::unknown_escape);
+    if (decoded >= 0) {
+        ++r.next;
+        return decoded;
     }
-    return decoded;
+    // The byte after the backslash stays unread: a key keeps it.
+    if (r.fault == RecordFault::none)
+        r.fault_byte = after;
+    set_fault(r, RecordFault::unknown_escape);
+    return -1;
 }
 
 void
@@ -112,6 +144,7 @@ open_record_reader(RecordReader& reader, DosHost& host, HostFile file)
     reader.host = &host;
     reader.file = file;
     reader.next = reader.end = reader.buffer.get();
+    reader.line_end = nullptr;
     reader.input_done = reader.read_failed = false;
     reader.failure = Reason{};
     reader.line = 0;
@@ -166,26 +199,28 @@ RecordReader::read_bytes(unsigned char* data, size_t size)
             r.in_page = false;
             break;
         }
-        size_t n = static_cast<size_t>(r.end - r.next);
+        // The plain bytes up to the line's end or the next escape.  The
+        // line's end is looked for once per buffer, not once per escape.
+        if (r.line_end == nullptr || r.line_end < r.next) {
+            void* lf = std::memchr(r.next, kLf, static_cast<size_t>(r.end - r.next));
+            r.line_end = lf != nullptr ? static_cast<unsigned char*>(lf) : r.end;
+        }
+        bool at_lf = r.line_end != r.end;
+        size_t n = static_cast<size_t>(r.line_end - r.next);
         size_t room = static_cast<size_t>(to_end - to);
-        if (n > room)
+        if (n > room) {
             n = room;
-        // The plain bytes up to the line's end or the next escape.
-        const void* lf = std::memchr(r.next, kLf, n);
-        if (lf != nullptr)
-            n = static_cast<size_t>(static_cast<const unsigned char*>(lf) - r.next);
-        const void* backslash = std::memchr(r.next, kBackslash, n);
-        if (backslash != nullptr)
-            n = static_cast<size_t>(static_cast<const unsigned char*>(backslash) - r.next);
-        std::memcpy(to, r.next, n);
-        to += n;
-        r.next += n;
-        if (backslash != nullptr) {
+            at_lf = false;
+        }
+        size_t plain = copy_to_backslash(r.next, n, to);
+        to += plain;
+        r.next += plain;
+        if (plain != n) {
             ++r.next;
             int decoded = take_escape(r);
             if (decoded >= 0)
                 *to++ = static_cast<unsigned char>(decoded);
-        } else if (lf != nullptr) {
+        } else if (at_lf) {
             ++r.next;
             r.in_page = false;
         }

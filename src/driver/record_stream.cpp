@@ -30,6 +30,7 @@ convert_record_page(RecordRun& run)
     clear_record_text(run.text);
     open_source_input(run.page, run.reader);
     open_sink_output(output_file, run.text);
+    output_file.lf_line_ends = run_options.lf_line_ends != 0;
     RecordStatus status = RecordStatus::ok;
     try {
         convert_open_file(run.page);

@@ -108,25 +108,30 @@ escape_record_bytes(const unsigned char* data, size_t size, unsigned char* to)
     const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
     const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 16) {
+    // A block with escaped bytes goes in 16-byte copies between them, each
+    // copy reading at most 16 bytes past the block: the loop keeps 32
+    // bytes before the end.
+    while (end - p >= 32) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i special = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmpeq_epi8(block, tab)),
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
                          _mm_cmpeq_epi8(block, zero)));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
-        if (mask == 0) {
-            p += 16;
-            to += 16;
-            continue;
+        size_t done = 0;
+        while (mask != 0) {
+            size_t at = static_cast<size_t>(__builtin_ctz(mask));
+            std::memcpy(to, p + done, 16);
+            to += at - done;
+            to[0] = '\\';
+            to[1] = kEscapeLetters[p[at]];
+            to += 2;
+            done = at + 1;
+            mask &= mask - 1;
         }
-        // The plain bytes before the first escaped one are in place.
-        size_t at = static_cast<size_t>(__builtin_ctz(mask));
-        to += at;
-        p += at;
-        *to++ = '\\';
-        *to++ = kEscapeLetters[*p++];
+        std::memcpy(to, p + done, 16);
+        to += 16 - done;
+        p += 16;
     }
 #endif
     for (; p != end; ++p) {
