@@ -10,3 +10,4 @@ int fuzz_options_input(const uint8_t* data, size_t size);
 int fuzz_paths_input(const uint8_t* data, size_t size);
 int fuzz_stamps_input(const uint8_t* data, size_t size);
 int fuzz_clean_input(const uint8_t* data, size_t size);
+int fuzz_records_input(const uint8_t* data, size_t size);

@@ -39,6 +39,7 @@ const FuzzTarget kTargets[] = {
     {"fuzz_paths", fuzz_paths_input},
     {"fuzz_stamps", fuzz_stamps_input},
     {"fuzz_clean", fuzz_clean_input},
+    {"fuzz_records", fuzz_records_input},
 };
 
 std::vector<std::string>

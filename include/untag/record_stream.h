@@ -98,6 +98,10 @@ void clear_record_text(RecordText& text);
 void write_record_line(TextOutput& out, const std::string& key, RecordStatus status, RecordText& text,
                        bool with_text);
 
+// Converts every record of `reader` into `lines`, an open stream; 1 when
+// any record failed, 0 otherwise.  A failed write of `lines` or read of the
+// input ends the run.
+int convert_record_stream(RecordReader& reader, TextOutput& lines);
 // Converts the record stream of the run's standard input to its standard
 // output; the exit status: 1 when any record failed.
 int convert_records();

@@ -13,10 +13,12 @@ namespace {
 
 // What one run of records works with, made once.
 struct RecordRun {
-    RecordReader reader;
+    RecordRun(RecordReader& r, TextOutput& l) : reader(r), lines(l) {}
+
+    RecordReader& reader;
+    TextOutput& lines;
     RecordText text;
     TextInput page;
-    TextOutput lines;
 };
 
 // Converts the page of the present record into `run.text`; its status.
@@ -74,41 +76,49 @@ failure_text(RecordStatus status, const RecordRun& run)
 }  // namespace
 
 int
-convert_records()
+convert_record_stream(RecordReader& reader, TextOutput& lines)
 {
-    DosHost& host = *run_state.host;
-    auto run = std::make_unique<RecordRun>();
-    if (!open_standard_output(run->lines, host))
-        report_error("Can't open output file", "-", run->lines.failure);
-    HostFile input = host.standard_input();
-    if (input == kNoFile)
-        report_error("Can't open file", "-");
-    open_record_reader(run->reader, host, input);
-
+    auto run = std::make_unique<RecordRun>(reader, lines);
     bool any_failed = false;
-    while (begin_record(run->reader)) {
+    while (begin_record(reader)) {
         RecordStatus status = RecordStatus::ok;
-        if (run->reader.fault == RecordFault::none)
+        if (reader.fault == RecordFault::none)
             status = convert_record_page(*run);
-        finish_record(run->reader);
-        if (run->reader.read_failed)
+        finish_record(reader);
+        if (reader.read_failed)
             status = RecordStatus::read_error;
-        else if (run->reader.fault != RecordFault::none)
+        else if (reader.fault != RecordFault::none)
             status = RecordStatus::bad_record;
         bool with_text = status == RecordStatus::ok || status == RecordStatus::bad_ampersand;
-        write_record_line(run->lines, run->reader.key, status, run->text, with_text);
+        write_record_line(lines, reader.key, status, run->text, with_text);
         if (status != RecordStatus::ok) {
             write_record_error(*run, status, failure_text(status, *run));
             any_failed = true;
         }
-        if (run->lines.bad)
-            report_error("possible error occurred", nullptr, run->lines.failure);
+        if (lines.bad)
+            report_error("possible error occurred", nullptr, lines.failure);
         if (status == RecordStatus::read_error)
             break;
     }
-    if (run->reader.read_failed)
-        report_error("possible error occurred", nullptr, run->reader.failure);
-    if (!close_output(run->lines) || run->lines.bad)
-        report_error("possible error occurred", nullptr, run->lines.failure);
+    if (reader.read_failed)
+        report_error("possible error occurred", nullptr, reader.failure);
     return any_failed ? 1 : 0;
+}
+
+int
+convert_records()
+{
+    DosHost& host = *run_state.host;
+    auto lines = std::make_unique<TextOutput>();
+    if (!open_standard_output(*lines, host))
+        report_error("Can't open output file", "-", lines->failure);
+    HostFile input = host.standard_input();
+    if (input == kNoFile)
+        report_error("Can't open file", "-");
+    auto reader = std::make_unique<RecordReader>();
+    open_record_reader(*reader, host, input);
+    int status = convert_record_stream(*reader, *lines);
+    if (!close_output(*lines) || lines->bad)
+        report_error("possible error occurred", nullptr, lines->failure);
+    return status;
 }
