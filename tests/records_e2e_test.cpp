@@ -5,6 +5,9 @@
 // standard output, and the arguments it refuses.
 #include "e2e_harness.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,33 @@ TEST_F(Records, TypedAtThePromptItIsAnIgnoredOption)
     RunResult result = run({}, "page.htm --records\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read_file("page.txt"), "typed\r\n");
+}
+
+
+// The WARC reader of examples/ on its WARC file, made by wget from the
+// example pages: each record's text is its page's, converted alone.
+TEST_F(Records, WarcExampleGivesEachPageItsOwnText)
+{
+    if (std::system("python3 -c '' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string source = UNTAG_SOURCE_DIR;
+    const std::string records_file = dir + "/pages.rec";
+    std::string command = "python3 '" + source + "/examples/warc_records.py' '" + source +
+                          "/examples/pages.warc.gz' > '" + records_file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(records_file, std::ios::binary);
+    std::stringstream input;
+    input << in.rdbuf();
+    std::string expected;
+    for (const char* name : {"links", "table", "entities", "listing"}) {
+        std::ifstream page(source + "/examples/" + name + ".htm", std::ios::binary);
+        std::stringstream bytes;
+        bytes << page.rdbuf();
+        expected += output_line(std::string("http://127.0.0.1:8765/") + name + ".htm", "ok", alone(bytes.str(), {"--clean"}));
+    }
+    RunResult result = records(input.str(), {"--clean"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
 }
 
 }  // namespace
