@@ -43,12 +43,12 @@ scanner_name(Scanner scanner)
 
 // Converts one open file of the run with the bulk scan or the reference.
 inline bool
-convert_with(Scanner scanner, TextInput& in)
+convert_with(DosHost& host, Scanner scanner, TextInput& in)
 {
     if (scanner == Scanner::by_char)
-        return convert_open_file(in, ScanKind::by_char);
+        return convert_open_file(host, in, ScanKind::by_char);
     allow_avx2_scan(scanner == Scanner::fast);
-    bool complete = convert_open_file(in);
+    bool complete = convert_open_file(host, in);
     allow_avx2_scan(true);
     return complete;
 }
@@ -112,7 +112,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
             open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
             open_fake_output(host, output_file, output_name);
             result.outputs.emplace_back();
-            convert_with(scanner, *input);
+            convert_with(host, scanner, *input);
             result.outputs.back() = host.bytes_of(output_name);
             result.input_flags.push_back({input->eof, input->fail, input->bad});
             close_output(output_file);

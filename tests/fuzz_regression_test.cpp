@@ -38,6 +38,7 @@ const FuzzTarget kTargets[] = {
     {"fuzz_options", fuzz_options_input},
     {"fuzz_paths", fuzz_paths_input},
     {"fuzz_clean", fuzz_clean_input},
+    {"fuzz_records", fuzz_records_input},
 };
 
 std::vector<std::string>

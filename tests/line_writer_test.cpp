@@ -30,7 +30,7 @@ start_file()
 {
     close_output(output_file);
     open_fake_output(file_host(), output_file);
-    begin_output();
+    begin_output(file_host());
 }
 
 std::string

@@ -32,7 +32,7 @@ inline bool read_char(TextInput& in, unsigned char& ch)
 // to its end without a read error and no write failed.  `in` and
 // output_file are open; both stay open.
 enum class ScanKind { bulk, by_char };
-bool convert_open_file(TextInput& in, ScanKind scan = ScanKind::bulk);
+bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 
 // Converts one input stream to the end of its input.
 void convert_stream(TextInput& in);

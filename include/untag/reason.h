@@ -59,6 +59,9 @@ because(Rule rule, std::string names = {})
     return Reason{rule, {}, std::move(names)};
 }
 
+// The system error of a C library error number (errno).
+SystemError error_of_errno(int number);
+
 // The words of a system error: "Permission denied", "system error 5".
 std::string error_text(const SystemError& error);
 // The reason as one text, without the line's two leading blanks; empty

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct DosHost;
+
 struct RunOptions {
     int16_t keep_urls = 0;
     int16_t max_line_length = 0;  // 0: no wrapping
@@ -38,4 +40,6 @@ struct LineWriter {
     // The blanks a line carried over by a break begins with, and which a
     // break never falls into: 0 but for the clean mode's indented boxes.
     int16_t indent = 0;
+    // Where the warnings of the present file go.
+    DosHost* console = nullptr;
 };

@@ -70,7 +70,7 @@ break_full_line(int16_t max)
         }
     }
     if (at == length) {
-        console_write(*output_file.host, "Exceedingly long line encountered\n");
+        console_write(*line_writer.console, "Exceedingly long line encountered\n");
         write_line(length);
         w.column = static_cast<int16_t>(indent_carried_line(max));
         return;
@@ -170,9 +170,10 @@ end_line()
 }
 
 void
-begin_output()
+begin_output(DosHost& console)
 {
     line_writer.column = 0;
+    line_writer.console = &console;
 }
 
 void

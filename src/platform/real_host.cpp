@@ -8,6 +8,8 @@ namespace {
 // Each thread's own: the write-behind thread writes while the run goes on.
 thread_local SystemError last_failure;
 
+}  // namespace
+
 SystemError
 error_of_errno(int number)
 {
@@ -36,8 +38,6 @@ error_of_errno(int number)
         return {ErrorKind::other, number};
     }
 }
-
-}  // namespace
 
 void
 RealHost::note_errno()

@@ -70,6 +70,7 @@ reset_input(TextInput& in)
 {
     in.host = nullptr;
     in.file = kNoFile;
+    in.source = nullptr;
     in.is_open = false;
     in.standard_stream = false;
     in.source_done = false;
@@ -124,6 +125,16 @@ open_standard_input(TextInput& in, DosHost& host)
 }
 
 void
+open_source_input(TextInput& in, ByteSource& source)
+{
+    close_input(in);
+    reset_input(in);
+    in.source = &source;
+    in.is_open = true;
+    in.standard_stream = true;
+}
+
+void
 close_input(TextInput& in)
 {
     // Everything read has been read: how the close went does not matter.
@@ -145,10 +156,11 @@ fill_input(TextInput& in)
         unsigned char* start = in.buffer;
         if (in.holding_cr)
             *start++ = kCr;
-        long n = in.host->read(in.file, start, TextInput::kBufferSize - (start - in.buffer));
+        size_t room = TextInput::kBufferSize - static_cast<size_t>(start - in.buffer);
+        long n = in.source != nullptr ? in.source->read_bytes(start, room) : in.host->read(in.file, start, room);
         if (n < 0) {
             in.bad = true;
-            in.failure = because(in.host->last_error());
+            in.failure = in.source != nullptr ? in.source->read_failure() : because(in.host->last_error());
             in.source_done = true;
             return false;
         }
