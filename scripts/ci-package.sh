@@ -87,14 +87,16 @@ gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
   fail "changelog: latest version $(dpkg-parsechangelog -l "$scratch/changelog" -S Version), package $(field Version)"
 echo "copyright and changelog: good"
 
-# The program: stripped, built with every hardening feature.
+# The program: stripped, built with every hardening feature.  Each grep
+# reads all it is given: one that stops at the first match could leave the
+# writer to a closed pipe, which pipefail counts as a failure.
 program=$root/usr/bin/untag
-! readelf -SW "$program" | grep -qE ' \.(symtab|comment|debug_info|note) ' || fail "untag is not stripped"
-readelf -dW "$program" | grep -q 'BIND_NOW' || fail "untag is not linked with -z now"
-readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "untag is not linked with -z relro"
-readelf -hW "$program" | grep -q 'DYN' || fail "untag is not a position-independent executable"
-nm -D "$program" | grep -q '__stack_chk_fail' || fail "untag has no stack protector"
-nm -D "$program" | grep -q '_chk@' || fail "untag calls no fortified function"
+! readelf -SW "$program" | grep -cE ' \.(symtab|comment|debug_info|note) ' >/dev/null || fail "untag is not stripped"
+readelf -dW "$program" | grep -c 'BIND_NOW' >/dev/null || fail "untag is not linked with -z now"
+readelf -lW "$program" | grep -c 'GNU_RELRO' >/dev/null || fail "untag is not linked with -z relro"
+readelf -hW "$program" | grep -c 'DYN' >/dev/null || fail "untag is not a position-independent executable"
+nm -D "$program" | grep -c '__stack_chk_fail' >/dev/null || fail "untag has no stack protector"
+nm -D "$program" | grep -c '_chk@' >/dev/null || fail "untag calls no fortified function"
 echo "untag: stripped, PIE, relro, bindnow, stack protector, fortified functions"
 
 # The packaged program runs and is the version the package says.
