@@ -44,7 +44,7 @@ struct ByteSink {
 // The size of the stream buffers.  The fuzz build makes them small, so that
 // short inputs meet many buffer ends; nothing else depends on the size.
 #ifndef UNTAG_STREAM_BUFFER_SIZE
-#define UNTAG_STREAM_BUFFER_SIZE (64 * 1024)
+#define UNTAG_STREAM_BUFFER_SIZE (size_t{64} * 1024)
 #endif
 
 struct TextInput {

@@ -154,6 +154,7 @@ emit_tag(Tokenizer<Sink>& t)
 // or after the tag's '>'.
 template <class Sink>
 const unsigned char*
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): one label per state of a tag, read in one pass
 step_in_tag(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 {
     using S = TokenState;

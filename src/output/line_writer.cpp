@@ -102,7 +102,7 @@ emit_wrapped(unsigned char ch, int16_t max)
     }
     if (is_blank(ch)) {
         write_line(static_cast<size_t>(w.column));
-        w.column = ch == kLf ? 0 : static_cast<int16_t>(indent_carried_line(max));
+        w.column = ch == kLf ? int16_t{0} : static_cast<int16_t>(indent_carried_line(max));
         return;
     }
     break_full_line(max);

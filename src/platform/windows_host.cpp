@@ -182,7 +182,7 @@ struct WindowsHost final : RealHost {
 
     std::string join_path(const std::string& folder, const std::string& name) override
     {
-        char last = folder.empty() ? 0 : folder.back();
+        char last = folder.empty() ? '\0' : folder.back();
         bool ends_in_separator = last == '\\' || last == '/' || last == ':';
         return ends_in_separator ? folder + name : folder + '\\' + name;
     }
