@@ -168,6 +168,7 @@ private:
     {
         static const char kSingles[] = "<<<<>>>>&&&&;;//  \t\r\r\n\n\n\"'=!-#";
         static const char kLetters[] = "abdhilmnpqrstxyzcegkouABDHLMPRTX";
+        // clang-format off
         static const char* const kWords[] = {
             "table",     "TABLE",       "a href=http:", "A HREF=HTTP:", "br",         "BR",
             "td",        "th",          "tr",           "xmp",          "listing",    "plaintext",
@@ -179,6 +180,7 @@ private:
             "</tr>",     "<table>",     "</table>",     "<xmp>",        "</xmp>",     "<a href=",
             "</a>",      "&amp;",       "&lt;",
         };
+        // clang-format on
         switch (below(20)) {
         case 0:
         case 1:
@@ -447,6 +449,7 @@ TEST(Differential, InstalledDocumentation)
 
 // Pieces that real pages are made of, and the odd ones that make the rules
 // of the conversion show.
+// clang-format off
 const std::vector<std::string> kPieces = {
     "<p>", "</p>", "<P CLASS=\"x\">", "<a href=\"http://x.org/A.html\">", "<A HREF=http://Y/>", "</a>",
     "<a name=n>", "</A>", "<address href=http://z/>", "<img href=http://i/>", "<br>", "<BR>", "</br>",
@@ -460,6 +463,7 @@ const std::vector<std::string> kPieces = {
     " ", "  ", "text", "a few words of text", "Hello", "\xff", std::string(1, '\0'), ">", ";",
     "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor",
 };
+// clang-format on
 
 // `errors`: whether a piece may end the run ("bad ampersand code").
 std::string

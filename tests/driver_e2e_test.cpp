@@ -78,6 +78,7 @@ name_cases()
     const std::string in_sub = "<b>in sub</b>";
     const std::string decoy = "<i>the file in the current folder</i>";
     const std::string stars75(75, '*');
+    // clang-format off
     return {
         {"BackslashFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
          "sub\\*.htm", "sub\\A.txt", "sub/A.txt", "in sub"},
@@ -123,6 +124,7 @@ name_cases()
         {"OutputNameOf79Characters", {{kLongFolder + "/READM", "no dot"}}, "",
          kLongFolder + "\\*", kLongFolder + "\\READM.txt", kLongFolder + "/READM.txt", "no dot"},
     };
+    // clang-format on
 }
 
 class EndToEndNames : public EndToEnd, public ::testing::WithParamInterface<NameCase> {};
@@ -268,6 +270,7 @@ refusal_cases()
     const std::string filespec4000 = std::string(3996, '*') + ".htm";
     const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
     const std::string long_output = kLongFolder + "\\README12.txt";
+    // clang-format off
     return {
         {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n" + kNoMatch},
         {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n" + kNoMatch},
@@ -293,6 +296,7 @@ refusal_cases()
         {"TypedSpecIsCutAtADash", {"a-b.htm"}, {}, {}, "a-b.htm\n", "html filename: ",
          "Invalid filespec a\n" + kNoMatch},
     };
+    // clang-format on
 }
 
 class EndToEndRefusals : public EndToEnd, public ::testing::WithParamInterface<RefusalCase> {};

@@ -326,6 +326,7 @@ PrintTo(const ReasonCase& c, std::ostream* out)
 std::vector<ReasonCase>
 reason_cases()
 {
+    // clang-format off
     return {
         {"CaseClash",
          [](FakeHost& host) {
@@ -366,6 +367,7 @@ reason_cases()
          },
          {"*.htm"}, 1, "Can't open output file a.txt\n  system error 122\n"},
     };
+    // clang-format on
 }
 
 class Reasons : public ::testing::TestWithParam<ReasonCase> {};

@@ -48,6 +48,7 @@ repeat(char ch, size_t count)
 
 TEST(Tags, TableOfEdges)
 {
+    // clang-format off
     check_cases({
         {"<a href=http://x/y.htm>Text</a>", kDefaults, "Text"},
         {"<a href=http://x/y.htm>Text</a>", kUrls, "href=http://x/y.htmText"},
@@ -73,6 +74,7 @@ TEST(Tags, TableOfEdges)
         {"x<!-- a > b -->y", kDefaults, "x b -->y"},
         {"<>", kDefaults, ""},
     });
+    // clang-format on
 }
 
 TEST(Tags, MoreEdges)
@@ -80,6 +82,7 @@ TEST(Tags, MoreEdges)
     const std::string x255 = repeat('x', 255);
     const std::string x256 = repeat('x', 256);
     const std::string x300 = repeat('x', 300);
+    // clang-format off
     check_cases({
         // The first 255 characters are the tag text, the 256th is lost and
         // the rest is text.
@@ -134,21 +137,25 @@ TEST(Tags, MoreEdges)
         {"<p class=\"a>b\">c", kDefaults, "b\">c"},
         {"<b title='<br>'>x", kDefaults, "'>x"},
     });
+    // clang-format on
 }
 
 TEST(Tags, TableDelimiter)
 {
+    // clang-format off
     check_cases({
         {"<td>a</td><th>b</th></tr>", {.table_delimiter = '\t'}, "a\tb\t\r\n"},
         {"a</td>b", {.table_delimiter = '\n'}, "a\r\nb"},
         {"a</td>b"s, {.table_delimiter = 0}, "a\0b"s},
         {"a</td>b", {.table_delimiter = 0xFF}, "a\xFF" "b"},
     });
+    // clang-format on
 }
 
 TEST(Entities, TableOfEdges)
 {
     const std::string letters255 = repeat('e', 255);
+    // clang-format off
     check_cases({
         {"AT&T rocks", kDefaults, "ATT rocks"},
         {"AT & T", kDefaults, "AT  T"},
@@ -172,10 +179,12 @@ TEST(Entities, TableOfEdges)
         {"&" + letters255 + ";x", kDefaults, letters255 + ";x"},
         {"&" + repeat('e', 256) + "\0\0"s, kDefaults, repeat('e', 256)},
     });
+    // clang-format on
 }
 
 TEST(Entities, MoreEdges)
 {
+    // clang-format off
     check_cases({
         // Each of the five, any case after the first letter; a near miss is
         // written as it stands.
@@ -202,16 +211,19 @@ TEST(Entities, MoreEdges)
         // An ampersand inside a tag is tag text.
         {"<a title=&amp; href=http://x?a=1&b=2>T", kUrls, "href=http://x?a=1&b=2T"},
     });
+    // clang-format on
 }
 
 TEST(Entities, NulInsideAnEntityAddsNothing)
 {
+    // clang-format off
     check_cases({
         {"&\0amp;"s, kDefaults, "&"},
         {"&amp\0;"s, kDefaults, "&"},
         {"&\0;"s, kDefaults, ";"},
         {"&\0\0 x"s, kDefaults, " x"},
     });
+    // clang-format on
 }
 
 // The run ends at the first character after 256 letters other than NUL,
@@ -259,6 +271,7 @@ TEST(Entities, OverlongTextLeavesThePendingLineUnwritten)
 // an entity: the text collected so far is written as it stands.
 TEST(EndOfInput, InsideATagOrAnEntity)
 {
+    // clang-format off
     check_cases({
         {"ab<br", kDefaults, "ab"},
         {"ab<", kDefaults, "ab"},
@@ -278,6 +291,7 @@ TEST(EndOfInput, InsideATagOrAnEntity)
         {"ab&\xFF", kDefaults, "ab\xFF"},
         {"&" + repeat('z', 256), kDefaults, repeat('z', 256)},
     });
+    // clang-format on
 }
 
 TEST(EndOfInput, StreamIsLeftAtItsEnd)

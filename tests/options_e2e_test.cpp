@@ -64,6 +64,7 @@ PrintTo(const EffectCase& c, std::ostream* os)
 std::vector<EffectCase>
 effect_cases()
 {
+    // clang-format off
     return {
         {"NoOption", {"a.htm"}, "", "", kPlain},
         {"Url", {"a.htm", "/url"}, "", "", kLinked},
@@ -121,6 +122,7 @@ effect_cases()
           "--output=x", "--lfs", "-x"},
          "", "", kPlain},
     };
+    // clang-format on
 }
 
 class EndToEndOptions : public EndToEnd, public ::testing::WithParamInterface<EffectCase> {};
@@ -182,6 +184,7 @@ PrintTo(const StopCase& c, std::ostream* os)
 std::vector<StopCase>
 stop_cases()
 {
+    // clang-format off
     return {
         {"Help", {"/h"}, "", kUsage, ""},
         {"HelpUpperCase", {"/H"}, "", kUsage, ""},
@@ -226,6 +229,7 @@ stop_cases()
         // A typed line is cut at every '-': "--help" there is "/help".
         {"TypedLongHelpIsTheShortOne", {}, "a.htm --help\n", kPrompt + kUsage, ""},
     };
+    // clang-format on
 }
 
 class EndToEndStops : public EndToEnd, public ::testing::WithParamInterface<StopCase> {};

@@ -244,6 +244,7 @@ PrintTo(const PermissionCase& c, std::ostream* os)
 std::vector<PermissionCase>
 permission_cases()
 {
+    // clang-format off
     return {
         {"UnreadableFolder", "locked", 0300, false, 0, {"locked\\*.htm"}, 1, "",
          "Invalid filespec locked\\*.htm\n  the folder cannot be read: Permission denied\n", "-"},
@@ -256,6 +257,7 @@ permission_cases()
         {"ReadOnlyText", "rw", 0777, true, 0444, {"rw\\*.htm"}, 1, "",
          "Can't open output file rw\\a.txt\n  Permission denied\n", "older"},
     };
+    // clang-format on
 }
 
 class Permissions : public EndToEnd, public ::testing::WithParamInterface<PermissionCase> {};

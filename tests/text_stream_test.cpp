@@ -76,6 +76,7 @@ struct InputCase {
     Bytes delivered;
 };
 
+// clang-format off
 const InputCase kInputCases[] = {
     {"empty input", Bytes(), Bytes()},
     {"plain text", Bytes("abc"), Bytes("abc")},
@@ -96,6 +97,7 @@ const InputCase kInputCases[] = {
     {"0xFF delivered, reading goes on", Bytes("a\xff" "b\xff"), Bytes("a\xff" "b\xff")},
     {"high bytes unchanged", Bytes("\x80\x8d\x0d\x0a\xfe"), Bytes("\x80\x8d\x0a\xfe")},
 };
+// clang-format on
 
 // Chunk 0 hands the whole input over in one block; the others place block
 // boundaries inside every CR LF and in front of every Ctrl-Z.

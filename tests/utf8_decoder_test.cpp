@@ -170,6 +170,7 @@ TEST(Utf8Decoder, LoneContinuationBytesAreWindows1252Characters)
 
 TEST(Utf8Decoder, ASequenceBrokenOffGivesItsBytesAndTheNextByteStartsAfresh)
 {
+    // clang-format off
     check_cases({
         {"\xC3" "A", {0xC3, U'A'}},
         {"\xE2\x82" "A", {0xE2, 0x201A, U'A'}},
@@ -183,6 +184,7 @@ TEST(Utf8Decoder, ASequenceBrokenOffGivesItsBytesAndTheNextByteStartsAfresh)
         {"\xE9t\xE9", {0xE9, U't', 0xE9}},
         {std::string("\xC3\x00", 2), {0xC3, 0}},
     });
+    // clang-format on
 }
 
 TEST(Utf8Decoder, ASequenceCutAtTheEndGivesItsBytes)
