@@ -89,13 +89,13 @@ if command -v "$mingw" >/dev/null; then
   cmake --preset windows >/dev/null
   files_in build/windows/compile_commands.json |
     grep -vxF -f "$lists/linux" >"$lists/windows" || true
-  # clang finds no C++ headers of Debian's mingw-w64 on its own: they are
-  # the ones the compiler searches.
+  # clang finds the C headers of Debian's mingw-w64 but not its C++ ones:
+  # those are the folders the compiler searches with "c++" in their path.
   includes=(--target=x86_64-w64-mingw32)
   while read -r folder; do
     includes+=("-isystem$folder")
   done < <("$mingw" -xc++ -E -v /dev/null 2>&1 >/dev/null |
-    sed -n '/^#include <...> search starts here:/,/^End of search list./p' | sed '1d;$d;s/^ *//')
+    sed -n '/^#include <...> search starts here:/,/^End of search list./p' | sed '1d;$d;s/^ *//' | grep '/c++')
   tidy build/windows "${includes[@]}" <"$lists/windows"
   checked=$((checked + $(wc -l <"$lists/windows")))
 else
