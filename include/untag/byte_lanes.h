@@ -7,8 +7,12 @@
 // A lane type gives `kWidth`; equal_mask and either_mask, whose bit i is
 // set when byte i of the block at `p` is `ch`, or either of two (the
 // masks of one block load its bytes once); and `kVector`, whether it has
-// the vector operations: load, store, splat, equal, either (or), both
-// (and), at_most and at_least (unsigned), none and mask.
+// copy (a block, loaded whole before it is stored) and the vector
+// operations: load, splat, equal, either (or), both (and), at_most and
+// at_least (unsigned), none and mask.  A template over the AVX2 lanes that
+// is not built for AVX2 itself may use only the operations that take no
+// vector and give none (the masks and copy): a vector may not cross a call
+// from a function built without AVX.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +58,6 @@ struct Sse2Lanes : VectorWidth<16> {
     using Vector = __m128i;
 
     static Vector load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(p)); }
-    static void store(unsigned char* p, Vector v) { _mm_storeu_si128(reinterpret_cast<Vector*>(p), v); }
     static Vector splat(char ch) { return _mm_set1_epi8(ch); }
     static Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
     static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
@@ -64,6 +67,10 @@ struct Sse2Lanes : VectorWidth<16> {
     static Vector none() { return _mm_setzero_si128(); }
     static uint32_t mask(Vector v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
 
+    static void copy(unsigned char* to, const unsigned char* from)
+    {
+        _mm_storeu_si128(reinterpret_cast<Vector*>(to), load(from));
+    }
     static uint32_t equal_mask(const unsigned char* p, char ch) { return mask(equal(load(p), splat(ch))); }
     static uint32_t either_mask(const unsigned char* p, char a, char b)
     {
@@ -85,10 +92,6 @@ struct Avx2Lanes : VectorWidth<32> {
     {
         return _mm256_loadu_si256(reinterpret_cast<const Vector*>(p));
     }
-    [[gnu::target("avx2")]] static void store(unsigned char* p, Vector v)
-    {
-        _mm256_storeu_si256(reinterpret_cast<Vector*>(p), v);
-    }
     [[gnu::target("avx2")]] static Vector splat(char ch) { return _mm256_set1_epi8(ch); }
     [[gnu::target("avx2")]] static Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
     [[gnu::target("avx2")]] static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
@@ -104,6 +107,10 @@ struct Avx2Lanes : VectorWidth<32> {
     [[gnu::target("avx2")]] static Vector none() { return _mm256_setzero_si256(); }
     [[gnu::target("avx2")]] static uint32_t mask(Vector v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
 
+    [[gnu::target("avx2")]] static void copy(unsigned char* to, const unsigned char* from)
+    {
+        _mm256_storeu_si256(reinterpret_cast<Vector*>(to), load(from));
+    }
     [[gnu::target("avx2")]] static uint32_t equal_mask(const unsigned char* p, char ch)
     {
         return mask(equal(load(p), splat(ch)));
@@ -127,6 +134,21 @@ processor_has_avx2()
     return has;
 }
 #endif
+
+// Whether the AVX2 builds may run where the processor has AVX2: the run's
+// one choice of lanes (set by allow_avx2_scan, as the tests check the base
+// builds too).
+inline bool avx2_lanes_allowed = true;
+
+inline bool
+use_avx2_lanes()
+{
+#if UNTAG_AVX2_LANES
+    return avx2_lanes_allowed && processor_has_avx2();
+#else
+    return false;
+#endif
+}
 
 // The bytes of `v` from `low` to `high`, both included.
 template <class Lanes>

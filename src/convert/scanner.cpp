@@ -57,7 +57,7 @@ const ScanTable*
 best_scans()
 {
 #if UNTAG_AVX2_LANES
-    if (processor_has_avx2())
+    if (use_avx2_lanes())
         return &kAvx2Scans;
 #endif
     return &kBaseScans;
@@ -79,8 +79,13 @@ scan_buffer_in_state(TextInput& in)
 bool
 allow_avx2_scan(bool allowed)
 {
-    chosen_scans = allowed ? best_scans() : &kBaseScans;
-    return best_scans() != &kBaseScans;
+    avx2_lanes_allowed = allowed;
+    chosen_scans = best_scans();
+#if UNTAG_AVX2_LANES
+    return processor_has_avx2();
+#else
+    return false;
+#endif
 }
 
 void

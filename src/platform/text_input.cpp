@@ -8,18 +8,17 @@ namespace {
 
 // Removes in place every CR in [first_cr, end) that directly precedes an
 // LF; `first_cr` is the first CR of the block.  Returns the new end.
-template <class Lanes = BaseLanes>
-unsigned char*
-drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+// Always inlined, into the build for its lanes below.
+template <class Lanes>
+[[gnu::always_inline]] inline unsigned char*
+drop_cr_in_lanes(unsigned char* first_cr, unsigned char* end)
 {
     unsigned char* out = first_cr;
     unsigned char* p = first_cr;
     if constexpr (Lanes::kVector) {
         constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(Lanes::kWidth);
-        const auto cr = Lanes::splat(static_cast<char>(kCr));
         while (end - p > 2 * kBlock) {
-            auto block = Lanes::load(p);
-            uint32_t mask = Lanes::mask(Lanes::equal(block, cr));
+            uint32_t mask = Lanes::equal_mask(p, static_cast<char>(kCr));
             if (p - out >= 2 * kBlock && (mask & (mask - 1)) == 0) [[likely]] {
                 // With at most one CR, the same steps whatever the block
                 // holds: stored whole, it puts every byte before the CR in
@@ -28,9 +27,8 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
                 // below the unread bytes.
                 size_t at = static_cast<size_t>(__builtin_ctzll(mask | (uint64_t{1} << kBlock)));  // a block without a CR
                 size_t dropped = (mask != 0) & (p[at + 1] == kLf);
-                auto after = Lanes::load(p + at + 1);
-                Lanes::store(out, block);
-                Lanes::store(out + at + 1 - dropped, after);
+                Lanes::copy(out, p);
+                Lanes::copy(out + at + 1 - dropped, p + at + 1);
                 p += kBlock;
                 out += kBlock - dropped;
                 continue;
@@ -40,14 +38,14 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
             // when the output lags a block behind, where the store can no
             // longer reach unread bytes.
             if (mask == 0) {
-                Lanes::store(out, block);
+                Lanes::copy(out, p);
                 p += kBlock;
                 out += kBlock;
                 continue;
             }
             size_t at = static_cast<size_t>(__builtin_ctz(mask));
             if (p - out >= kBlock)
-                Lanes::store(out, block);
+                Lanes::copy(out, p);
             else
                 std::memmove(out, p, at);
             p += at + 1;
@@ -62,6 +60,24 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
         *out++ = *p;
     }
     return out;
+}
+
+#if UNTAG_AVX2_LANES
+[[gnu::target("avx2")]] unsigned char*
+drop_cr_in_avx2_lanes(unsigned char* first_cr, unsigned char* end)
+{
+    return drop_cr_in_lanes<Avx2Lanes>(first_cr, end);
+}
+#endif
+
+unsigned char*
+drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+{
+#if UNTAG_AVX2_LANES
+    if (use_avx2_lanes())
+        return drop_cr_in_avx2_lanes(first_cr, end);
+#endif
+    return drop_cr_in_lanes<BaseLanes>(first_cr, end);
 }
 
 void
