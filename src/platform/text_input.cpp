@@ -25,7 +25,8 @@ drop_cr_in_lanes(unsigned char* first_cr, unsigned char* end)
                 // place; the block after the CR goes one place down over it
                 // when it is dropped, onto itself otherwise.  The stores end
                 // below the unread bytes.
-                size_t at = static_cast<size_t>(__builtin_ctzll(mask | (uint64_t{1} << kBlock)));  // a block without a CR
+                uint64_t past_block = uint64_t{1} << kBlock;  // `at` for a block without a CR
+                size_t at = static_cast<size_t>(__builtin_ctzll(mask | past_block));
                 size_t dropped = (mask != 0) & (p[at + 1] == kLf);
                 Lanes::copy(out, p);
                 Lanes::copy(out + at + 1 - dropped, p + at + 1);
