@@ -216,6 +216,29 @@ TEST(TextInput, LargeInputOverSeveralBuffers)
     }
 }
 
+// Lines of a DOS file, most with a CR LF, some with a lone CR or an LF
+// alone, through both builds of the CR removal: the AVX2 build and the
+// SSE2 one (on a processor without AVX2 both runs take the SSE2 build).
+TEST(TextInput, DosLinesThroughBothBuilds)
+{
+    std::mt19937 random(11);
+    Bytes raw;
+    while (raw.size() < 3 * TextInput::kBufferSize) {
+        raw.append(random() % 90, 'a');
+        const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n", "\r\n\r\n"};
+        raw += kEnds[random() % 8];
+    }
+    const Bytes expected = reference_delivery(raw);
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2 build" : "SSE2 build");
+        allow_avx2_scan(avx2);
+        auto in = std::make_unique<TextInput>();
+        open_fake_input(memory_host(), *in, raw, 0);
+        EXPECT_TRUE(read_all(*in) == expected);
+    }
+    allow_avx2_scan(true);
+}
+
 // A scratch folder for the tests that go through the host file system.
 class TextFileTest : public ::testing::Test {
 protected:
