@@ -32,7 +32,7 @@ enum class RecordFault { none, no_tab, unknown_escape, backslash_ends_line, key_
 // The decoder of the input: the records one after the other, each page
 // handed out as its bytes are decoded.
 struct RecordReader : ByteSource {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = size_t{64} * 1024;
 
     DosHost* host = nullptr;
     HostFile file = kNoFile;
@@ -72,7 +72,7 @@ size_t escape_record_bytes(const unsigned char* data, size_t size, unsigned char
 // The text of the present record, held escaped.
 struct RecordText : ByteSink {
     // The bytes kept in memory; past them the text goes on in `spill`.
-    static constexpr size_t kHeldInMemory = 1024 * 1024;
+    static constexpr size_t kHeldInMemory = size_t{1024} * 1024;
 
     std::unique_ptr<unsigned char[]> held{new unsigned char[kHeldInMemory]};
     size_t used = 0;

@@ -156,7 +156,7 @@ bool
 RecordText::write_bytes(const unsigned char* data, size_t size)
 {
     // Escaped, each byte may take two.
-    constexpr size_t kStep = 16 * 1024;
+    constexpr size_t kStep = size_t{16} * 1024;
     static_assert(kHeldInMemory > 2 * kStep);
     while (size != 0) {
         size_t n = size < kStep ? size : kStep;
