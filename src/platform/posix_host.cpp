@@ -223,8 +223,12 @@ struct PosixHost final : RealHost {
     {
         for (;;) {
             ssize_t n = ::write(file, data, size);
-            if (n >= 0 || errno != EINTR)
+            if (n >= 0)
                 return static_cast<long>(n);
+            if (errno != EINTR) {
+                note_errno();
+                return -1;
+            }
         }
     }
 

@@ -89,9 +89,7 @@ RealHost::write(HostFile file, const unsigned char* data, size_t size)
     while (size != 0) {
         long n = write_some(file, data, size);
         if (n <= 0) {
-            if (n < 0)
-                note_errno();
-            else
+            if (n == 0)
                 note_error({ErrorKind::input_output, 0});
             return false;
         }

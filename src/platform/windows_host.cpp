@@ -242,7 +242,14 @@ struct WindowsHost final : RealHost {
 
     long write_some(HostFile file, const unsigned char* data, size_t size) override
     {
-        return ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        long n = ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        // The runtime's errno reads a closed pipe as EINVAL; the system's own
+        // error says what it was.
+        if (n < 0 && _doserrno != 0)
+            note_error(error_of_windows(static_cast<DWORD>(_doserrno)));
+        else if (n < 0)
+            note_errno();
+        return n;
     }
 
     bool truncate(HostFile file) override
