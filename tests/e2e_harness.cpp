@@ -127,6 +127,21 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pi
 
 }  // namespace
 
+namespace {
+
+bool
+tool_writes_files()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    const char* set = std::getenv("UNTAG_TEST_TOOL_WRITES_FILES");
+    return set != nullptr && *set != 0;
+#endif
+}
+
+}  // namespace
+
 bool
 EndToEnd::can_run_unprivileged()
 {
@@ -297,12 +312,12 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
         // keep a closed pipe or a file-size limit from ending it.
         for (int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
             ::signal(signal_number, SIG_DFL);
-#if defined(__SANITIZE_THREAD__)
-        // The thread sanitizer's runtime writes a file of its own before
-        // the program starts, which a file-size limit would end.
-        if (file_size_limit >= 0)
+        // A tool around the program that writes files of its own (the
+        // thread sanitizer's runtime before main, valgrind its log) would be
+        // ended by a file-size limit: there the signal stays ignored, and
+        // the program's own handling of it is left untested.
+        if (file_size_limit >= 0 && tool_writes_files())
             ::signal(SIGXFSZ, SIG_IGN);
-#endif
         if (file_size_limit >= 0) {
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_size_limit);

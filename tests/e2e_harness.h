@@ -2,6 +2,8 @@
 //
 // The binary is the one this build made, unless UNTAG_TEST_BINARY names
 // another; UNTAG_TEST_RUNNER (for example "wine") is put in front of it.
+// UNTAG_TEST_TOOL_WRITES_FILES says that a tool around every process
+// (valgrind) writes files of its own, which a file-size limit must not end.
 // Every input file a test writes with `write_input` is checked to be byte
 // for byte unchanged when the test ends.
 #pragma once
