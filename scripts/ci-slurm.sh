@@ -16,124 +16,25 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 tasks=4
 
-fail() {
-  echo "ci-slurm: $*" >&2
-  [ -z "${work:-}" ] || for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    echo "--- $log (last lines)" >&2
-    tail -n 20 "$log" >&2
-  done
-  exit 1
-}
-
 [ "$(id -u)" -eq 0 ] || { missing "Slurm's daemons need root here (a network namespace, slurmd)"; exit 0; }
 if ! bash scripts/install-deps.sh slurm-wlm munge iproute2; then
   missing "slurm-wlm and munge could not be installed"
   exit 0
 fi
-[ -x "$build/untag" ] || fail "no $build/untag: build it first (scripts/test.sh)"
+[ -x "$build/untag" ] || { echo "ci-slurm: no $build/untag: build it first (scripts/test.sh)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ci-slurm.XXXXXX")
 chmod 755 "$work"
-namespace=untag-ci-slurm-$$
-pids=()
-stop() {
-  local pid
-  # The daemons, newest first, each by its process id.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  ip netns delete "$namespace" 2>/dev/null || true
-  [ -n "${UNTAG_SLURM_KEEP:-}" ] || rm -rf "$work"
-}
-trap stop EXIT
+mkdir -p "$work/logs"
+. scripts/slurm-local.sh
+trap 'slurm_stop; [ -n "${UNTAG_SLURM_KEEP:-}" ] || rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-
-# Only the network is the namespace's own: the daemons see the host's
-# mounts (slurmd needs its cgroup file system).
-in_namespace() {
-  nsenter --net="/run/netns/$namespace" "$@"
+fail() {
+  slurm_fail "$@"
 }
 
-ip netns add "$namespace" || fail "ip netns add failed"
-in_namespace ip link set lo up
-# A second loopback address for the node, apart from the controller's.
-in_namespace ip addr add 127.0.0.2/8 dev lo
-
-echo "== munged"
-mkdir -p "$work/munge"
-chmod 711 "$work/munge"
-dd if=/dev/urandom of="$work/munge/munge.key" bs=1024 count=1 status=none
-chmod 400 "$work/munge/munge.key"
-# --force: the key and socket live in a temporary folder, not in munge's
-# own folders, whose owners munged would check.
-in_namespace munged -F --force --num-threads=4 --socket="$work/munge/socket" \
-  --key-file="$work/munge/munge.key" --pid-file="$work/munge/munged.pid" \
-  --seed-file="$work/munge/seed" --log-file="$work/munged.log" >>"$work/munged.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -S "$work/munge/socket" ] && break
-  sleep 0.1
-done
-[ -S "$work/munge/socket" ] || fail "munged did not start"
-
-echo "== slurmctld and slurmd"
-cpus=$(nproc)
-mkdir -p "$work/state" "$work/spool" "$work/logs"
-export SLURM_CONF=$work/slurm.conf
-cat >"$SLURM_CONF" <<EOF
-ClusterName=untagci
-SlurmctldHost=$(hostname -s)(127.0.0.1)
-MailProg=/bin/true
-SlurmctldPort=6817
-SlurmdPort=6818
-AuthType=auth/munge
-CredType=cred/munge
-AuthInfo=socket=$work/munge/socket
-SlurmUser=root
-SlurmdUser=root
-StateSaveLocation=$work/state
-SlurmdSpoolDir=$work/spool/%n
-SlurmctldPidFile=$work/slurmctld.pid
-SlurmdPidFile=$work/slurmd.pid
-SlurmctldLogFile=$work/slurmctld.log
-SlurmdLogFile=$work/slurmd.log
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-MpiDefault=none
-SchedulerType=sched/builtin
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-ReturnToService=2
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-JobCompType=jobcomp/none
-SlurmctldTimeout=30
-SlurmdTimeout=30
-NodeName=node1 NodeAddr=127.0.0.2 NodeHostname=node1 CPUs=$cpus State=UNKNOWN
-PartitionName=ci Nodes=node1 Default=YES MaxTime=INFINITE State=UP
-EOF
-in_namespace slurmctld -D -i -f "$SLURM_CONF" >>"$work/slurmctld.log" 2>&1 &
-pids+=($!)
-in_namespace slurmd -D -N node1 -f "$SLURM_CONF" >>"$work/slurmd.log" 2>&1 &
-pids+=($!)
-
-# The node is ready once the controller reports it idle.
-state=""
-for _ in $(seq 120); do
-  state=$(timeout 5 nsenter --net="/run/netns/$namespace" sinfo -h -N -n node1 -o %T 2>/dev/null || true)
-  [ "$state" != idle ] || break
-  sleep 0.5
-done
-[ "$state" = idle ] || fail "the node is not idle after 60 s (state: ${state:-none})"
-echo "node1: idle, $cpus CPUs"
+echo "== munged, slurmctld and slurmd"
+slurm_start "$work"
 
 echo "== a tree of pages"
 # 48 folders of 1 to 120 pages each (sizes from 100 bytes to 40 KB), some
