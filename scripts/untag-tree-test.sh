@@ -227,6 +227,7 @@ check "a tree that is not a folder" usage_error "no folder nowhere" nowhere
 check "standard input as the specification" usage_error "standard input" tree -
 check "untag's output folder after the tree" usage_error "give the output folder as -o OUT" tree --out=x
 check "a specification with a path" usage_error "without a path" tree 'sub/*.htm'
+check "an option of untag-tree after the tree" usage_error "options come before the tree" tree -P 4
 check "a share out of range" usage_error "-s needs I/N" -s 4/3 tree
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

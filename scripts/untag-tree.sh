@@ -71,6 +71,7 @@ for arg in "$@"; do
   -) fail_usage "'-' (standard input) names no page of a folder" ;;
   --out | --out=* | -[oO]* | /[oO]*)
     fail_usage "'$arg': give the output folder as -o OUT before the tree" ;;
+  -P | -s | -v | -h) fail_usage "'$arg' after the tree would go to untag: untag-tree's options come before the tree" ;;
   /*)
     first=${arg#/}
     first=${first%%/*}
