@@ -38,6 +38,9 @@ done <"$work/folders" >"$work/expected.log"
 # A page reached under two names (a link beside its page) is converted
 # once, as untag converts it.
 pages=$(grep -c '^Created ascii file ' "$work/expected.log")
+# The texts alone, as -o OUT should give them.
+(cd "$work/expected" && find . -name '*.txt' -newer "$work/folders" -print0 | tar --null -T - -cf -) |
+  (mkdir -p "$work/expected-texts" && cd "$work/expected-texts" && tar -xf -)
 with_pages=$(tr -cd '\0' <"$work/folders" | wc -c)
 all_folders=$(find "$source_tree" -type d | wc -l)
 bytes=$(find "$source_tree" \( -iname '*.htm' -o -iname '*.html' \) ! -name '.*' -xtype f -printf '%s\n' | awk '{ n += $1 } END { print n }')
@@ -51,7 +54,19 @@ if [ "$slurm" -eq 1 ]; then
   ln -s "$command" "$work/prefix/bin/untag-tree"
   ln -s "$untag" "$work/prefix/bin/untag"
   export PATH=$work/prefix/bin:$PATH
-  sed -n '/^#!\/bin\/bash$/,/^```$/p' README.md | sed '$d' >"$work/convert.sh"
+  sed -n '/^#!\/bin\/bash$/,/^```$/p' README.md | sed '$d' >"$work/readme-convert.sh"
+  # sbatch --wait learns of the end only at its next poll: the time of a
+  # run is from the first task's start to the last task's end, as each
+  # task notes them.
+  cat >"$work/convert.sh" <<'EOF'
+#!/bin/bash
+date +%s.%N >"start.$SLURM_ARRAY_TASK_ID"
+status=0
+bash "$BENCH_TREE_WORK/readme-convert.sh" "$@" || status=$?
+date +%s.%N >"end.$SLURM_ARRAY_TASK_ID"
+exit "$status"
+EOF
+  export BENCH_TREE_WORK=$work
 fi
 
 # check RUN LOGS TEXTS: the run's console lines (in LOGS, a folder of
@@ -66,11 +81,8 @@ check() {
   if [ "$texts" = in-tree ]; then
     diff -r -q --no-dereference "$work/expected" "$work/tree" >/dev/null || { echo "$run: the tree differs" >&2; exit 1; }
   else
-    (cd "$work/expected" && find . -name '*.txt' -newer "$work/folders" | sort) >"$work/expected.list"
-    (cd "$texts" && find . -type f | sort) >"$work/texts.list"
-    cmp -s "$work/expected.list" "$work/texts.list" || { echo "$run: other texts under OUT" >&2; exit 1; }
-    (cd "$texts" && while IFS= read -r text; do cmp -s "$text" "$work/expected/$text" || exit 1; done <"$work/texts.list") ||
-      { echo "$run: a text under OUT differs" >&2; exit 1; }
+    diff -r -q --no-dereference "$work/expected-texts" "$texts" >/dev/null ||
+      { echo "$run: the texts under OUT differ" >&2; exit 1; }
   fi
 }
 
@@ -86,7 +98,7 @@ run() {
   logs=$work/logs
   start=$(date +%s.%N)
   "$@"
-  end=$(date +%s.%N)
+  [ "$1" = array ] || end=$(date +%s.%N)
   [[ "$name" != *"-o OUT"* ]] || texts=$work/out
   check "$name" "$logs" "$texts"
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }' >>"$work/$name.times"
@@ -100,10 +112,17 @@ one_machine() {  # jobs [-o]
 }
 
 array() {  # tasks
-  in_namespace sbatch --wait --quiet --array="1-$1" --cpus-per-task=1 --chdir="$logs" \
-    --output="$logs/%a.out" --error="$logs/%a.err" "$work/convert.sh" "$work/tree" >/dev/null
-  cat "$logs"/*.err >&2 2>/dev/null || true
-  rm -f "$logs"/*.err
+  mkdir -p "$work/stamps"
+  rm -f "$work/stamps"/*
+  in_namespace sbatch --wait --quiet --array="1-$1" --cpus-per-task=1 --chdir="$work/stamps" \
+    --output="$logs/%a.out" --error="$work/stamps/%a.err" "$work/convert.sh" "$work/tree" >/dev/null
+  cat "$work/stamps"/*.err >&2 2>/dev/null || true
+  start=$(sort -n "$work/stamps"/start.* | head -n 1)
+  end=$(sort -n "$work/stamps"/end.* | tail -n 1)
+  # The range of the tasks' own times.
+  for t in "$work/stamps"/start.*; do
+    awk -v s="$(cat "$t")" -v e="$(cat "${t/start/end}")" 'BEGIN { printf "%.2f\n", e - s }'
+  done | sort -n | awk '{ t[NR] = $1 } END { print "  tasks took " t[1] " to " t[NR] " s" }'
 }
 
 names=("-P 1" "-P $cores" "-P $cores, -o OUT")
