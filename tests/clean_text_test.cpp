@@ -278,8 +278,9 @@ property_inputs()
     for (char& byte : noise)
         byte = static_cast<char>(random() & 0xFF);
     inputs.push_back(noise);
-    const char* pieces[] = {"<p>", "<pre>", "</pre>", "<table><tr><td>", "<td>", "<ul><li>", "&amp",
-                            "&#x", "&#", ";", "<img alt=\"", "\">", "<a href=\"http://x/", "</a>"};
+    const char* pieces[] = {
+        "<p>", "<pre>",       "</pre>", "<table><tr><td>",     "<td>", "<ul><li>", "&amp", "&#x", "&#",
+        ";",   "<img alt=\"", "\">",    "<a href=\"http://x/", "</a>"};
     std::string marked;
     for (size_t i = 0; i < 64 * 1024; ++i) {
         unsigned value = random();
@@ -300,16 +301,15 @@ TEST(CleanText, OutputIsAsciiAndTheSameForEveryBufferSize)
     const std::vector<std::string> inputs = property_inputs();
     for (unsigned char delimiter : {';', '\t', '\xA7'}) {
         for (int16_t line_length : {0, 30}) {
-            RunOptions options{.keep_urls = 1, .max_line_length = line_length, .table_delimiter = delimiter,
-                               .clean_mode = 1};
+            RunOptions options{
+                .keep_urls = 1, .max_line_length = line_length, .table_delimiter = delimiter, .clean_mode = 1};
             for (size_t i = 0; i < inputs.size(); ++i) {
                 SCOPED_TRACE("input " + std::to_string(i) + ", delimiter " + std::to_string(delimiter) +
                              ", line length " + std::to_string(line_length));
                 std::string whole = convert_text(inputs[i], options, Scanner::fast);
                 EXPECT_EQ(clean_output_fault(whole, delimiter), nullptr) << visible(inputs[i].substr(0, 200));
                 for (size_t chunk : {1, 2, 3, 7, 255}) {
-                    EXPECT_TRUE(convert_text(inputs[i], options, Scanner::fast, chunk) == whole)
-                        << "chunk " << chunk;
+                    EXPECT_TRUE(convert_text(inputs[i], options, Scanner::fast, chunk) == whole) << "chunk " << chunk;
                 }
             }
         }

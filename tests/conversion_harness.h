@@ -78,8 +78,8 @@ struct Conversion {
 inline std::ostream&
 operator<<(std::ostream& os, const MarkupState& s)
 {
-    return os << "{closing_tag " << s.closing_tag << ", in_table " << s.in_table << ", in_anchor "
-              << s.in_anchor << ", literal_mode " << s.literal_mode << "}";
+    return os << "{closing_tag " << s.closing_tag << ", in_table " << s.in_table << ", in_anchor " << s.in_anchor
+              << ", literal_mode " << s.literal_mode << "}";
 }
 
 inline std::ostream&
@@ -92,9 +92,8 @@ operator<<(std::ostream& os, const StreamFlags& f)
 // default records with `options` and `start` as the modes.  Input file k is
 // handed out `chunks[k % chunks.size()]` bytes per buffer fill (0: whole).
 inline Conversion
-convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
-              Scanner scanner, const std::vector<size_t>& chunks = {0},
-              const MarkupState& start = {})
+convert_files(const std::vector<std::string>& inputs, const RunOptions& options, Scanner scanner,
+              const std::vector<size_t>& chunks = {0}, const MarkupState& start = {})
 {
     FakeHost host;
     reset_run_state();
@@ -137,8 +136,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
 
 // The output of one input converted on its own.
 inline std::string
-convert_text(const std::string& input, const RunOptions& options, Scanner scanner,
-             size_t chunk = 0)
+convert_text(const std::string& input, const RunOptions& options, Scanner scanner, size_t chunk = 0)
 {
     Conversion c = convert_files({input}, options, scanner, {chunk});
     EXPECT_FALSE(c.ended_by_error) << "the run ended with: " << c.console_err;

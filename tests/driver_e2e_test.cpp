@@ -57,12 +57,12 @@ const std::string kLongFolder(69, 'd');
 struct NameCase {
     const char* label;
     std::vector<std::pair<std::string, std::string>> files;  // host path, bytes
-    std::string run_from;  // folder the run starts in ("" for the top)
-    std::string filespec;  // "<top>" stands for the top folder as a DOS path
-    std::string shown;     // the output name in "Created ascii file "
-    std::string written;   // host path of the output file
-    std::string text;      // the bytes it must hold
-    bool host_drive = false;  // the drive is Linux's one host drive
+    std::string run_from;                                    // folder the run starts in ("" for the top)
+    std::string filespec;                                    // "<top>" stands for the top folder as a DOS path
+    std::string shown;                                       // the output name in "Created ascii file "
+    std::string written;                                     // host path of the output file
+    std::string text;                                        // the bytes it must hold
+    bool host_drive = false;                                 // the drive is Linux's one host drive
 };
 
 // Test names and failure messages show the case by its label.
@@ -585,8 +585,8 @@ summer_time_ended(long long minutes_ago)
     std::tm end{};
     ::gmtime_r(&end_in_summer_time, &end);
     char rule[64];
-    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/0,%d/%02d:%02d:%02d", (end.tm_yday + 183) % 365,
-                  end.tm_yday, end.tm_hour, end.tm_min, end.tm_sec);
+    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/0,%d/%02d:%02d:%02d", (end.tm_yday + 183) % 365, end.tm_yday,
+                  end.tm_hour, end.tm_min, end.tm_sec);
     return rule;
 }
 

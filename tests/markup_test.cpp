@@ -31,8 +31,8 @@ check_cases(const std::vector<Case>& cases)
     for (const Case& c : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("input \"" + visible(c.input) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("input \"" + visible(c.input) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 std::string out = convert_text(c.input, c.options, scanner, chunk);
                 EXPECT_EQ(visible(out), visible(c.expected));
             }
@@ -231,15 +231,13 @@ TEST(Entities, NulInsideAnEntityAddsNothing)
 TEST(Entities, OverlongTextEndsTheRun)
 {
     const std::string letters = "&" + repeat('k', 256);
-    const std::vector<std::string> one_more = {"k", ";", " ", "\n", "\xFF", "<", "&", "\x01",
-                                               "\0;"s, "\0\0\xFF"s};
+    const std::vector<std::string> one_more = {"k", ";", " ", "\n", "\xFF", "<", "&", "\x01", "\0;"s, "\0\0\xFF"s};
     for (const std::string& next : one_more) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("after 256 letters: \"" + visible(next) + "\", " +
-                             scanner_name(scanner) + ", chunk " + std::to_string(chunk));
-                Conversion c = convert_files({"ab\ncd" + letters + next + "tail"}, kDefaults,
-                                             scanner, {chunk});
+                SCOPED_TRACE("after 256 letters: \"" + visible(next) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
+                Conversion c = convert_files({"ab\ncd" + letters + next + "tail"}, kDefaults, scanner, {chunk});
                 EXPECT_TRUE(c.ended_by_error);
                 EXPECT_EQ(c.exit_status, 1);
                 EXPECT_EQ(c.console_err, "bad ampersand code \n");
@@ -256,8 +254,8 @@ TEST(Entities, OverlongTextLeavesThePendingLineUnwritten)
     for (Scanner scanner : kScanners) {
         for (size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(scanner_name(scanner)) + ", chunk " + std::to_string(chunk));
-            Conversion c = convert_files({"one two three &" + repeat('k', 257), "next"},
-                                         {.max_line_length = 10}, scanner, {chunk});
+            Conversion c = convert_files({"one two three &" + repeat('k', 257), "next"}, {.max_line_length = 10},
+                                         scanner, {chunk});
             EXPECT_TRUE(c.ended_by_error);
             EXPECT_EQ(c.console_err, "bad ampersand code \n");
             ASSERT_EQ(c.outputs.size(), 1u) << "the second file must not be converted";
@@ -296,7 +294,10 @@ TEST(EndOfInput, InsideATagOrAnEntity)
 
 TEST(EndOfInput, StreamIsLeftAtItsEnd)
 {
-    for (const std::string& input : {""s, "x"s, "<br"s, "&amp"s, "\x1A" "abc"s, "a<b>&c;"s}) {
+    for (const std::string& input : {""s, "x"s, "<br"s, "&amp"s,
+                                     "\x1A"
+                                     "abc"s,
+                                     "a<b>&c;"s}) {
         for (Scanner scanner : kScanners) {
             SCOPED_TRACE("input \"" + visible(input) + "\", " + scanner_name(scanner));
             Conversion c = convert_files({input}, kDefaults, scanner, {1});
@@ -322,8 +323,8 @@ TEST(EndOfInput, UnfinishedTagSwitchesNoMode)
     for (const Sequence& s : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 Conversion c = convert_files(s.inputs, kDefaults, scanner, {chunk});
                 EXPECT_EQ(c.outputs, s.expected);
             }
@@ -341,20 +342,14 @@ TEST(Modes, CarryFromOneFileToTheNext)
         MarkupState end;
     };
     const Sequence cases[] = {
-        {{"<table><tr><td>x</td>\n", "a\nb<br>c</table>\nd"},
-         kDefaults,
-         {"x;", "abc\r\nd"},
-         {.closing_tag = 1}},
+        {{"<table><tr><td>x</td>\n", "a\nb<br>c</table>\nd"}, kDefaults, {"x;", "abc\r\nd"}, {.closing_tag = 1}},
         {{"<xmp>a", "<b>b</b></xmp><i>c"}, kDefaults, {"a", "<b>b</b></xmp>c"}, {.closing_tag = 0}},
         {{"<xmp>a", "b"}, kDefaults, {"a", "b"}, {.literal_mode = 1}},
         {{"<a name=top>x", "<img href=http://h/i.gif>y</a><b href=http://z>"},
          kUrls,
          {"x", "href=http://h/i.gify"},
          {}},
-        {{"<a name=top>x", "<img href=http://h/i.gif>y"},
-         kUrls,
-         {"x", "href=http://h/i.gify"},
-         {.in_anchor = 1}},
+        {{"<a name=top>x", "<img href=http://h/i.gif>y"}, kUrls, {"x", "href=http://h/i.gify"}, {.in_anchor = 1}},
         {{"<a name=top>x", "<img href=http://h/i.gif>y"}, kDefaults, {"x", "y"}, {}},
         {{"<table>", "a\n", "b\n</table>\nc"}, kDefaults, {"", "a", "b\r\nc"}, {.closing_tag = 1}},
         // The pending line never passes from one file to the next.
@@ -363,8 +358,8 @@ TEST(Modes, CarryFromOneFileToTheNext)
     for (const Sequence& s : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 Conversion c = convert_files(s.inputs, s.options, scanner, {chunk});
                 EXPECT_EQ(c.outputs, s.expected);
                 EXPECT_EQ(c.state, s.end);

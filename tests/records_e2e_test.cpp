@@ -19,12 +19,23 @@ escaped(const std::string& bytes)
     std::string out;
     for (char ch : bytes) {
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default: out += ch;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -105,9 +116,9 @@ TEST_F(Records, LiteralCrAndTabInThePageAreTakenAsTheyAre)
 TEST_F(Records, BadRecordsFailAloneAmongGoodOnes)
 {
     struct Case {
-        std::string line;       // without its LF
-        std::string key_out;    // the key as the output line gives it
-        std::string error;      // the line on the error stream, after "line 2: "
+        std::string line;     // without its LF
+        std::string key_out;  // the key as the output line gives it
+        std::string error;    // the line on the error stream, after "line 2: "
     };
     const std::string long_key(4097, 'k');
     const std::vector<Case> cases = {
@@ -145,8 +156,8 @@ TEST_F(Records, BadAmpersandGivesTheTextSoFar)
     ASSERT_EQ(alone_run.status, 1);
     RunResult result = records(record("amp", page) + record("next", kPages[0]));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, output_line("amp", "bad-ampersand", alone_run.out) +
-                              output_line("next", "ok", alone(kPages[0])));
+    EXPECT_EQ(result.out,
+              output_line("amp", "bad-ampersand", alone_run.out) + output_line("next", "ok", alone(kPages[0])));
     EXPECT_EQ(result.err, "line 1: bad-ampersand: bad ampersand code\n");
 }
 
@@ -203,8 +214,15 @@ TEST_F(Records, NoStateCarriesFromOneRecordToTheNext)
 TEST_F(Records, BothModesAndEveryOptionGiveTheTextOfThePageAlone)
 {
     const std::vector<std::vector<std::string>> option_sets = {
-        {},          {"/len=20"},        {"--len=40"}, {"/del=tab"}, {"/url"},
-        {"--lf"},    {"--clean"},        {"--clean", "--lf"},      {"--clean", "/len=30", "/url"},
+        {},
+        {"/len=20"},
+        {"--len=40"},
+        {"/del=tab"},
+        {"/url"},
+        {"--lf"},
+        {"--clean"},
+        {"--clean", "--lf"},
+        {"--clean", "/len=30", "/url"},
     };
     for (const std::vector<std::string>& options : option_sets) {
         std::string input;
@@ -295,7 +313,6 @@ TEST_F(Records, TypedAtThePromptItIsAnIgnoredOption)
     EXPECT_EQ(read_file("page.txt"), "typed\r\n");
 }
 
-
 // The WARC reader of examples/ on its WARC file, made by wget from the
 // example pages: each record's text is its page's, converted alone.
 TEST_F(Records, WarcExampleGivesEachPageItsOwnText)
@@ -315,7 +332,8 @@ TEST_F(Records, WarcExampleGivesEachPageItsOwnText)
         std::ifstream page(source + "/examples/" + name + ".htm", std::ios::binary);
         std::stringstream bytes;
         bytes << page.rdbuf();
-        expected += output_line(std::string("http://127.0.0.1:8765/") + name + ".htm", "ok", alone(bytes.str(), {"--clean"}));
+        expected +=
+            output_line(std::string("http://127.0.0.1:8765/") + name + ".htm", "ok", alone(bytes.str(), {"--clean"}));
     }
     RunResult result = records(input.str(), {"--clean"});
     EXPECT_EQ(result.status, 0) << result.err;

@@ -226,8 +226,8 @@ struct PermissionCase {
     const char* label;
     std::string folder;  // holding a.htm, with these permission bits
     mode_t folder_mode;
-    bool earlier_text;   // an a.txt there before the run
-    mode_t text_mode;    // its permission bits
+    bool earlier_text;  // an a.txt there before the run
+    mode_t text_mode;   // its permission bits
     std::vector<std::string> args;
     int status;
     std::string out;

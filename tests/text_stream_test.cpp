@@ -165,14 +165,18 @@ TEST(TextInput, AnyFlagAlreadySetStopsTheRead)
 
 TEST(TextInput, ByteFFIsTextNotTheEnd)
 {
-    const Bytes raw("\xff\xff" "a");
+    const Bytes raw(
+        "\xff\xff"
+        "a");
     auto in = std::make_unique<TextInput>();
     open_fake_input(memory_host(), *in, raw);
     unsigned char ch = 0;
     ASSERT_TRUE(read_char(*in, ch));
     EXPECT_EQ(ch, 0xFF);
     EXPECT_FALSE(in->eof || in->fail || in->bad);
-    EXPECT_EQ(read_all(*in), "\xff" "a");
+    EXPECT_EQ(read_all(*in),
+              "\xff"
+              "a");
 }
 
 // A text of several buffers, CR LF pairs at and around every multiple of the

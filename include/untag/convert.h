@@ -9,7 +9,8 @@
 // Reads one delivered character.  True when afterwards neither fail nor bad
 // is set.  At the end of the input (or a read failure) it sets eof and fail
 // and stores 0xFF; on a stream with a flag already set it reads nothing.
-inline bool read_char(TextInput& in, unsigned char& ch)
+inline bool
+read_char(TextInput& in, unsigned char& ch)
 {
     if (in.eof || in.fail || in.bad) {
         in.fail = true;

@@ -16,7 +16,7 @@ enum class ErrorKind {
     input_output,
     not_a_folder,  // a part of the path names a file
     broken_pipe,   // the reader of a pipe has gone
-    other,  // any other: shown with its number
+    other,         // any other: shown with its number
 };
 
 struct SystemError {

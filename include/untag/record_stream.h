@@ -95,8 +95,7 @@ void clear_record_text(RecordText& text);
 // Writes one output line: the key escaped, the status word, the text as
 // held (none unless `with_text`).  A text that cannot be read back from
 // its temporary file is a write failure of `out`.
-void write_record_line(TextOutput& out, const std::string& key, RecordStatus status, RecordText& text,
-                       bool with_text);
+void write_record_line(TextOutput& out, const std::string& key, RecordStatus status, RecordText& text, bool with_text);
 
 // Converts every record of `reader` into `lines`, an open stream; 1 when
 // any record failed, 0 otherwise.  A failed write of `lines` or read of the

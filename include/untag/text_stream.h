@@ -57,15 +57,15 @@ struct TextInput {
     DosHost* host = nullptr;
     HostFile file = kNoFile;
     ByteSource* source = nullptr;  // read instead of `file` when set
-    FileIdentity identity;      // of the open file
+    FileIdentity identity;         // of the open file
     bool is_open = false;
     bool standard_stream = false;  // the standard input: never closed here
-    bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
-    bool holding_cr = false;    // a CR ended the previous raw block
+    bool source_done = false;      // the raw source is exhausted or a Ctrl-Z was met
+    bool holding_cr = false;       // a CR ended the previous raw block
     bool eof = false;
     bool fail = false;
     bool bad = false;
-    Reason failure;             // why the open or a read failed
+    Reason failure;  // why the open or a read failed
     unsigned char* next = buffer;
     unsigned char* limit = buffer;
     // A held CR, then one block as read, made delivered characters in place.
@@ -108,16 +108,16 @@ struct TextOutput {
 
     DosHost* host = nullptr;
     HostFile file = kNoFile;
-    ByteSink* sink = nullptr;       // written instead of `file` when set
+    ByteSink* sink = nullptr;  // written instead of `file` when set
     bool is_open = false;
-    bool standard_stream = false;   // the standard output: never closed here
+    bool standard_stream = false;  // the standard output: never closed here
     // Each LF goes out as it is, not as CR LF: the buffer is made as for CR
     // LF, and every CR written before an LF is dropped when it is handed on.
     bool lf_line_ends = false;
     bool fail = false;
     bool bad = false;
-    Reason failure;                 // why the open, a write or the close failed
-    FileIdentity identity;          // of the open file
+    Reason failure;         // why the open, a write or the close failed
+    FileIdentity identity;  // of the open file
     // Set while the text goes into a new file that replaces the output
     // name at the close (see open_replacement).
     bool replacing = false;

@@ -56,10 +56,7 @@ struct TextSink<true> {
     size_t column = static_cast<size_t>(line_writer.column);
     size_t max = static_cast<size_t>(effective_line_length());
 
-    void put(const unsigned char* text, size_t size, uint64_t)
-    {
-        column = place_short_span(column, max, text, size);
-    }
+    void put(const unsigned char* text, size_t size, uint64_t) { column = place_short_span(column, max, text, size); }
     void park() { line_writer.column = static_cast<int16_t>(column); }
     void resume() { column = static_cast<size_t>(line_writer.column); }
 };

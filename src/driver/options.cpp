@@ -83,8 +83,8 @@ set_output_folder(const char* option_text)
     run_state.output_folder_typed = false;
 }
 
-constexpr const char* kVersionLine =
-    "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n";
+constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
+                                     "  Free software from the untag developers; no warranty.\n";
 
 enum class LongAction { help, version, as_short, lf_line_ends, records };
 
@@ -98,11 +98,9 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", LongAction::help},       {"version", LongAction::version},
-    {"url", LongAction::as_short},    {"len=", LongAction::as_short},
-    {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
-    {"out=", LongAction::as_short},   {"lf", LongAction::lf_line_ends},
-    {"records", LongAction::records},
+    {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
+    {"len=", LongAction::as_short}, {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
+    {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
 };
 
 // The lines --help adds after the long options.
@@ -211,7 +209,8 @@ print_usage(DosHost& host)
 {
     console_write(host, "\n");
     console_write(host, kVersionLine);
-    console_write(host, "\n"
+    console_write(host,
+                  "\n"
                   "Writes an ascii text file from an html file, stripping tags.\n"
                   "\n"
                   "Usage: untag [filespec] [options]\n"

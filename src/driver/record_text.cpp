@@ -113,10 +113,9 @@ escape_record_bytes(const unsigned char* data, size_t size, unsigned char* to)
     // bytes before the end.
     while (end - p >= 32) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmpeq_epi8(block, tab)),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
-                         _mm_cmpeq_epi8(block, zero)));
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, backslash), _mm_cmpeq_epi8(block, tab)),
+                                       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                                                    _mm_cmpeq_epi8(block, zero)));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
         size_t done = 0;
         while (mask != 0) {

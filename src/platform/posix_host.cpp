@@ -321,7 +321,6 @@ struct PosixHost final : RealHost {
         return static_cast<long long>(precise.tv_sec);
     }
 
-
     const char* null_device() const override { return "/dev/null"; }
 
     bool standard_stream_open(int fd) override { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

@@ -82,8 +82,7 @@ create_named(PendingOutput& pending)
 {
     for (;;) {
         choose_pending_name(pending);
-        int fd = ::open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kNewFileMode);
+        int fd = ::open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd >= 0)
             return fd;
         // A name left by a run that was killed: take the next.

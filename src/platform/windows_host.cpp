@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <fcntl.h>
 #include <io.h>
+#include <map>
 #include <stdlib.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -129,7 +129,6 @@ struct WindowsHost final : RealHost {
             note_error({ErrorKind::permission_denied, static_cast<int>(ERROR_ACCESS_DENIED)});
     }
 
-
     // Windows finds names without regard to case itself.
     std::string map_dos_path(const char* dos_path) override { return dos_path; }
 
@@ -162,8 +161,8 @@ struct WindowsHost final : RealHost {
     bool path_identity(const std::string& path, FileIdentity& identity) override
     {
         HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         BY_HANDLE_FILE_INFORMATION info;
@@ -336,7 +335,6 @@ struct WindowsHost final : RealHost {
         ::GetSystemTimePreciseAsFileTime(&now);
         return seconds_since_epoch(now);
     }
-
 
     const char* null_device() const override { return "NUL"; }
 
