@@ -208,21 +208,21 @@ struct PosixHost final : RealHost {
 
     long read(HostFile file, unsigned char* data, size_t size) override
     {
-        for (;;) {
-            ssize_t n = ::read(file, data, size);
-            if (n >= 0)
-                return static_cast<long>(n);
-            if (errno != EINTR) {
-                note_errno();
-                return -1;
-            }
-        }
+        return transfer([&] { return ::read(file, data, size); });
     }
 
     long write_some(HostFile file, const unsigned char* data, size_t size) override
     {
+        return transfer([&] { return ::write(file, data, size); });
+    }
+
+    // A read or write, made again when a signal broke it off: the bytes
+    // moved, or -1 with the error noted.
+    template <typename Call>
+    static long transfer(Call call)
+    {
         for (;;) {
-            ssize_t n = ::write(file, data, size);
+            ssize_t n = call();
             if (n >= 0)
                 return static_cast<long>(n);
             if (errno != EINTR) {

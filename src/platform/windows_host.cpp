@@ -10,17 +10,9 @@
 #include <map>
 #include <stdlib.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "real_host.h"
 #include "untag/dos_host.h"
-#include "windows_replace.h"
+#include "windows_replace.h"  // <windows.h>, lean
 
 // The program expands the wildcards of a file specification itself: the
 // runtime must hand the arguments over as they were typed.
