@@ -12,7 +12,7 @@ fail() {
   exit 1
 }
 
-bash scripts/install-deps.sh cmake g++ dpkg-dev file
+bash scripts/install-deps.sh cmake make g++ dpkg-dev file
 bash scripts/install-deps.sh mandoc lintian || echo "ci-package: mandoc and lintian could not be installed"
 
 build=build/package

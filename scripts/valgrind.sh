@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ci-lib.sh
-bash scripts/install-deps.sh cmake g++ libgtest-dev valgrind
+bash scripts/install-deps.sh cmake make g++ libgtest-dev valgrind
 command -v valgrind >/dev/null || { missing "valgrind is not installed"; exit 0; }
 
 build=build/valgrind
