@@ -96,7 +96,7 @@ check "the count of folders and pages" \
   [ "$(tail -n 1 out.txt)" = "untag-tree: 34 folders: 31 converted, 1 failed, 2 without pages; 122 pages converted" ]
 
 # -v: untag's own lines in a block per folder, without the default
-# specification that matches nothing there.
+# file specification that matches nothing there.
 make_tree verbose
 rm -rf verbose/long
 tree_run -v -P 4 verbose >verbose.txt 2>&1
@@ -224,9 +224,9 @@ usage_error() {  # arguments: exit status 2 and a message naming the fault
 check "an unknown option" usage_error "no option -x" -x tree
 check "no tree" usage_error "no tree given"
 check "a tree that is not a folder" usage_error "no folder nowhere" nowhere
-check "standard input as the specification" usage_error "standard input" tree -
+check "standard input as the file specification" usage_error "standard input" tree -
 check "untag's output folder after the tree" usage_error "give the output folder as -o OUT" tree --out=x
-check "a specification with a path" usage_error "without a path" tree 'sub/*.htm'
+check "a file specification with a path" usage_error "without a path" tree 'sub/*.htm'
 check "an option of untag-tree after the tree" usage_error "options come before the tree" tree -P 4
 check "a share out of range" usage_error "-s needs I/N" -s 4/3 tree
 

@@ -64,7 +64,7 @@ shift
 # After the tree, as on untag's own command line: an argument that begins
 # with '-' or '/' is an option for every run, any other a file
 # specification.
-specs=()
+filespecs=()
 options=()
 for arg in "$@"; do
   case "$arg" in
@@ -80,17 +80,17 @@ for arg in "$@"; do
     options+=("$arg")
     ;;
   -*) options+=("$arg") ;;
-  *) specs+=("$arg") ;;
+  *) filespecs+=("$arg") ;;
   esac
 done
-[ ${#specs[@]} -gt 0 ] || specs=('*.htm' '*.html')
-for spec in "${specs[@]}"; do
-  case "$spec" in
-  */* | *\\* | ?:*) fail_usage "'$spec': a file specification names pages of each folder, without a path" ;;
+[ ${#filespecs[@]} -gt 0 ] || filespecs=('*.htm' '*.html')
+for filespec in "${filespecs[@]}"; do
+  case "$filespec" in
+  */* | *\\* | ?:*) fail_usage "'$filespec': a file specification names pages of each folder, without a path" ;;
   esac
   # untag refuses a file specification of more than 79 characters in every
   # folder alike.
-  [ ${#spec} -le 79 ] || fail_usage "the file specification '$spec' is longer than 79 characters"
+  [ ${#filespec} -le 79 ] || fail_usage "the file specification '$filespec' is longer than 79 characters"
 done
 
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || fail_usage "-P needs a number of jobs, not '$jobs'"
@@ -123,15 +123,15 @@ scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/untag-tree.XXXXXX")")
 trap 'rm -rf "$scratch"' EXIT
 export UNTAG_TREE_SCRATCH=$scratch UNTAG_TREE_ROOT=$tree UNTAG_TREE_OUT=$out UNTAG_TREE_VERBOSE=$verbose
 
-# The names each specification matches, as find's -iname patterns: untag
+# The names each file specification matches, as find's -iname patterns: untag
 # matches letters without regard to case, takes no hidden name and writes
 # every text as .txt (so a .txt file is never a page it converts).  A
 # pattern ending in '.*' also matches a name without a dot, and one ending
 # in '.' a name without an extension; the patterns may take a little more
 # than untag does, never less.
 name_tests=()
-for spec in "${specs[@]}"; do
-  pattern=${spec//[/\\[}
+for filespec in "${filespecs[@]}"; do
+  pattern=${filespec//[/\\[}
   pattern=${pattern//]/\\]}
   name_tests+=(-o -iname "$pattern")
   case "$pattern" in
@@ -221,7 +221,7 @@ convert_folder() {
     "Created ascii file "*) pages=$((pages + 1)) ;;
     "Exceedingly long line encountered" | "Suspicious line length specified: "*) ;;
     "Invalid filespec "*)
-      if [ "$next" = "  no file or folder matches" ] && spec_of_run "${line#Invalid filespec }" "${run[@]}"; then
+      if [ "$next" = "  no file or folder matches" ] && filespec_of_run "${line#Invalid filespec }" "${run[@]}"; then
         i=$((i + 1))
         unset 'shown[-1]'
       else
@@ -260,20 +260,20 @@ convert_folder() {
   } 9>>"$UNTAG_TREE_SCRATCH/lock"
 }
 
-# spec_of_run SPEC UNTAG ARG...: SPEC is one of the run's file
+# filespec_of_run FILESPEC UNTAG ARG...: FILESPEC is one of the run's file
 # specifications.
 # shellcheck disable=SC2317  # runs under xargs
-spec_of_run() {
-  local spec=$1 arg
+filespec_of_run() {
+  local filespec=$1 arg
   shift 2
   for arg in "$@"; do
-    [ "$arg" != "$spec" ] || return 0
+    [ "$arg" != "$filespec" ] || return 0
   done
   return 1
 }
-export -f convert_folder spec_of_run
+export -f convert_folder filespec_of_run
 
-xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "${specs[@]}" "${options[@]}" \
+xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "${filespecs[@]}" "${options[@]}" \
   <"$scratch/folders"
 
 unlisted=$(grep -c '' "$scratch/unlisted" || true)

@@ -153,7 +153,7 @@ TEST_P(EndToEndNames, ConvertsTheMatchIntoItsOwnFolder)
     EXPECT_EQ(tree(dir), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Specifications, EndToEndNames, ::testing::ValuesIn(name_cases()),
+INSTANTIATE_TEST_SUITE_P(FileSpecifications, EndToEndNames, ::testing::ValuesIn(name_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The example of the tool's documentation, as an absolute DOS path.

@@ -18,7 +18,7 @@ host_separator()
 
 using FileSpecs = EndToEnd;
 
-// --- Several specifications -------------------------------------------------
+// --- Several file specifications --------------------------------------------
 
 struct SpecsCase {
     const char* label;

@@ -1,5 +1,5 @@
 // Hostile input through the binary: giant lines, binary files, overlong
-// tags, entities, specifications, typed lines and option texts, and a
+// tags, entities, file specifications, typed lines and option texts, and a
 // folder of many files.
 #include <cstdio>
 #include <memory>

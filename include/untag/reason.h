@@ -29,12 +29,12 @@ struct SystemError {
 // untag's own rules that refuse a path, or the system error alone.
 enum class Rule {
     none,
-    no_filespec,         // the specification is empty
+    no_filespec,         // the file specification is empty
     no_match,            // nothing matches
     too_long,            // a path passes 79 characters
     case_clash,          // folders differ only in the case of their letters
     not_a_folder,        // a part of the path names a file
-    folder_unreadable,   // the folder of the specification cannot be listed
+    folder_unreadable,   // the folder of the file specification cannot be listed
     not_a_regular_file,  // a page is no longer a regular file
     is_a_folder,         // a folder has the output's name
 };

@@ -61,7 +61,7 @@ take_filespecs_from_arguments(DosHost& host, int argc, char** argv)
         if (is_filespec_argument(host, argv[i]))
             filespecs.emplace_back(argv[i]);
     }
-    // Only options: the specification is empty, and matches nothing.
+    // Only options: the file specification is empty, and matches nothing.
     if (filespecs.empty())
         filespecs.emplace_back();
     return filespecs;
@@ -183,7 +183,7 @@ convert_file(DosHost& host, const char* input_path)
     open_input(input, host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path, input.failure);
-    // A page that several specifications match is converted once.
+    // A page that several file specifications match is converted once.
     if (!run_state.pages.insert(input.identity).second) {
         close_input(input);
         return;
@@ -268,7 +268,7 @@ convert_filespec(DosHost& host, const std::string& text)
     } while (find_next(record));
 }
 
-// With "-" among the specifications, standard output carries its text
+// With "-" among the file specifications, standard output carries its text
 // alone; a file there counts as written by the run, so that no page's text
 // file is the same file.
 void
