@@ -171,10 +171,6 @@ OutputOpening inspect_output(DosHost& host, const std::string& host_path, Output
 // file itself.  False on failure, with the reason in `out.failure`; the
 // identity of the file the text goes into is in `out.identity`.
 bool open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, const OutputTarget& target);
-// Closes `out` and removes the text written by it when it was to replace a
-// file: the earlier file stays as it was.  A text written in place stays
-// as far as it was written.
-void discard_output(TextOutput& out);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
 // Writes `size` bytes as they are, each LF a bare LF: for a stream of

@@ -329,25 +329,6 @@ close_output(TextOutput& out)
 }
 
 void
-discard_output(TextOutput& out)
-{
-    if (!out.is_open)
-        return;
-    // Nothing more is written: the bytes still held do not matter.
-    out.used = 0;
-    if (out.behind != nullptr)
-        stop_write_behind(out);
-    if (out.replacing)
-        out.host->drop_pending(out.file, out.pending);
-    else if (out.sink == nullptr)
-        out.host->close(out.file);
-    out.replacing = false;
-    out.file = kNoFile;
-    out.sink = nullptr;
-    out.is_open = false;
-}
-
-void
 reset_output(TextOutput& out)
 {
     close_output(out);
