@@ -54,7 +54,7 @@ convert_once(FakeHost& host, int16_t line_length, TextInput& in, size_t& output_
     open_input(in, host, kInputName);
     open_fake_output(host, output_file, kOutputName);
     auto start = std::chrono::steady_clock::now();
-    convert_open_file(in);
+    convert_open_file(host, in);
     auto stop = std::chrono::steady_clock::now();
     close_output(output_file);
     close_input(in);

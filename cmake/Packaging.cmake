@@ -9,7 +9,18 @@ untag converts every HTML file that a DOS file specification matches
 into a DOS text file named after it. Tags are removed; line breaks,
 table rows and cells, literal blocks and, on request, remote link
 targets act on the text; five character entities are decoded; lines
-can be wrapped at a chosen length.]])
+can be wrapped at a chosen length.
+.
+The clean mode (/clean) reads a page as a browser shows it: paragraphs,
+headings, lists and tables laid out, scripts and styles left out, every
+character reference decoded and the text written in ASCII.
+.
+As a filter, untag - converts standard input to standard output; the
+record stream (--records) converts a stream of lines, each a key, a TAB
+and a page.
+.
+untag-tree converts the pages of a whole tree with every core, or a
+share of it in each task of a batch job.]])
 set(CPACK_GENERATOR DEB)
 # The programs are stripped by strip-programs.cmake, as Debian strips them.
 set(CPACK_STRIP_FILES OFF)

@@ -85,7 +85,7 @@ convert_files(const RunOptions& options, const std::vector<std::string>& files, 
         open_fake_input(host, *input, file, chunk);
         open_fake_output(host, output_file);
         try {
-            convert_open_file(*input);
+            convert_open_file(host, *input);
         } catch (const RunEnded&) {
             fail("a clean run ended with an error");
         }

@@ -93,7 +93,7 @@ convert_one(FakeHost& host, const std::string& file, size_t chunk, bool by_char)
     // past its buffer and slack is an AddressSanitizer report.
     auto input = std::make_unique<TextInput>();
     open_fake_input(host, *input, file, chunk);
-    convert_open_file(*input, by_char ? ScanKind::by_char : ScanKind::bulk);
+    convert_open_file(host, *input, by_char ? ScanKind::by_char : ScanKind::bulk);
     if (!input->eof || !input->fail)
         fail("the input stream did not end at its end");
     close_input(*input);

@@ -59,8 +59,7 @@ model_value(const std::string& copy, std::string& value)
     if (equals == std::string::npos)
         return false;
     value = copy.substr(equals + 1);
-    value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size()
-                                                                      : value.find_first_not_of(' '));
+    value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size() : value.find_first_not_of(' '));
     return true;
 }
 

@@ -46,8 +46,7 @@ bool
 has_drive(const std::string& path)
 {
     char first = path.empty() ? 0 : path[0];
-    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && path.size() > 1 &&
-           path[1] == ':';
+    return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) && path.size() > 1 && path[1] == ':';
 }
 
 // --- The reference matcher ---------------------------------------------------
@@ -70,7 +69,7 @@ matches_end(const std::string& pattern, size_t p)
 struct Matcher {
     const std::string& pattern;
     const std::string& name;
-    bool dotless;  // the wildcards never stand for a '.'
+    bool dotless;                   // the wildcards never stand for a '.'
     std::vector<signed char> memo;  // -1 unknown, 0 no, 1 yes
 
     Matcher(const std::string& p, const std::string& n, bool no_dots)

@@ -39,7 +39,7 @@ fi
 
 # --- Builds -----------------------------------------------------------------
 
-bash scripts/install-deps.sh cmake g++ libgtest-dev
+bash scripts/install-deps.sh cmake make g++ libgtest-dev
 cmake --preset release >/dev/null
 cmake --build --preset release --parallel "$jobs"
 e2e_tests=$top/build/release/tests/untag_e2e_tests

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 . scripts/ci-lib.sh
 seconds=${1:-60}
 
-if ! bash scripts/install-deps.sh cmake clang libclang-rt-14-dev; then
+if ! bash scripts/install-deps.sh cmake make clang libclang-rt-14-dev; then
   echo "(could not install clang and libclang-rt-14-dev)"
 fi
 command -v clang++ >/dev/null || { missing "fuzzing: clang++ (package clang) is not installed"; exit 0; }

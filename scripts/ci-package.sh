@@ -12,18 +12,20 @@ fail() {
   exit 1
 }
 
-bash scripts/install-deps.sh cmake g++ dpkg-dev
+bash scripts/install-deps.sh cmake make g++ dpkg-dev file
 bash scripts/install-deps.sh mandoc lintian || echo "ci-package: mandoc and lintian could not be installed"
 
 build=build/package
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-echo "== manual page"
+echo "== manual pages"
 if command -v mandoc >/dev/null; then
   # -T lint reports every message, style suggestions included.
-  lint=$(mandoc -T lint doc/untag.1) || fail "mandoc -T lint doc/untag.1 failed: $lint"
-  [ -z "$lint" ] || fail "mandoc -T lint doc/untag.1: $lint"
+  for page in doc/untag.1 doc/untag-tree.1; do
+    lint=$(mandoc -T lint "$page") || fail "mandoc -T lint $page failed: $lint"
+    [ -z "$lint" ] || fail "mandoc -T lint $page: $lint"
+  done
   echo "mandoc -T lint: clean"
 else
   missing "mandoc is not installed: the manual page is not linted"
@@ -36,9 +38,22 @@ cmake --build --preset package --parallel "$jobs"
 echo "== cmake --install into an empty prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
-[ "$installed" = "./bin/untag ./share/man/man1/untag.1 " ] || fail "installed files: $installed"
+# The documents: the README and every file of examples/.
+documents=$(printf ' ./share/doc/untag/%s' README.md $(cd examples && find . -type f | sed 's|^\./|examples/|' | LC_ALL=C sort))
+installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+expected="./bin/untag ./bin/untag-tree$documents ./share/man/man1/untag-tree.1 ./share/man/man1/untag.1 "
+[ "$installed" = "$expected" ] || fail "installed files: $installed, expected: $expected"
 cmp doc/untag.1 "$prefix/share/man/man1/untag.1" || fail "installed manual page differs"
+cmp doc/untag-tree.1 "$prefix/share/man/man1/untag-tree.1" || fail "installed manual page of untag-tree differs"
+cmp scripts/untag-tree.sh "$prefix/bin/untag-tree" || fail "installed untag-tree differs"
+[ -x "$prefix/bin/untag-tree" ] || fail "untag-tree is not executable"
+cmp README.md "$prefix/share/doc/untag/README.md" || fail "installed README differs"
+# The installed untag-tree runs the untag beside it.
+mkdir -p "$scratch/pages/a"
+printf '<p>tree</p>' >"$scratch/pages/a/p.html"
+touch -d '2001-01-01 00:00:00' "$scratch/pages/a/p.html"
+env PATH=/usr/bin:/bin "$prefix/bin/untag-tree" "$scratch/pages" --lf >/dev/null || fail "the installed untag-tree failed"
+[ "$(cat "$scratch/pages/a/p.txt")" = tree ] || fail "the installed untag-tree wrote: $(cat "$scratch/pages/a/p.txt")"
 echo "installed: $installed"
 
 echo "== Debian package"
@@ -51,8 +66,9 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "untag_1.3a_${arch}.deb" ] || fail "package file name: $(basename "$deb")"
 echo "package: $deb"
 
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' ')
-expected="./usr/bin/untag ./usr/share/doc/untag/changelog.gz ./usr/share/doc/untag/copyright ./usr/share/man/man1/untag.1.gz "
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort | tr '\n' ' ')
+packaged_documents=$(printf '%s\n' $documents ./share/doc/untag/changelog.gz ./share/doc/untag/copyright | LC_ALL=C sort | sed 's|^\./|./usr/|' | tr '\n' ' ')
+expected="./usr/bin/untag ./usr/bin/untag-tree $packaged_documents./usr/share/man/man1/untag-tree.1.gz ./usr/share/man/man1/untag.1.gz "
 [ "$files" = "$expected" ] || fail "package files: $files"
 echo "files: $files"
 
@@ -66,6 +82,10 @@ field() {
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 field Depends | grep -q 'libc6' || fail "Depends: $(field Depends)"
 field Description | head -1 | grep -q 'HTML' || fail "Description: $(field Description)"
+description=$(field Description)
+for named in 'clean mode' 'untag -' 'record stream (--records)' untag-tree; do
+  grep -qF -- "$named" <<<"$description" || fail "the description does not name: $named"
+done
 echo "control: $(field Package) $(field Version) $(field Architecture), Depends: $(field Depends)"
 
 root=$scratch/root
@@ -85,16 +105,26 @@ done
 gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
 [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$(field Version)" ] ||
   fail "changelog: latest version $(dpkg-parsechangelog -l "$scratch/changelog" -S Version), package $(field Version)"
+for named in 'clean mode' 'untag -' 'record stream (--records)' untag-tree; do
+  grep -qF -- "$named" "$scratch/changelog" || fail "the changelog does not name: $named"
+done
 echo "copyright and changelog: good"
 
 # The program: stripped, built with every hardening feature.
 program=$root/usr/bin/untag
-! readelf -SW "$program" | grep -qE ' \.(symtab|comment|debug_info|note) ' || fail "untag is not stripped"
-readelf -dW "$program" | grep -q 'BIND_NOW' || fail "untag is not linked with -z now"
-readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "untag is not linked with -z relro"
-readelf -hW "$program" | grep -q 'DYN' || fail "untag is not a position-independent executable"
-nm -D "$program" | grep -q '__stack_chk_fail' || fail "untag has no stack protector"
-nm -D "$program" | grep -q '_chk@' || fail "untag calls no fortified function"
+# Each listing is read whole first: grep -q ends at its first match, and a
+# listing still being written would then end with SIGPIPE.
+sections=$(readelf -SW "$program")
+dynamic=$(readelf -dW "$program")
+segments=$(readelf -lW "$program")
+header=$(readelf -hW "$program")
+symbols=$(nm -D "$program")
+! grep -qE ' \.(symtab|comment|debug_info|note) ' <<<"$sections" || fail "untag is not stripped"
+grep -q 'BIND_NOW' <<<"$dynamic" || fail "untag is not linked with -z now"
+grep -q 'GNU_RELRO' <<<"$segments" || fail "untag is not linked with -z relro"
+grep -q 'DYN' <<<"$header" || fail "untag is not a position-independent executable"
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "untag has no stack protector"
+grep -q '_chk@' <<<"$symbols" || fail "untag calls no fortified function"
 echo "untag: stripped, PIE, relro, bindnow, stack protector, fortified functions"
 
 # The packaged program runs and is the version the package says.
@@ -103,7 +133,10 @@ usage=$("$program" '/?') || status=$?
 [ "$status" -eq 1 ] || fail "untag /? from the package ended with status $status"
 printf '%s\n' "$usage" | sed -n 2p | grep -q '^untag 1\.3a  ' || fail "usage line 2: $(printf '%s\n' "$usage" | sed -n 2p)"
 gzip -dc "$root/usr/share/man/man1/untag.1.gz" | cmp - doc/untag.1 || fail "packaged manual page differs"
-echo "packaged untag /? and manual page: good"
+gzip -dc "$root/usr/share/man/man1/untag-tree.1.gz" | cmp - doc/untag-tree.1 || fail "packaged manual page of untag-tree differs"
+cmp "$root/usr/bin/untag-tree" scripts/untag-tree.sh || fail "packaged untag-tree differs"
+diff -r examples "$doc/examples" || fail "packaged examples differ"
+echo "packaged untag /? and manual pages, untag-tree, README and examples: good"
 
 echo "== lintian --pedantic"
 if command -v lintian >/dev/null; then

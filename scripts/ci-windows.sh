@@ -38,7 +38,7 @@ fi
 
 # --- Builds -----------------------------------------------------------------
 
-bash scripts/install-deps.sh cmake g++ libgtest-dev
+bash scripts/install-deps.sh cmake make g++ libgtest-dev
 cmake --preset release >/dev/null
 cmake --build --preset release --parallel "$jobs"
 linux_untag=$top/build/release/untag

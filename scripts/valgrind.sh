@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ci-lib.sh
-bash scripts/install-deps.sh cmake g++ libgtest-dev valgrind
+bash scripts/install-deps.sh cmake make g++ libgtest-dev valgrind
 command -v valgrind >/dev/null || { missing "valgrind is not installed"; exit 0; }
 
 build=build/valgrind
@@ -20,6 +20,9 @@ cmake --build --preset valgrind --parallel "$jobs" >/dev/null
 # with its error stream closed, or with a file-size limit that would also
 # cut valgrind's own files.  No gdb server, for the same reason.
 logs=$(mktemp -d)
+# So that the end-to-end harness leaves SIGXFSZ ignored under a file-size
+# limit, as valgrind's log would be cut.
+export UNTAG_TEST_TOOL_WRITES_FILES=1
 trap 'rm -rf "$logs"' EXIT
 failed=0
 for program in untag_tests untag_e2e_tests; do

@@ -39,6 +39,7 @@ check_texts(const std::vector<TextCase>& cases)
 
 TEST(AsciiText, LatinLettersLoseTheirAccentsAndLigaturesAreSpelledOut)
 {
+    // clang-format off
     check_texts({
         {U'é', "e"}, {U'È', "E"}, {U'Å', "A"}, {0x212B, "A"} /* angstrom sign */,
         {U'ç', "c"}, {U'ñ', "n"}, {U'ü', "u"}, {U'ÿ', "y"}, {U'Ÿ', "Y"},
@@ -47,10 +48,12 @@ TEST(AsciiText, LatinLettersLoseTheirAccentsAndLigaturesAreSpelledOut)
         {0x01C5, "Dz"} /* Dz with caron, title case */, {0xFB01, "fi"}, {0xFF21, "A"} /* fullwidth A */,
         {0x1E69, "s"} /* s with dot below and dot above */, {U'ƒ', "f"},
     });
+    // clang-format on
 }
 
 TEST(AsciiText, PunctuationAndSymbolsOfCldr)
 {
+    // clang-format off
     check_texts({
         {0x2014, "-"} /* em dash, &mdash; */, {0x2013, "-"}, {0x2010, "-"}, {0x2212, "-"} /* minus */,
         {0x2018, "'"}, {0x2019, "'"} /* &rsquo; */, {0x201A, ","}, {0x201C, "\""} /* &ldquo; */,
@@ -59,10 +62,12 @@ TEST(AsciiText, PunctuationAndSymbolsOfCldr)
         {U'±', "+/-"}, {U'¡', "!"}, {U'¿', "?"}, {0x02C6, "^"}, {0x2032, "'"} /* prime */,
         {0x3007, "0"} /* ideographic number zero */, {0xFF1B, ";"} /* fullwidth semicolon */,
     });
+    // clang-format on
 }
 
 TEST(AsciiText, OverridesWinOverCldr)
 {
+    // clang-format off
     check_texts({
         {U'€', "EUR"}, {U'™', "(TM)"}, {U'←', "<-"}, {U'→', "->"}, {U'…', "..."},
         // the marks of list items and menus
@@ -78,6 +83,7 @@ TEST(AsciiText, OverridesWinOverCldr)
         {0x205F, " ", true}, {0x3000, " ", true},
         {0x2028, " "}, {0x2029, " "}, {U' ', " "},
     });
+    // clang-format on
 }
 
 TEST(AsciiText, ControlCharactersGiveNothingButTheWhiteSpaceStays)
@@ -104,12 +110,15 @@ TEST(AsciiText, PrintableAsciiIsItself)
 TEST(AsciiText, CombiningAccentsOnTheirOwnGiveNothing)
 {
     // "e" followed by U+0301 reads as "e", as the precomposed letter does.
+    // clang-format off
     check_texts({{0x0300, ""}, {0x0301, ""}, {0x0308, ""}, {0x0327, ""}, {0x0344, ""},
                  {0x20D2, ""}, {0xFE00, ""}, {0xFE0F, ""} /* emoji presentation selector */});
+    // clang-format on
 }
 
 TEST(AsciiText, CharactersWithoutAnAsciiFormGiveAQuestionMark)
 {
+    // clang-format off
     check_texts({
         {0x0416, "?"}, {0x0430, "?"} /* Cyrillic */, {0x03A9, "?"}, {0x2126, "?"} /* ohm sign */,
         {0x05D0, "?"}, {0x0627, "?"}, {0x0915, "?"}, {0x0941, "?"} /* Devanagari vowel sign */,
@@ -119,6 +128,7 @@ TEST(AsciiText, CharactersWithoutAnAsciiFormGiveAQuestionMark)
         {0xE000, "?"}, {0xF8FF, "?"} /* private use */, {0x0378, "?"}, {0xE0080, "?"} /* unassigned */,
         {0x10FFFF, "?"}, {0x110000, "?"}, {0x7FFFFFFF, "?"}, {0xFFFFFFFF, "?"},
     });
+    // clang-format on
 }
 
 TEST(AsciiText, EveryCodePointGivesPrintableAsciiOrItsOwnWhiteSpace)
@@ -162,6 +172,7 @@ check_references(const std::vector<ReferenceCase>& cases)
 
 TEST(NamedReference, NamesWithTheirSemicolon)
 {
+    // clang-format off
     check_references({
         {"amp;", 4, U'&'}, {"lt;", 3, U'<'}, {"gt;", 3, U'>'}, {"quot;", 5, U'"'},
         {"apos;", 5, U'\''}, {"nbsp;", 5, 0x00A0}, {"copy;", 5, U'©'}, {"eacute;", 7, U'é'},
@@ -170,18 +181,22 @@ TEST(NamedReference, NamesWithTheirSemicolon)
         {"notin;", 6, 0x2209}, {"Afr;", 4, 0x1D504} /* beyond 16 bits */,
         {"CounterClockwiseContourIntegral;", 32, 0x2233} /* the longest name */,
     });
+    // clang-format on
 }
 
 TEST(NamedReference, NamesOfTwoCodePoints)
 {
+    // clang-format off
     check_references({
         {"fjlig;", 6, U'f', U'j'}, {"nvlt;", 5, U'<', 0x20D2}, {"NotEqualTilde;", 14, 0x2242, 0x0338},
         {"ThickSpace;", 11, 0x205F, 0x200A},
     });
+    // clang-format on
 }
 
 TEST(NamedReference, LegacyNamesMatchWithoutTheirSemicolon)
 {
+    // clang-format off
     check_references({
         {"amp", 3, U'&'}, {"amp x", 3, U'&'}, {"ampx;", 3, U'&'}, {"AMP", 3, U'&'},
         {"lt", 2, U'<'}, {"LT", 2, U'<'}, {"gt", 2, U'>'}, {"quot", 4, U'"'},
@@ -189,25 +204,30 @@ TEST(NamedReference, LegacyNamesMatchWithoutTheirSemicolon)
         {"not", 3, U'¬'}, {"notit;", 3, U'¬'}, {"notin", 3, U'¬'} /* "notin" needs its ';' */,
         {"yuml", 4, U'ÿ'}, {"shy", 3, 0x00AD},
     });
+    // clang-format on
 }
 
 TEST(NamedReference, TheLongestNameWins)
 {
+    // clang-format off
     check_references({
         {"notin;x", 6, 0x2209}, {"notinva;", 8, 0x2209}, {"notinvb;", 8, 0x22F7},
         {"lt;;", 3, U'<'}, {"ltimes;", 7, 0x22C9}, {"ltime;", 2, U'<'}, {"amp;amp;", 4, U'&'},
         {"CounterClockwiseContourIntegral;;;;", 32, 0x2233},
     });
+    // clang-format on
 }
 
 TEST(NamedReference, UnknownNamesMatchNothing)
 {
+    // clang-format off
     check_references({
         {"", 0}, {";", 0}, {" ", 0}, {"#169;", 0}, {"a", 0}, {"am", 0}, {"Amp;", 0},
         {"aMP;", 0}, {"mdash", 0} /* not a legacy name */, {"rsquo", 0}, {"xyz;", 0},
         {"zzzzzzzz;", 0}, {"AElix;", 0}, {"\x80\xFF", 0}, {std::string("am\0p;", 5), 0},
         {"CounterClockwiseContourIntegra", 0},
     });
+    // clang-format on
 }
 
 TEST(NamedReference, OnlyTheGivenBytesAreRead)

@@ -125,8 +125,9 @@ TEST_F(Clean, ShowsWhatABrowserShows)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "working...Exceedingly long line encountered\n\nCreated ascii file nav.txt\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file("nav.txt"), "Home |\r\nAbout us\r\nDiagram\r\n\r\n1;;3\r\na;\r\n\r\nMore\r\n\r\n* a\r\n* c\r\n\r\n"
-                                     "x\r\n\r\nTitle\r\n\r\n0123456789\r\nab\r\n");
+    EXPECT_EQ(read_file("nav.txt"),
+              "Home |\r\nAbout us\r\nDiagram\r\n\r\n1;;3\r\na;\r\n\r\nMore\r\n\r\n* a\r\n* c\r\n\r\n"
+              "x\r\n\r\nTitle\r\n\r\n0123456789\r\nab\r\n");
 }
 
 TEST_F(Clean, TheExactModeOfThePageIsUnchanged)

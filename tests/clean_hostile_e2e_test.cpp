@@ -159,9 +159,8 @@ protected:
         // A runner's own memory and valgrind's hide the program's.
         if (!under_runner() && !under_valgrind()) {
             EXPECT_GT(baseline, 0);
-            EXPECT_LE(r.peak_kb, baseline + kFlatMarginKb)
-                << "a one-line page takes " << baseline << " KB, " << input.size() << " bytes of input "
-                << r.peak_kb << " KB";
+            EXPECT_LE(r.peak_kb, baseline + kFlatMarginKb) << "a one-line page takes " << baseline << " KB, "
+                                                           << input.size() << " bytes of input " << r.peak_kb << " KB";
         }
         expect_file_is(dir + "/giant.txt", output);
     }

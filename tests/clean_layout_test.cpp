@@ -161,8 +161,7 @@ TEST(CleanLayout, Tables)
         {"<table><tr><td>\n <b> a </b> </td>\n <td>\n b\n</td></table>", kClean, "a;b\n"},
         {"<table><tr><td>a</td><td>b</td></table>", kCleanTab, "a\tb\n"},
         {"<table><tr><td>x<table><tr><td>y<td>z</table></td><td>w</table>", kClean, "x\ny;z\nw\n"},
-        {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean,
-         "y\nz\n"},
+        {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean, "y\nz\n"},
         {"p<table><tr><td>a</table>q", kClean, "p\n\na\n\nq\n"},
         {"<table><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
         {"<table><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a\n\n* x\n"},
@@ -190,8 +189,7 @@ TEST(CleanLayout, Wrapping)
 {
     check_clean_cases({
         {"<p>one two three four five six seven</p>", kCleanWrap20, "one two three four\nfive six seven\n"},
-        {"<blockquote>one two three four five six</blockquote>", kCleanWrap20,
-         "  one two three four\n  five six\n"},
+        {"<blockquote>one two three four five six</blockquote>", kCleanWrap20, "  one two three four\n  five six\n"},
         {"<ul><li>one two three four five six</ul>", kCleanWrap20, "* one two three four\n  five six\n"},
         {"<dl><dd>aaaaaaaaaaaaaaaaaaaaaaaaa</dl>", kCleanWrap20, "  aaaaaaaaaaaaaaaaaa\n  aaaaaaa\n"},
     });
@@ -246,8 +244,8 @@ TEST(CleanLayout, WrappingWithoutABlankWarns)
 
 TEST(CleanLayout, EachFileStartsAfresh)
 {
-    Conversion c = convert_files({"<table><tr><td>a<ul><li>x<script>never", "<td>b</td><li>c<pre>\n d"},
-                                 kClean, Scanner::fast);
+    Conversion c =
+        convert_files({"<table><tr><td>a<ul><li>x<script>never", "<td>b</td><li>c<pre>\n d"}, kClean, Scanner::fast);
     ASSERT_EQ(c.outputs.size(), 2u);
     EXPECT_EQ(visible(c.outputs[0]), visible(with_crlf("a\n\n* x\n")));
     EXPECT_EQ(visible(c.outputs[1]), visible(with_crlf("b\n* c\n\n   d\n")));

@@ -24,6 +24,7 @@ const RunOptions kCleanUrls{.keep_urls = 1, .clean_mode = 1};
 const std::vector<CleanCase>&
 named_reference_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         // with and without their ';'
         {"a&amp;b", kClean, "a&b\n"},
@@ -87,12 +88,14 @@ named_reference_cases()
         {"<a href=\"http://x.org/&copy;\">T</a>", kCleanUrls, "T <http://x.org/%C2%A9>\n"},
         {"<a href=http://x.org/&amp>T</a>", kCleanUrls, "T <http://x.org/&>\n"},
     };
+    // clang-format on
     return cases;
 }
 
 const std::vector<CleanCase>&
 numeric_reference_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         {"&#65;&#x42;&#X43;&#x0000044;&#00069;", kClean, "ABCDE\n"},
         {"&#65 &#65x &#x41g", kClean, "A Ax Ag\n"},
@@ -122,12 +125,14 @@ numeric_reference_cases()
         {"a&#1;b&#x7F;c&#11;d", kClean, "abcd\n"},
         {"<pre>a&#9;b&#10;c</pre>", kClean, "a\tb\nc\n"},
     };
+    // clang-format on
     return cases;
 }
 
 const std::vector<CleanCase>&
 utf8_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         // valid sequences of 2, 3 and 4 bytes
         {"caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m", kClean, "cafe Angstrom\n"},
@@ -163,24 +168,28 @@ utf8_cases()
         {"<img alt=\"caf\xC3\xA9 \xE2\x80\x94 \xE9t\xE9\">", kClean, "[cafe - ete]\n"},
         {"<title>\xC3\x85 \xC3</title>x", kClean, "A A\n\nx\n"},
     };
+    // clang-format on
     return cases;
 }
 
 const std::vector<CleanCase>&
 windows_1252_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         {"<p>caf\xE9 na\xEFve \x93quoted\x94 \x80 5, \x81</p>", kClean, "cafe naive \"quoted\" EUR 5, ?\n"},
         {"\x85 \x96 \x99 \x8C\x9C \x8A\x9E", kClean, "... - (TM) OEoe Sz\n"},
         {"\xE9", kClean, "e\n"},
         {"\xC9t\xE9 \xE0 \xFF", kClean, "Ete a y\n"},
     };
+    // clang-format on
     return cases;
 }
 
 const std::vector<CleanCase>&
 override_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         // soft hyphen and zero-width characters: nothing inside a word
         {"co&shy;op co\xC2\xADop", kClean, "coop coop\n"},
@@ -201,12 +210,14 @@ override_cases()
         {"a\tb\nc\fd\re", kClean, "a b c d e\n"},
         {"<pre>a\tb\nc</pre>", kClean, "a\tb\nc\n"},
     };
+    // clang-format on
     return cases;
 }
 
 const std::vector<CleanCase>&
 script_page_cases()
 {
+    // clang-format off
     static const std::vector<CleanCase> cases = {
         {"<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80!</p>", kClean,
          "?????? ???" "!\n"},
@@ -214,6 +225,7 @@ script_page_cases()
          "\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82</p>",
          kClean, "????\n\n??,??.\n"},
     };
+    // clang-format on
     return cases;
 }
 
@@ -268,8 +280,9 @@ property_inputs()
     for (char& byte : noise)
         byte = static_cast<char>(random() & 0xFF);
     inputs.push_back(noise);
-    const char* pieces[] = {"<p>", "<pre>", "</pre>", "<table><tr><td>", "<td>", "<ul><li>", "&amp",
-                            "&#x", "&#", ";", "<img alt=\"", "\">", "<a href=\"http://x/", "</a>"};
+    const char* pieces[] = {
+        "<p>", "<pre>",       "</pre>", "<table><tr><td>",     "<td>", "<ul><li>", "&amp", "&#x", "&#",
+        ";",   "<img alt=\"", "\">",    "<a href=\"http://x/", "</a>"};
     std::string marked;
     for (size_t i = 0; i < 64 * 1024; ++i) {
         unsigned value = random();
@@ -290,16 +303,15 @@ TEST(CleanText, OutputIsAsciiAndTheSameForEveryBufferSize)
     const std::vector<std::string> inputs = property_inputs();
     for (unsigned char delimiter : {';', '\t', '\xA7'}) {
         for (int16_t line_length : {0, 30}) {
-            RunOptions options{.keep_urls = 1, .max_line_length = line_length, .table_delimiter = delimiter,
-                               .clean_mode = 1};
+            RunOptions options{
+                .keep_urls = 1, .max_line_length = line_length, .table_delimiter = delimiter, .clean_mode = 1};
             for (size_t i = 0; i < inputs.size(); ++i) {
                 SCOPED_TRACE("input " + std::to_string(i) + ", delimiter " + std::to_string(delimiter) +
                              ", line length " + std::to_string(line_length));
                 std::string whole = convert_text(inputs[i], options, Scanner::fast);
                 EXPECT_EQ(clean_output_fault(whole, delimiter), nullptr) << visible(inputs[i].substr(0, 200));
                 for (size_t chunk : {1, 2, 3, 7, 255}) {
-                    EXPECT_TRUE(convert_text(inputs[i], options, Scanner::fast, chunk) == whole)
-                        << "chunk " << chunk;
+                    EXPECT_TRUE(convert_text(inputs[i], options, Scanner::fast, chunk) == whole) << "chunk " << chunk;
                 }
             }
         }

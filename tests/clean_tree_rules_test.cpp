@@ -69,8 +69,7 @@ TEST(CleanTreeRules, ClosedDetailsShowTheirSummaryAlone)
         {"<details OPEN=''><p>body</p></details>", kClean, "body\n"},
         {"<details>body <b>bold</b></details>after", kClean, "after\n"},
         {"<details><summary>S <details><summary>T</summary>u</details></summary>v</details>", kClean, "S\nT\n"},
-        {"<details open><summary>S</summary><details><summary>T</summary>u</details>v</details>", kClean,
-         "S\nT\nv\n"},
+        {"<details open><summary>S</summary><details><summary>T</summary>u</details>v</details>", kClean, "S\nT\nv\n"},
         {"<details><p>x<summary>S</summary></details>", kClean, "S\n"},
         {"<details><summary>S</summary><ul><li>x</ul>", kClean, "S\n"},
     });

@@ -43,12 +43,12 @@ scanner_name(Scanner scanner)
 
 // Converts one open file of the run with the bulk scan or the reference.
 inline bool
-convert_with(Scanner scanner, TextInput& in)
+convert_with(DosHost& host, Scanner scanner, TextInput& in)
 {
     if (scanner == Scanner::by_char)
-        return convert_open_file(in, ScanKind::by_char);
+        return convert_open_file(host, in, ScanKind::by_char);
     allow_avx2_scan(scanner == Scanner::fast);
-    bool complete = convert_open_file(in);
+    bool complete = convert_open_file(host, in);
     allow_avx2_scan(true);
     return complete;
 }
@@ -78,8 +78,8 @@ struct Conversion {
 inline std::ostream&
 operator<<(std::ostream& os, const MarkupState& s)
 {
-    return os << "{closing_tag " << s.closing_tag << ", in_table " << s.in_table << ", in_anchor "
-              << s.in_anchor << ", literal_mode " << s.literal_mode << "}";
+    return os << "{closing_tag " << s.closing_tag << ", in_table " << s.in_table << ", in_anchor " << s.in_anchor
+              << ", literal_mode " << s.literal_mode << "}";
 }
 
 inline std::ostream&
@@ -92,9 +92,8 @@ operator<<(std::ostream& os, const StreamFlags& f)
 // default records with `options` and `start` as the modes.  Input file k is
 // handed out `chunks[k % chunks.size()]` bytes per buffer fill (0: whole).
 inline Conversion
-convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
-              Scanner scanner, const std::vector<size_t>& chunks = {0},
-              const MarkupState& start = {})
+convert_files(const std::vector<std::string>& inputs, const RunOptions& options, Scanner scanner,
+              const std::vector<size_t>& chunks = {0}, const MarkupState& start = {})
 {
     FakeHost host;
     reset_run_state();
@@ -112,7 +111,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
             open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
             open_fake_output(host, output_file, output_name);
             result.outputs.emplace_back();
-            convert_with(scanner, *input);
+            convert_with(host, scanner, *input);
             result.outputs.back() = host.bytes_of(output_name);
             result.input_flags.push_back({input->eof, input->fail, input->bad});
             close_output(output_file);
@@ -137,8 +136,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
 
 // The output of one input converted on its own.
 inline std::string
-convert_text(const std::string& input, const RunOptions& options, Scanner scanner,
-             size_t chunk = 0)
+convert_text(const std::string& input, const RunOptions& options, Scanner scanner, size_t chunk = 0)
 {
     Conversion c = convert_files({input}, options, scanner, {chunk});
     EXPECT_FALSE(c.ended_by_error) << "the run ended with: " << c.console_err;

@@ -39,10 +39,8 @@ describe(const RunPlan& run)
                        std::to_string(run.options.max_line_length) + ", delimiter " +
                        std::to_string(run.options.table_delimiter);
     for (size_t k = 0; k < run.inputs.size(); ++k) {
-        text += "\nfile " + std::to_string(k) + ", chunk " +
-                std::to_string(run.chunks[k % run.chunks.size()]) + ": \"";
-        text += run.inputs[k].size() <= 2000 ? visible(run.inputs[k])
-                                             : std::to_string(run.inputs[k].size()) + " bytes";
+        text += "\nfile " + std::to_string(k) + ", chunk " + std::to_string(run.chunks[k % run.chunks.size()]) + ": \"";
+        text += run.inputs[k].size() <= 2000 ? visible(run.inputs[k]) : std::to_string(run.inputs[k].size()) + " bytes";
         text += "\"";
     }
     return text;
@@ -63,8 +61,8 @@ agrees_with(const Conversion& reference, Scanner scanner, const RunPlan& run)
             while (at < fast.outputs[k].size() && at < reference.outputs[k].size() &&
                    fast.outputs[k][at] == reference.outputs[k][at])
                 ++at;
-            ADD_FAILURE() << "output " << k << " differs at byte " << at << " of " << fast.outputs[k].size()
-                          << " / " << reference.outputs[k].size() << "\nfast:      \""
+            ADD_FAILURE() << "output " << k << " differs at byte " << at << " of " << fast.outputs[k].size() << " / "
+                          << reference.outputs[k].size() << "\nfast:      \""
                           << visible(fast.outputs[k].substr(at, 200)) << "\"\nreference: \""
                           << visible(reference.outputs[k].substr(at, 200)) << "\"";
         }
@@ -127,8 +125,7 @@ public:
         }
         r.options.keep_urls = static_cast<int16_t>(below(2));
         r.options.max_line_length = line_length();
-        r.options.table_delimiter =
-            below(2) == 0 ? ';' : static_cast<unsigned char>(below(256));
+        r.options.table_delimiter = below(2) == 0 ? ';' : static_cast<unsigned char>(below(256));
         if (below(4) == 0) {
             r.start.closing_tag = static_cast<int16_t>(below(2));
             r.start.in_table = static_cast<int16_t>(below(2));
@@ -168,6 +165,7 @@ private:
     {
         static const char kSingles[] = "<<<<>>>>&&&&;;//  \t\r\r\n\n\n\"'=!-#";
         static const char kLetters[] = "abdhilmnpqrstxyzcegkouABDHLMPRTX";
+        // clang-format off
         static const char* const kWords[] = {
             "table",     "TABLE",       "a href=http:", "A HREF=HTTP:", "br",         "BR",
             "td",        "th",          "tr",           "xmp",          "listing",    "plaintext",
@@ -179,6 +177,7 @@ private:
             "</tr>",     "<table>",     "</table>",     "<xmp>",        "</xmp>",     "<a href=",
             "</a>",      "&amp;",       "&lt;",
         };
+        // clang-format on
         switch (below(20)) {
         case 0:
         case 1:
@@ -264,8 +263,8 @@ tags_from_name(std::string_view name)
     std::vector<std::string> tags;
     for (const std::string& spelled : {lower, upper, mixed}) {
         for (const std::string& start : {"<" + spelled, "</" + spelled}) {
-            for (const std::string& end : {">"s, " href=http://x/y>"s, " >"s, "s>"s, "\0x>"s,
-                                           std::string(20, 'q') + ">"}) {
+            for (const std::string& end :
+                 {">"s, " href=http://x/y>"s, " >"s, "s>"s, "\0x>"s, std::string(20, 'q') + ">"}) {
                 tags.push_back(start + end);
             }
         }
@@ -318,8 +317,7 @@ TEST(Differential, EveryRowOfTheTagTableActs)
         RunOptions options{.keep_urls = static_cast<int16_t>(row.acts == TagActs::while_keeping_urls)};
         for (Scanner scanner : {Scanner::fast, Scanner::fast_sse2, Scanner::by_char}) {
             SCOPED_TRACE("row \"" + std::string(row.name) + "\", " + scanner_name(scanner));
-            Conversion acted =
-                convert_files({"x<" + slash + std::string(row.name) + ">y\nz"}, options, scanner);
+            Conversion acted = convert_files({"x<" + slash + std::string(row.name) + ">y\nz"}, options, scanner);
             Conversion ignored = convert_files({"x<" + slash + plain + ">y\nz"}, options, scanner);
             EXPECT_TRUE(acted.outputs != ignored.outputs || !(acted.state == ignored.state))
                 << "output \"" << visible(acted.outputs.at(0)) << "\", modes " << acted.state;
@@ -336,11 +334,9 @@ TEST(Differential, RandomInputsAcrossChunkSizes)
     for (int i = 0; i < 300 && failures < 3; ++i) {
         RunPlan run = generator.run();
         run.chunks = {1};
-        Conversion one_byte = convert_files(run.inputs, run.options, Scanner::fast, run.chunks,
-                                            run.start);
+        Conversion one_byte = convert_files(run.inputs, run.options, Scanner::fast, run.chunks, run.start);
         run.chunks = {0};
-        Conversion whole = convert_files(run.inputs, run.options, Scanner::fast, run.chunks,
-                                         run.start);
+        Conversion whole = convert_files(run.inputs, run.options, Scanner::fast, run.chunks, run.start);
         SCOPED_TRACE("case " + std::to_string(i) + "\n" + describe(run));
         if (one_byte.outputs != whole.outputs || !(one_byte.state == whole.state)) {
             ADD_FAILURE() << "a byte per fill and whole differ";
@@ -378,8 +374,7 @@ find_pages(const fs::path& root, size_t limit)
     if (!fs::is_directory(root, error))
         return found;
     auto options = fs::directory_options::skip_permission_denied;
-    for (fs::recursive_directory_iterator it(root, options, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::recursive_directory_iterator it(root, options, error), end; !error && it != end; it.increment(error)) {
         if (it->is_regular_file(error) && has_html_name(it->path()))
             found.push_back(it->path());
     }
@@ -447,6 +442,7 @@ TEST(Differential, InstalledDocumentation)
 
 // Pieces that real pages are made of, and the odd ones that make the rules
 // of the conversion show.
+// clang-format off
 const std::vector<std::string> kPieces = {
     "<p>", "</p>", "<P CLASS=\"x\">", "<a href=\"http://x.org/A.html\">", "<A HREF=http://Y/>", "</a>",
     "<a name=n>", "</A>", "<address href=http://z/>", "<img href=http://i/>", "<br>", "<BR>", "</br>",
@@ -460,6 +456,7 @@ const std::vector<std::string> kPieces = {
     " ", "  ", "text", "a few words of text", "Hello", "\xff", std::string(1, '\0'), ">", ";",
     "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor",
 };
+// clang-format on
 
 // `errors`: whether a piece may end the run ("bad ampersand code").
 std::string

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "untag/driver.h"
 #include "untag/dos_host.h"
+#include "untag/driver.h"
 #include "untag/platform.h"
 
 namespace {
@@ -172,20 +172,9 @@ struct DirectoryCase {
 };
 
 const DirectoryCase kDirectoryCases[] = {
-    {"", 0},
-    {"*.htm", 0},
-    {"\\*.htm", 1},
-    {"/*.htm", 1},
-    {"c:*.htm", 2},
-    {"c:", 2},
-    {"c:\\*.htm", 3},
-    {"c:\\web\\*.htm", 7},
-    {"web/*.htm", 4},
-    {"a\\b/c", 4},
-    {"a/b\\c", 4},
-    {"..\\web\\", 7},
-    {"1:*.htm", 0},
-    {"web.old\\a.htm", 8},
+    {"", 0},       {"*.htm", 0},     {"\\*.htm", 1},        {"/*.htm", 1},         {"c:*.htm", 2},
+    {"c:", 2},     {"c:\\*.htm", 3}, {"c:\\web\\*.htm", 7}, {"web/*.htm", 4},      {"a\\b/c", 4},
+    {"a/b\\c", 4}, {"..\\web\\", 7}, {"1:*.htm", 0},        {"web.old\\a.htm", 8},
 };
 
 TEST(DirectoryPart, Table)

@@ -57,12 +57,12 @@ const std::string kLongFolder(69, 'd');
 struct NameCase {
     const char* label;
     std::vector<std::pair<std::string, std::string>> files;  // host path, bytes
-    std::string run_from;  // folder the run starts in ("" for the top)
-    std::string filespec;  // "<top>" stands for the top folder as a DOS path
-    std::string shown;     // the output name in "Created ascii file "
-    std::string written;   // host path of the output file
-    std::string text;      // the bytes it must hold
-    bool host_drive = false;  // the drive is Linux's one host drive
+    std::string run_from;                                    // folder the run starts in ("" for the top)
+    std::string filespec;                                    // "<top>" stands for the top folder as a DOS path
+    std::string shown;                                       // the output name in "Created ascii file "
+    std::string written;                                     // host path of the output file
+    std::string text;                                        // the bytes it must hold
+    bool host_drive = false;                                 // the drive is Linux's one host drive
 };
 
 // Test names and failure messages show the case by its label.
@@ -78,6 +78,7 @@ name_cases()
     const std::string in_sub = "<b>in sub</b>";
     const std::string decoy = "<i>the file in the current folder</i>";
     const std::string stars75(75, '*');
+    // clang-format off
     return {
         {"BackslashFolder", {{"sub/A.HTM", in_sub}, {"A.HTM", decoy}}, "",
          "sub\\*.htm", "sub\\A.txt", "sub/A.txt", "in sub"},
@@ -123,6 +124,7 @@ name_cases()
         {"OutputNameOf79Characters", {{kLongFolder + "/READM", "no dot"}}, "",
          kLongFolder + "\\*", kLongFolder + "\\READM.txt", kLongFolder + "/READM.txt", "no dot"},
     };
+    // clang-format on
 }
 
 class EndToEndNames : public EndToEnd, public ::testing::WithParamInterface<NameCase> {};
@@ -151,7 +153,7 @@ TEST_P(EndToEndNames, ConvertsTheMatchIntoItsOwnFolder)
     EXPECT_EQ(tree(dir), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Specifications, EndToEndNames, ::testing::ValuesIn(name_cases()),
+INSTANTIATE_TEST_SUITE_P(FileSpecifications, EndToEndNames, ::testing::ValuesIn(name_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The example of the tool's documentation, as an absolute DOS path.
@@ -268,6 +270,7 @@ refusal_cases()
     const std::string filespec4000 = std::string(3996, '*') + ".htm";
     const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
     const std::string long_output = kLongFolder + "\\README12.txt";
+    // clang-format off
     return {
         {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n" + kNoMatch},
         {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n" + kNoMatch},
@@ -293,6 +296,7 @@ refusal_cases()
         {"TypedSpecIsCutAtADash", {"a-b.htm"}, {}, {}, "a-b.htm\n", "html filename: ",
          "Invalid filespec a\n" + kNoMatch},
     };
+    // clang-format on
 }
 
 class EndToEndRefusals : public EndToEnd, public ::testing::WithParamInterface<RefusalCase> {};
@@ -581,8 +585,8 @@ summer_time_ended(long long minutes_ago)
     std::tm end{};
     ::gmtime_r(&end_in_summer_time, &end);
     char rule[64];
-    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/0,%d/%02d:%02d:%02d", (end.tm_yday + 183) % 365,
-                  end.tm_yday, end.tm_hour, end.tm_min, end.tm_sec);
+    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/0,%d/%02d:%02d:%02d", (end.tm_yday + 183) % 365, end.tm_yday,
+                  end.tm_hour, end.tm_min, end.tm_sec);
     return rule;
 }
 

@@ -92,11 +92,9 @@ const std::set<std::string>&
 documented_errors()
 {
     static const std::set<std::string> lines = {
-        "Invalid filespec *.htm\n",          "Can't open file a.htm\n",
-        "Can't open file b.htm\n",           "Can't open file c.htm\n",
-        "Can't open output file a.txt\n",    "Can't open output file b.txt\n",
-        "Can't open output file c.txt\n",    "possible error occurred \n",
-        "Can't open file /dev/null\n",
+        "Invalid filespec *.htm\n",       "Can't open file a.htm\n",        "Can't open file b.htm\n",
+        "Can't open file c.htm\n",        "Can't open output file a.txt\n", "Can't open output file b.txt\n",
+        "Can't open output file c.txt\n", "possible error occurred \n",     "Can't open file /dev/null\n",
     };
     return lines;
 }
@@ -133,8 +131,9 @@ TEST(DriverOnHost, CleanRunConvertsEveryPage)
     HostRun run = run_on_host(host, kArgs);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file b.txt\n"
-                       "working...\nCreated ascii file c.txt\n");
+    EXPECT_EQ(run.out,
+              "working...\nCreated ascii file a.txt\nworking...\nCreated ascii file b.txt\n"
+              "working...\nCreated ascii file c.txt\n");
     EXPECT_EQ(host.open_file_count(), 0u);
     EXPECT_GT(host.bytes_of("a.txt").size(), 3 * TextOutput::kBufferSize);
     // The pages were read a buffer at a time, the text written so too.
@@ -244,8 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only a text written in place opens and empties the
                       // output file itself, and the inputs' close does not
                       // matter.
-                      CallFailure{"open_output", 0, kAllCreated, ""},
-                      CallFailure{"truncate", 0, kAllCreated, ""},
+                      CallFailure{"open_output", 0, kAllCreated, ""}, CallFailure{"truncate", 0, kAllCreated, ""},
                       CallFailure{"close", 0, kAllCreated, ""},
                       // Without identities the own-output skip finds no
                       // match, which is right here.
@@ -305,8 +303,6 @@ TEST(DriverOnHost, ClockJumpingDuringTheRun)
     }
 }
 
-
-
 // --- Where the text goes, and why a run refuses -----------------------------------
 
 struct ReasonCase {
@@ -326,6 +322,7 @@ PrintTo(const ReasonCase& c, std::ostream* out)
 std::vector<ReasonCase>
 reason_cases()
 {
+    // clang-format off
     return {
         {"CaseClash",
          [](FakeHost& host) {
@@ -366,6 +363,7 @@ reason_cases()
          },
          {"*.htm"}, 1, "Can't open output file a.txt\n  system error 122\n"},
     };
+    // clang-format on
 }
 
 class Reasons : public ::testing::TestWithParam<ReasonCase> {};
@@ -383,7 +381,9 @@ TEST_P(Reasons, FollowTheMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, Reasons, ::testing::ValuesIn(reason_cases()),
-                         [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<ReasonCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // A folder that takes no new file, with a text there that may be written:
 // the text goes into that file itself, as the one way left; every other

@@ -85,8 +85,8 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pi
     while (open_ends != 0) {
         int wait_ms = -1;
         if (in_time && deadline != std::chrono::steady_clock::time_point{}) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
         }
         int ready = ::poll(ends, 2, wait_ms);
@@ -123,6 +123,21 @@ read_until_closed(int out_fd, int err_fd, std::string& out, std::string& err, pi
             ::close(end.fd);
     }
     return in_time;
+}
+
+}  // namespace
+
+namespace {
+
+bool
+tool_writes_files()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    const char* set = std::getenv("UNTAG_TEST_TOOL_WRITES_FILES");
+    return set != nullptr && *set != 0;
+#endif
 }
 
 }  // namespace
@@ -179,8 +194,7 @@ void
 EndToEnd::write_file(const std::string& name, const std::string& bytes)
 {
     std::string path = dir + "/" + name;
-    for (size_t slash = path.find('/', dir.size() + 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
+    for (size_t slash = path.find('/', dir.size() + 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0755);
     spill(path, bytes);
 }
@@ -244,8 +258,7 @@ EndToEnd::run(const std::vector<std::string>& args, const std::string& input)
 }
 
 RunResult
-EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args,
-                 const std::string& input)
+EndToEnd::run_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input)
 {
     return finish(start_in(folder, args, input));
 }
@@ -257,8 +270,7 @@ EndToEnd::start(const std::vector<std::string>& args, const std::string& input)
 }
 
 pid_t
-EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args,
-                   const std::string& input)
+EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input)
 {
     std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
@@ -297,12 +309,12 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
         // keep a closed pipe or a file-size limit from ending it.
         for (int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
             ::signal(signal_number, SIG_DFL);
-#if defined(__SANITIZE_THREAD__)
-        // The thread sanitizer's runtime writes a file of its own before
-        // the program starts, which a file-size limit would end.
-        if (file_size_limit >= 0)
+        // A tool around the program that writes files of its own (the
+        // thread sanitizer's runtime before main, valgrind its log) would be
+        // ended by a file-size limit: there the signal stays ignored, and
+        // the program's own handling of it is left untested.
+        if (file_size_limit >= 0 && tool_writes_files())
             ::signal(SIGXFSZ, SIG_IGN);
-#endif
         if (file_size_limit >= 0) {
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_size_limit);
@@ -330,7 +342,7 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
 bool
 EndToEnd::has_ended(pid_t child)
 {
-    siginfo_t info {};
+    siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         return true;
     return info.si_pid == child;

@@ -2,6 +2,8 @@
 //
 // The binary is the one this build made, unless UNTAG_TEST_BINARY names
 // another; UNTAG_TEST_RUNNER (for example "wine") is put in front of it.
+// UNTAG_TEST_TOOL_WRITES_FILES says that a tool around every process
+// (valgrind) writes files of its own, which a file-size limit must not end.
 // Every input file a test writes with `write_input` is checked to be byte
 // for byte unchanged when the test ends.
 #pragma once
@@ -56,8 +58,7 @@ protected:
     // input, which is closed after it.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "");
     // The same, run from `folder`, a folder inside the test's folder.
-    RunResult run_in(const std::string& folder, const std::vector<std::string>& args,
-                     const std::string& input = "");
+    RunResult run_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "");
     // Starts untag in the folder as `run` does and returns at once, for a
     // test that changes the folder while the run goes on.  The console
     // waits in pipes until `finish`: a started run that writes more than
@@ -96,8 +97,7 @@ protected:
     unsigned hang_limit_seconds = 0;
 
 private:
-    pid_t start_in(const std::string& folder, const std::vector<std::string>& args,
-                   const std::string& input);
+    pid_t start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input);
 
     std::string scratch_;  // standard input lives here, outside `dir`
     // The console of the run started last, read by `finish`.

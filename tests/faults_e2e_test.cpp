@@ -233,14 +233,18 @@ mid_run_cases()
 {
     return {
         {"EntityTooLong", Fault::EntityTooLong, {}, "working...", "bad ampersand code \n"},
-        {"EntityTooLongWhileWrapping", Fault::EntityTooLongWhileWrapping, {"/len=20"}, "working...",
+        {"EntityTooLongWhileWrapping",
+         Fault::EntityTooLongWhileWrapping,
+         {"/len=20"},
+         "working...",
          "bad ampersand code \n"},
-        {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "",
-         "Can't open output file b.txt\n  a folder has this name\n"},
+        {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "", "Can't open output file b.txt\n  a folder has this name\n"},
         {"DiskFull", Fault::DiskFull, {}, "working...\n", "possible error occurred \n" + kFileTooLarge},
-        {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "",
-         "Can't open file b.htm\n  Permission denied\n"},
-        {"InputCannotBeRead", Fault::InputCannotBeRead, {}, "working...\n",
+        {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "", "Can't open file b.htm\n  Permission denied\n"},
+        {"InputCannotBeRead",
+         Fault::InputCannotBeRead,
+         {},
+         "working...\n",
          "possible error occurred \n  Input/output error\n"},
     };
 }
@@ -248,8 +252,7 @@ mid_run_cases()
 class EndToEndMidRun : public EndToEnd, public ::testing::WithParamInterface<MidRunCase> {
 protected:
     // Makes b.htm or b.txt the fault; false when the host cannot.
-    bool
-    arrange(Fault fault)
+    bool arrange(Fault fault)
     {
         const std::string letters257(257, 'x');
         switch (fault) {
@@ -282,8 +285,7 @@ protected:
     }
 
     // What b.txt holds afterwards: what was written before the fault.
-    void
-    check_b(Fault fault)
+    void check_b(Fault fault)
     {
         switch (fault) {
         case Fault::EntityTooLong:
@@ -327,8 +329,7 @@ TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
     // procfs stamps a file with the moment it is first looked up, which may
     // fall a second after the start of the run: the match is then skipped
     // as newer, and the run is simply made again.
-    const bool from_procfs =
-        c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
+    const bool from_procfs = c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
     for (int again = 0; again < 3 && r.status == 0 && from_procfs; ++again) {
         ::unlink((dir + "/a.txt").c_str());
         ::unlink((dir + "/c.txt").c_str());

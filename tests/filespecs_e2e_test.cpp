@@ -18,7 +18,7 @@ host_separator()
 
 using FileSpecs = EndToEnd;
 
-// --- Several specifications -------------------------------------------------
+// --- Several file specifications --------------------------------------------
 
 struct SpecsCase {
     const char* label;
@@ -40,6 +40,7 @@ std::vector<SpecsCase>
 specs_cases()
 {
     const std::vector<std::string> all = {"a.htm", "a.txt", "b.htm", "b.txt", "c.htm", "c.html", "c.txt"};
+    // clang-format off
     return {
         {"ShellExpandedNames", {"a.htm", "b.htm", "c.htm"}, created_in_turn({"a.txt", "b.txt", "c.txt"}), "", 0,
          all},
@@ -57,6 +58,7 @@ specs_cases()
          "Output file already written c.txt\n", 1, {"a.htm", "b.htm", "c.htm", "c.html", "c.txt"}},
         {"OnlyOptions", {"/url", "--lf"}, "", "Invalid filespec \n" + kNoSpec, 1, {"a.htm", "b.htm", "c.htm", "c.html"}},
     };
+    // clang-format on
 }
 
 class SeveralSpecs : public EndToEnd, public ::testing::WithParamInterface<SpecsCase> {};

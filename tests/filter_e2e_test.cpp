@@ -58,7 +58,8 @@ lf_only(std::string text)
 const std::string kPage =
     "<p>one two three four five six seven eight nine ten</p>\r\n"
     "<a href=\"http://example.org/\">site</a> &amp; more\r\n"
-    "<table><tr><td>a</td><td>b</td></tr></table>end<br>\x1A" "after Ctrl-Z";
+    "<table><tr><td>a</td><td>b</td></tr></table>end<br>\x1A"
+    "after Ctrl-Z";
 
 struct FilterCase {
     const char* label;

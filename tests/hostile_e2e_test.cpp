@@ -1,5 +1,5 @@
 // Hostile input through the binary: giant lines, binary files, overlong
-// tags, entities, specifications, typed lines and option texts, and a
+// tags, entities, file specifications, typed lines and option texts, and a
 // folder of many files.
 #include <cstdio>
 #include <memory>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_harness.h"
 #include "conversion_harness.h"
+#include "e2e_harness.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/records.h"
@@ -26,8 +26,7 @@ expect_same_bytes(const std::string& actual, const std::string& expected)
     size_t at = 0;
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
         ++at;
-    ADD_FAILURE() << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte "
-                  << at;
+    ADD_FAILURE() << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << at;
 }
 
 // The conversion of `bytes` by the library in this process, as the binary

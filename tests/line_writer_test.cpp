@@ -30,7 +30,7 @@ start_file()
 {
     close_output(output_file);
     open_fake_output(file_host(), output_file);
-    begin_output();
+    begin_output(file_host());
 }
 
 std::string
@@ -135,13 +135,12 @@ const WrapCase kWrapCases[] = {
     {"newline ends a short line", 10, "ab\ncd\n", "ab\r\ncd\r\n", "", 0},
     {"CR is an ordinary character", 3, "a\rb c", "a\rb\r\n", "c", 0},
     {"bytes from 128 count like any other", 3, "\xe4\xf6\xfc\xdf", "\xe4\xf6\xfc\r\n", "\xdf", 1},
-    {"NUL kept and counted", 5, std::string("\0\0 \0bc", 6), std::string("\0\0\r\n", 4),
-     std::string("\0bc", 3), 0},
+    {"NUL kept and counted", 5, std::string("\0\0 \0bc", 6), std::string("\0\0\r\n", 4), std::string("\0bc", 3), 0},
     {"no blank before a NUL", 2, std::string("a\0b", 3), std::string("a\0\r\n", 4), "b", 1},
     {"max 1", 1, "ab c", "a\r\nb\r\n", "c", 1},
     {"negative: no wrapping", -10, "hello world\nagain", "hello world\r\n", "again", 0},
-    {"off: every byte straight through", 0, std::string("a\0\r\n\x1a\xff", 6),
-     std::string("a\0\r\r\n\x1a\xff", 7), "", 0},
+    {"off: every byte straight through", 0, std::string("a\0\r\n\x1a\xff", 6), std::string("a\0\r\r\n\x1a\xff", 7), "",
+     0},
 };
 
 TEST(LineWriter, WrappingCases)

@@ -33,6 +33,7 @@ PrintTo(const MarkupCase& c, std::ostream* out)
 
 const std::string kX300(300, 'x');
 
+// clang-format off
 const MarkupCase kMarkupCases[] = {
     {"TableLeftOpenDropsTheLineEndsOfTheNextFile",
      {{"A.HTM", "<table><tr><td>x</td>\r\n"}, {"B.HTM", "a\r\nb<br>c</table>\r\nd\r\n"}},
@@ -95,6 +96,7 @@ const MarkupCase kMarkupCases[] = {
      {"*.htm", "/url"}, 0, created_in_turn({"A.txt", "B.txt"}), "",
      {{"A.txt", "text"}, {"B.txt", "moreamp"}}, {}},
 };
+// clang-format on
 
 class Markup : public EndToEnd, public ::testing::WithParamInterface<MarkupCase> {};
 

@@ -31,8 +31,8 @@ check_cases(const std::vector<Case>& cases)
     for (const Case& c : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("input \"" + visible(c.input) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("input \"" + visible(c.input) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 std::string out = convert_text(c.input, c.options, scanner, chunk);
                 EXPECT_EQ(visible(out), visible(c.expected));
             }
@@ -48,6 +48,7 @@ repeat(char ch, size_t count)
 
 TEST(Tags, TableOfEdges)
 {
+    // clang-format off
     check_cases({
         {"<a href=http://x/y.htm>Text</a>", kDefaults, "Text"},
         {"<a href=http://x/y.htm>Text</a>", kUrls, "href=http://x/y.htmText"},
@@ -73,6 +74,7 @@ TEST(Tags, TableOfEdges)
         {"x<!-- a > b -->y", kDefaults, "x b -->y"},
         {"<>", kDefaults, ""},
     });
+    // clang-format on
 }
 
 TEST(Tags, MoreEdges)
@@ -80,6 +82,7 @@ TEST(Tags, MoreEdges)
     const std::string x255 = repeat('x', 255);
     const std::string x256 = repeat('x', 256);
     const std::string x300 = repeat('x', 300);
+    // clang-format off
     check_cases({
         // The first 255 characters are the tag text, the 256th is lost and
         // the rest is text.
@@ -134,21 +137,25 @@ TEST(Tags, MoreEdges)
         {"<p class=\"a>b\">c", kDefaults, "b\">c"},
         {"<b title='<br>'>x", kDefaults, "'>x"},
     });
+    // clang-format on
 }
 
 TEST(Tags, TableDelimiter)
 {
+    // clang-format off
     check_cases({
         {"<td>a</td><th>b</th></tr>", {.table_delimiter = '\t'}, "a\tb\t\r\n"},
         {"a</td>b", {.table_delimiter = '\n'}, "a\r\nb"},
         {"a</td>b"s, {.table_delimiter = 0}, "a\0b"s},
         {"a</td>b", {.table_delimiter = 0xFF}, "a\xFF" "b"},
     });
+    // clang-format on
 }
 
 TEST(Entities, TableOfEdges)
 {
     const std::string letters255 = repeat('e', 255);
+    // clang-format off
     check_cases({
         {"AT&T rocks", kDefaults, "ATT rocks"},
         {"AT & T", kDefaults, "AT  T"},
@@ -172,10 +179,12 @@ TEST(Entities, TableOfEdges)
         {"&" + letters255 + ";x", kDefaults, letters255 + ";x"},
         {"&" + repeat('e', 256) + "\0\0"s, kDefaults, repeat('e', 256)},
     });
+    // clang-format on
 }
 
 TEST(Entities, MoreEdges)
 {
+    // clang-format off
     check_cases({
         // Each of the five, any case after the first letter; a near miss is
         // written as it stands.
@@ -202,16 +211,19 @@ TEST(Entities, MoreEdges)
         // An ampersand inside a tag is tag text.
         {"<a title=&amp; href=http://x?a=1&b=2>T", kUrls, "href=http://x?a=1&b=2T"},
     });
+    // clang-format on
 }
 
 TEST(Entities, NulInsideAnEntityAddsNothing)
 {
+    // clang-format off
     check_cases({
         {"&\0amp;"s, kDefaults, "&"},
         {"&amp\0;"s, kDefaults, "&"},
         {"&\0;"s, kDefaults, ";"},
         {"&\0\0 x"s, kDefaults, " x"},
     });
+    // clang-format on
 }
 
 // The run ends at the first character after 256 letters other than NUL,
@@ -219,15 +231,13 @@ TEST(Entities, NulInsideAnEntityAddsNothing)
 TEST(Entities, OverlongTextEndsTheRun)
 {
     const std::string letters = "&" + repeat('k', 256);
-    const std::vector<std::string> one_more = {"k", ";", " ", "\n", "\xFF", "<", "&", "\x01",
-                                               "\0;"s, "\0\0\xFF"s};
+    const std::vector<std::string> one_more = {"k", ";", " ", "\n", "\xFF", "<", "&", "\x01", "\0;"s, "\0\0\xFF"s};
     for (const std::string& next : one_more) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("after 256 letters: \"" + visible(next) + "\", " +
-                             scanner_name(scanner) + ", chunk " + std::to_string(chunk));
-                Conversion c = convert_files({"ab\ncd" + letters + next + "tail"}, kDefaults,
-                                             scanner, {chunk});
+                SCOPED_TRACE("after 256 letters: \"" + visible(next) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
+                Conversion c = convert_files({"ab\ncd" + letters + next + "tail"}, kDefaults, scanner, {chunk});
                 EXPECT_TRUE(c.ended_by_error);
                 EXPECT_EQ(c.exit_status, 1);
                 EXPECT_EQ(c.console_err, "bad ampersand code \n");
@@ -244,8 +254,8 @@ TEST(Entities, OverlongTextLeavesThePendingLineUnwritten)
     for (Scanner scanner : kScanners) {
         for (size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(scanner_name(scanner)) + ", chunk " + std::to_string(chunk));
-            Conversion c = convert_files({"one two three &" + repeat('k', 257), "next"},
-                                         {.max_line_length = 10}, scanner, {chunk});
+            Conversion c = convert_files({"one two three &" + repeat('k', 257), "next"}, {.max_line_length = 10},
+                                         scanner, {chunk});
             EXPECT_TRUE(c.ended_by_error);
             EXPECT_EQ(c.console_err, "bad ampersand code \n");
             ASSERT_EQ(c.outputs.size(), 1u) << "the second file must not be converted";
@@ -259,6 +269,7 @@ TEST(Entities, OverlongTextLeavesThePendingLineUnwritten)
 // an entity: the text collected so far is written as it stands.
 TEST(EndOfInput, InsideATagOrAnEntity)
 {
+    // clang-format off
     check_cases({
         {"ab<br", kDefaults, "ab"},
         {"ab<", kDefaults, "ab"},
@@ -278,11 +289,15 @@ TEST(EndOfInput, InsideATagOrAnEntity)
         {"ab&\xFF", kDefaults, "ab\xFF"},
         {"&" + repeat('z', 256), kDefaults, repeat('z', 256)},
     });
+    // clang-format on
 }
 
 TEST(EndOfInput, StreamIsLeftAtItsEnd)
 {
-    for (const std::string& input : {""s, "x"s, "<br"s, "&amp"s, "\x1A" "abc"s, "a<b>&c;"s}) {
+    for (const std::string& input : {""s, "x"s, "<br"s, "&amp"s,
+                                     "\x1A"
+                                     "abc"s,
+                                     "a<b>&c;"s}) {
         for (Scanner scanner : kScanners) {
             SCOPED_TRACE("input \"" + visible(input) + "\", " + scanner_name(scanner));
             Conversion c = convert_files({input}, kDefaults, scanner, {1});
@@ -308,8 +323,8 @@ TEST(EndOfInput, UnfinishedTagSwitchesNoMode)
     for (const Sequence& s : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 Conversion c = convert_files(s.inputs, kDefaults, scanner, {chunk});
                 EXPECT_EQ(c.outputs, s.expected);
             }
@@ -327,20 +342,14 @@ TEST(Modes, CarryFromOneFileToTheNext)
         MarkupState end;
     };
     const Sequence cases[] = {
-        {{"<table><tr><td>x</td>\n", "a\nb<br>c</table>\nd"},
-         kDefaults,
-         {"x;", "abc\r\nd"},
-         {.closing_tag = 1}},
+        {{"<table><tr><td>x</td>\n", "a\nb<br>c</table>\nd"}, kDefaults, {"x;", "abc\r\nd"}, {.closing_tag = 1}},
         {{"<xmp>a", "<b>b</b></xmp><i>c"}, kDefaults, {"a", "<b>b</b></xmp>c"}, {.closing_tag = 0}},
         {{"<xmp>a", "b"}, kDefaults, {"a", "b"}, {.literal_mode = 1}},
         {{"<a name=top>x", "<img href=http://h/i.gif>y</a><b href=http://z>"},
          kUrls,
          {"x", "href=http://h/i.gify"},
          {}},
-        {{"<a name=top>x", "<img href=http://h/i.gif>y"},
-         kUrls,
-         {"x", "href=http://h/i.gify"},
-         {.in_anchor = 1}},
+        {{"<a name=top>x", "<img href=http://h/i.gif>y"}, kUrls, {"x", "href=http://h/i.gify"}, {.in_anchor = 1}},
         {{"<a name=top>x", "<img href=http://h/i.gif>y"}, kDefaults, {"x", "y"}, {}},
         {{"<table>", "a\n", "b\n</table>\nc"}, kDefaults, {"", "a", "b\r\nc"}, {.closing_tag = 1}},
         // The pending line never passes from one file to the next.
@@ -349,8 +358,8 @@ TEST(Modes, CarryFromOneFileToTheNext)
     for (const Sequence& s : cases) {
         for (Scanner scanner : kScanners) {
             for (size_t chunk : kChunkSizes) {
-                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) +
-                             ", chunk " + std::to_string(chunk));
+                SCOPED_TRACE("first \"" + visible(s.inputs[0]) + "\", " + scanner_name(scanner) + ", chunk " +
+                             std::to_string(chunk));
                 Conversion c = convert_files(s.inputs, s.options, scanner, {chunk});
                 EXPECT_EQ(c.outputs, s.expected);
                 EXPECT_EQ(c.state, s.end);

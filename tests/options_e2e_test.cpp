@@ -29,10 +29,10 @@ unwrapped(const std::string& row)
 }
 
 const std::string kPlain = unwrapped("a;b;");
-const std::string kLinked = "one two three four five six seven eight nine ten\r\n"
-                            "href=\"http://example.org/\"site\r\na;b;\r\nend";
-const std::string kWrapped20 =
-    "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na;b;\r\nend";
+const std::string kLinked =
+    "one two three four five six seven eight nine ten\r\n"
+    "href=\"http://example.org/\"site\r\na;b;\r\nend";
+const std::string kWrapped20 = "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na;b;\r\nend";
 const std::string kWrapped5 =
     "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\nten\r\n"
     "site\r\na;b;\r\nend";
@@ -49,8 +49,8 @@ struct EffectCase {
     const char* label;
     std::vector<std::string> args;  // empty: the line below is typed
     std::string typed;
-    std::string warnings;  // console text before "working..."
-    std::string text;      // the output file
+    std::string warnings;     // console text before "working..."
+    std::string text;         // the output file
     std::string during = {};  // console text between "working..." and its line end
 };
 
@@ -64,6 +64,7 @@ PrintTo(const EffectCase& c, std::ostream* os)
 std::vector<EffectCase>
 effect_cases()
 {
+    // clang-format off
     return {
         {"NoOption", {"a.htm"}, "", "", kPlain},
         {"Url", {"a.htm", "/url"}, "", "", kLinked},
@@ -121,6 +122,7 @@ effect_cases()
           "--output=x", "--lfs", "-x"},
          "", "", kPlain},
     };
+    // clang-format on
 }
 
 class EndToEndOptions : public EndToEnd, public ::testing::WithParamInterface<EffectCase> {};
@@ -141,8 +143,7 @@ TEST_P(EndToEndOptions, ReachTheOutput)
 
     const std::string prompt = c.args.empty() ? kPrompt : "";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              prompt + c.warnings + "working..." + c.during + "\nCreated ascii file a.txt\n");
+    EXPECT_EQ(r.out, prompt + c.warnings + "working..." + c.during + "\nCreated ascii file a.txt\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("a.txt"), c.text);
 }
@@ -182,6 +183,7 @@ PrintTo(const StopCase& c, std::ostream* os)
 std::vector<StopCase>
 stop_cases()
 {
+    // clang-format off
     return {
         {"Help", {"/h"}, "", kUsage, ""},
         {"HelpUpperCase", {"/H"}, "", kUsage, ""},
@@ -226,6 +228,7 @@ stop_cases()
         // A typed line is cut at every '-': "--help" there is "/help".
         {"TypedLongHelpIsTheShortOne", {}, "a.htm --help\n", kPrompt + kUsage, ""},
     };
+    // clang-format on
 }
 
 class EndToEndStops : public EndToEnd, public ::testing::WithParamInterface<StopCase> {};

@@ -226,8 +226,8 @@ struct PermissionCase {
     const char* label;
     std::string folder;  // holding a.htm, with these permission bits
     mode_t folder_mode;
-    bool earlier_text;   // an a.txt there before the run
-    mode_t text_mode;    // its permission bits
+    bool earlier_text;  // an a.txt there before the run
+    mode_t text_mode;   // its permission bits
     std::vector<std::string> args;
     int status;
     std::string out;
@@ -244,6 +244,7 @@ PrintTo(const PermissionCase& c, std::ostream* os)
 std::vector<PermissionCase>
 permission_cases()
 {
+    // clang-format off
     return {
         {"UnreadableFolder", "locked", 0300, false, 0, {"locked\\*.htm"}, 1, "",
          "Invalid filespec locked\\*.htm\n  the folder cannot be read: Permission denied\n", "-"},
@@ -256,6 +257,7 @@ permission_cases()
         {"ReadOnlyText", "rw", 0777, true, 0444, {"rw\\*.htm"}, 1, "",
          "Can't open output file rw\\a.txt\n  Permission denied\n", "older"},
     };
+    // clang-format on
 }
 
 class Permissions : public EndToEnd, public ::testing::WithParamInterface<PermissionCase> {};

@@ -76,6 +76,7 @@ struct InputCase {
     Bytes delivered;
 };
 
+// clang-format off
 const InputCase kInputCases[] = {
     {"empty input", Bytes(), Bytes()},
     {"plain text", Bytes("abc"), Bytes("abc")},
@@ -96,6 +97,7 @@ const InputCase kInputCases[] = {
     {"0xFF delivered, reading goes on", Bytes("a\xff" "b\xff"), Bytes("a\xff" "b\xff")},
     {"high bytes unchanged", Bytes("\x80\x8d\x0d\x0a\xfe"), Bytes("\x80\x8d\x0a\xfe")},
 };
+// clang-format on
 
 // Chunk 0 hands the whole input over in one block; the others place block
 // boundaries inside every CR LF and in front of every Ctrl-Z.
@@ -163,14 +165,18 @@ TEST(TextInput, AnyFlagAlreadySetStopsTheRead)
 
 TEST(TextInput, ByteFFIsTextNotTheEnd)
 {
-    const Bytes raw("\xff\xff" "a");
+    const Bytes raw(
+        "\xff\xff"
+        "a");
     auto in = std::make_unique<TextInput>();
     open_fake_input(memory_host(), *in, raw);
     unsigned char ch = 0;
     ASSERT_TRUE(read_char(*in, ch));
     EXPECT_EQ(ch, 0xFF);
     EXPECT_FALSE(in->eof || in->fail || in->bad);
-    EXPECT_EQ(read_all(*in), "\xff" "a");
+    EXPECT_EQ(read_all(*in),
+              "\xff"
+              "a");
 }
 
 // A text of several buffers, CR LF pairs at and around every multiple of the
@@ -212,6 +218,29 @@ TEST(TextInput, LargeInputOverSeveralBuffers)
         EXPECT_TRUE(in->eof && in->fail);
         EXPECT_FALSE(in->bad);
     }
+}
+
+// Lines of a DOS file, most with a CR LF, some with a lone CR or an LF
+// alone, through both builds of the CR removal: the AVX2 build and the
+// SSE2 one (on a processor without AVX2 both runs take the SSE2 build).
+TEST(TextInput, DosLinesThroughBothBuilds)
+{
+    std::mt19937 random(11);
+    Bytes raw;
+    while (raw.size() < 3 * TextInput::kBufferSize) {
+        raw.append(random() % 90, 'a');
+        const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n", "\r\n\r\n"};
+        raw += kEnds[random() % 8];
+    }
+    const Bytes expected = reference_delivery(raw);
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2 build" : "SSE2 build");
+        allow_avx2_scan(avx2);
+        auto in = std::make_unique<TextInput>();
+        open_fake_input(memory_host(), *in, raw, 0);
+        EXPECT_TRUE(read_all(*in) == expected);
+    }
+    allow_avx2_scan(true);
 }
 
 // A scratch folder for the tests that go through the host file system.

@@ -74,8 +74,8 @@ struct TokenRecorder {
     void markup() { ++markup_count; }
     TextContent tag(TagToken& tag)
     {
-        RecordedToken token = tag_token(tag.element != nullptr ? std::string(tag.element->name) : "?", tag.closing,
-                                        tag.self_closing);
+        RecordedToken token =
+            tag_token(tag.element != nullptr ? std::string(tag.element->name) : "?", tag.closing, tag.self_closing);
         token.has_value = tag.value.present;
         token.value = std::string(tag.value.view());
         tokens.push_back(token);

@@ -4,26 +4,25 @@
 
 #include <string>
 
-inline const std::string kVersionLine =
-    "untag 1.3a  Free software from the untag developers; no warranty.\n";
+inline const std::string kVersionLine = "untag 1.3a  Free software from the untag developers; no warranty.\n";
 
 // What --help writes after the usage text.
 inline const std::string kLongOptionsLine =
-    "long options: --help --version --url --len= --del= --clean --out= --lf\n"
+    "long options: --help --version --url --len= --del= --clean --out= --lf --records\n"
     "       \t/clean\tthe text as a browser shows the page, in ASCII\n"
     "       \t/out=\tfolder for the text files (it must exist)\n"
     "       \t--lf\tLF line ends instead of CR LF\n"
+    "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
     "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n";
 
-inline const std::string kUsage =
-    "\n" + kVersionLine +
-    "\n"
-    "Writes an ascii text file from an html file, stripping tags.\n"
-    "\n"
-    "Usage: untag [filespec] [options]\n"
-    "\n"
-    "option:\t/url\tleave remote URL references (HREF=\"http:...)\n"
-    "       \t/len=\tmaximum line length for output file\n"
-    "       \t/del=\ttable delimiter character (default is ';')\n";
+inline const std::string kUsage = "\n" + kVersionLine +
+                                  "\n"
+                                  "Writes an ascii text file from an html file, stripping tags.\n"
+                                  "\n"
+                                  "Usage: untag [filespec] [options]\n"
+                                  "\n"
+                                  "option:\t/url\tleave remote URL references (HREF=\"http:...)\n"
+                                  "       \t/len=\tmaximum line length for output file\n"
+                                  "       \t/del=\ttable delimiter character (default is ';')\n";

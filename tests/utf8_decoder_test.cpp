@@ -170,6 +170,7 @@ TEST(Utf8Decoder, LoneContinuationBytesAreWindows1252Characters)
 
 TEST(Utf8Decoder, ASequenceBrokenOffGivesItsBytesAndTheNextByteStartsAfresh)
 {
+    // clang-format off
     check_cases({
         {"\xC3" "A", {0xC3, U'A'}},
         {"\xE2\x82" "A", {0xE2, 0x201A, U'A'}},
@@ -183,6 +184,7 @@ TEST(Utf8Decoder, ASequenceBrokenOffGivesItsBytesAndTheNextByteStartsAfresh)
         {"\xE9t\xE9", {0xE9, U't', 0xE9}},
         {std::string("\xC3\x00", 2), {0xC3, 0}},
     });
+    // clang-format on
 }
 
 TEST(Utf8Decoder, ASequenceCutAtTheEndGivesItsBytes)
@@ -316,9 +318,8 @@ TEST(Utf8Decoder, RandomBytesDecodeAsWholeSequencesCheckedAtOnce)
 {
     // Bytes where the decisions are: ASCII, the continuation ranges' ends,
     // every lead byte class.
-    const unsigned char kBytes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                    0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF3, 0xF4,
-                                    0xF5, 0xFF};
+    const unsigned char kBytes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                    0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
     std::mt19937 random(17);
     std::uniform_int_distribution<size_t> pick(0, std::size(kBytes) - 1);
     std::uniform_int_distribution<size_t> length(0, 12);
@@ -329,8 +330,8 @@ TEST(Utf8Decoder, RandomBytesDecodeAsWholeSequencesCheckedAtOnce)
         const std::string expected = hex(decode_whole(bytes));
         if (hex(decode_all(bytes)) != expected || hex(decode_as_caller(bytes)) != expected ||
             hex(decode_by_sequences(bytes)) != expected) {
-            ADD_FAILURE() << "bytes " << hex(bytes_of(bytes)) << ": "
-                          << hex(decode_all(bytes)) << ", expected " << expected;
+            ADD_FAILURE() << "bytes " << hex(bytes_of(bytes)) << ": " << hex(decode_all(bytes)) << ", expected "
+                          << expected;
             break;
         }
     }

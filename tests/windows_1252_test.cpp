@@ -19,6 +19,7 @@ TEST(Windows1252, BytesToCharacters)
         unsigned char byte;
         char32_t cp;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00, 0x00},   {0x0A, 0x0A},   {0x41, 0x41},   {0x7F, 0x7F},   {0x80, 0x20AC},
         {0x81, 0xFFFD}, {0x82, 0x201A}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x8C, 0x0152},
@@ -27,6 +28,7 @@ TEST(Windows1252, BytesToCharacters)
         {0x97, 0x2014}, {0x99, 0x2122}, {0x9C, 0x0153}, {0x9D, 0xFFFD}, {0x9E, 0x017E},
         {0x9F, 0x0178}, {0xA0, 0xA0},   {0xA9, 0xA9},   {0xE9, 0xE9},   {0xFF, 0xFF},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         EXPECT_EQ(static_cast<unsigned>(windows_1252_char(c.byte)), static_cast<unsigned>(c.cp));
@@ -35,10 +37,12 @@ TEST(Windows1252, BytesToCharacters)
 
 TEST(Windows1252, TheTextsOfTheBytes0x80To0x9F)
 {
+    // clang-format off
     const std::string_view texts[32] = {
         "EUR", "?", ",", "f", ",,", "...", "?", "?", "^", "?", "S", "<", "OE", "?", "Z", "?",
         "?",   "'", "'", "\"", "\"", "*", "-", "-", "~", "(TM)", "s", ">", "oe", "?", "z", "Y",
     };
+    // clang-format on
     for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
         SCOPED_TRACE(byte);
         EXPECT_EQ(ascii_text(windows_1252_char(static_cast<unsigned char>(byte))).text, texts[byte - 0x80]);
@@ -51,6 +55,7 @@ TEST(NumericReference, HtmlsRulesAtTheEdges)
         std::uint32_t value;
         char32_t cp;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0xFFFD},          {1, 1},               {0x09, 0x09},         {0x0D, 0x0D},
         {0x41, 0x41},         {0x7F, 0x7F},         {0x80, 0x20AC},       {0x81, 0x81},
@@ -61,6 +66,7 @@ TEST(NumericReference, HtmlsRulesAtTheEdges)
         {0xFFFF, 0xFFFF},     {0x10000, 0x10000},   {0x10FFFF, 0x10FFFF}, {0x110000, 0xFFFD},
         {0x7FFFFFFF, 0xFFFD}, {0xFFFFFFFF, 0xFFFD},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(static_cast<unsigned>(numeric_reference_char(c.value)), static_cast<unsigned>(c.cp));

@@ -21,8 +21,7 @@ under_wine()
 
 class WindowsHost : public EndToEnd {
 protected:
-    void
-    SetUp() override
+    void SetUp() override
     {
         EndToEnd::SetUp();
         if (!under_wine())
@@ -30,8 +29,7 @@ protected:
     }
 
     // Wine keeps the DOS attributes of a file in this extended attribute.
-    bool
-    set_dos_attributes(const std::string& name, const std::string& hex)
+    bool set_dos_attributes(const std::string& name, const std::string& hex)
     {
         return ::setxattr((dir + "/" + name).c_str(), "user.DOSATTRIB", hex.data(), hex.size(), 0) == 0;
     }
@@ -55,8 +53,8 @@ TEST_F(WindowsHost, HiddenAndSystemFilesAndFoldersNeverMatch)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file("RO.txt"), "read-only");
     EXPECT_EQ(read_file("a.txt"), "plain");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"RO.HTM", "RO.txt", "a.htm", "a.txt", "folder.htm",
-                                                   "h.htm", "s.htm"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"RO.HTM", "RO.txt", "a.htm", "a.txt", "folder.htm", "h.htm", "s.htm"}));
 }
 
 // An output name that names the input file itself: "NOTES.txt" is the file

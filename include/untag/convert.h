@@ -9,7 +9,8 @@
 // Reads one delivered character.  True when afterwards neither fail nor bad
 // is set.  At the end of the input (or a read failure) it sets eof and fail
 // and stores 0xFF; on a stream with a flag already set it reads nothing.
-inline bool read_char(TextInput& in, unsigned char& ch)
+inline bool
+read_char(TextInput& in, unsigned char& ch)
 {
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
@@ -32,7 +33,7 @@ inline bool read_char(TextInput& in, unsigned char& ch)
 // to its end without a read error and no write failed.  `in` and
 // output_file are open; both stay open.
 enum class ScanKind { bulk, by_char };
-bool convert_open_file(TextInput& in, ScanKind scan = ScanKind::bulk);
+bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 
 // Converts one input stream to the end of its input.
 void convert_stream(TextInput& in);
@@ -43,9 +44,9 @@ void convert_clean_stream(TextInput& in);
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(TextInput& in);
-// Whether convert_stream may take its AVX2 build on a processor that has
-// AVX2 (the default); off, it takes the SSE2 build, which tests check too.
-// True when the AVX2 build is there to take.
+// Whether convert_stream and the text input may take their AVX2 builds on
+// a processor that has AVX2 (the default); off, they take the SSE2 builds,
+// which tests check too.  True when the AVX2 builds are there to take.
 bool allow_avx2_scan(bool allowed);
 
 // --- Tags (the table and the actions: untag/tag_table.h) -----------------

@@ -33,8 +33,7 @@ inline constexpr size_t kLongestEntityName =
 constexpr bool
 is_usable_entity(const EntityEntry& entry)
 {
-    if (entry.name.empty() || entry.name.size() > kMaxEntityText || entry.name.back() != ';' ||
-        entry.character == 0)
+    if (entry.name.empty() || entry.name.size() > kMaxEntityText || entry.name.back() != ';' || entry.character == 0)
         return false;
     for (size_t i = 0; i + 1 < entry.name.size(); ++i) {
         unsigned char ch = static_cast<unsigned char>(entry.name[i]);

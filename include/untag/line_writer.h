@@ -87,5 +87,5 @@ place_short_span(size_t column, size_t max, const unsigned char* text, size_t si
     return static_cast<size_t>(w.column);
 }
 
-void begin_output();
+void begin_output(DosHost& console);
 void flush_pending_line();

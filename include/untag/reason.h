@@ -16,7 +16,7 @@ enum class ErrorKind {
     input_output,
     not_a_folder,  // a part of the path names a file
     broken_pipe,   // the reader of a pipe has gone
-    other,  // any other: shown with its number
+    other,         // any other: shown with its number
 };
 
 struct SystemError {
@@ -29,12 +29,12 @@ struct SystemError {
 // untag's own rules that refuse a path, or the system error alone.
 enum class Rule {
     none,
-    no_filespec,         // the specification is empty
+    no_filespec,         // the file specification is empty
     no_match,            // nothing matches
     too_long,            // a path passes 79 characters
     case_clash,          // folders differ only in the case of their letters
     not_a_folder,        // a part of the path names a file
-    folder_unreadable,   // the folder of the specification cannot be listed
+    folder_unreadable,   // the folder of the file specification cannot be listed
     not_a_regular_file,  // a page is no longer a regular file
     is_a_folder,         // a folder has the output's name
 };
@@ -58,6 +58,9 @@ because(Rule rule, std::string names = {})
 {
     return Reason{rule, {}, std::move(names)};
 }
+
+// The system error of a C library error number (errno).
+SystemError error_of_errno(int number);
 
 // The words of a system error: "Permission denied", "system error 5".
 std::string error_text(const SystemError& error);

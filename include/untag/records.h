@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+struct DosHost;
+
 struct RunOptions {
     int16_t keep_urls = 0;
     int16_t max_line_length = 0;  // 0: no wrapping
     unsigned char table_delimiter = ';';
-    int16_t clean_mode = 0;  // read markup as HTML reads it, lay text out
+    int16_t clean_mode = 0;    // read markup as HTML reads it, lay text out
     int16_t lf_line_ends = 0;  // the text's line ends are LF, not CR LF
 
     bool operator==(const RunOptions&) const = default;
@@ -45,4 +47,6 @@ struct LineWriter {
     // break never falls into: 0 but for the clean mode's indented boxes.
     int16_t indent = 0;
     LineBreaks breaks = LineBreaks::at_blank;
+    // Where the warnings of the present file go.
+    DosHost* console = nullptr;
 };

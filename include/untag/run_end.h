@@ -25,3 +25,11 @@ struct RunEnded {
 void write_error(DosHost& host, const char* message, const char* argument, const Reason& reason = {});
 // Ends the run with `status`.
 [[noreturn]] void end_run(int status);
+
+// A fault of the page itself that ends its conversion ("bad ampersand
+// code"): in a record stream the record fails and the stream goes on;
+// elsewhere it ends the run as report_error does.
+struct PageFailed {
+    const char* message;
+};
+[[noreturn]] void report_page_error(const char* message);

@@ -34,6 +34,9 @@ struct RunState {
     // Standard output carries the text of standard input ("-"): every
     // console line goes to the error stream.
     bool console_on_error_stream = false;
+    // Standard input is a stream of records, standard output the stream
+    // of their texts (--records).
+    bool records = false;
     // A match was skipped with an error line: the run ends with status 1.
     bool match_skipped = false;
 };

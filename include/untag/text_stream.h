@@ -23,10 +23,28 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kTab = 0x09;
 
+// Where the bytes of a stream come from, or go, when they are no host
+// file: the pages and texts of a record stream.  Called per buffer.
+struct ByteSource {
+    virtual ~ByteSource() = default;
+    // The bytes read, 0 at the end, -1 on failure.
+    virtual long read_bytes(unsigned char* data, size_t size) = 0;
+    // Why the last read failed.
+    virtual Reason read_failure() const = 0;
+};
+
+struct ByteSink {
+    virtual ~ByteSink() = default;
+    // Takes all `size` bytes; false when it cannot.
+    virtual bool write_bytes(const unsigned char* data, size_t size) = 0;
+    // Why the last write failed.
+    virtual Reason write_failure() const = 0;
+};
+
 // The size of the stream buffers.  The fuzz build makes them small, so that
 // short inputs meet many buffer ends; nothing else depends on the size.
 #ifndef UNTAG_STREAM_BUFFER_SIZE
-#define UNTAG_STREAM_BUFFER_SIZE (64 * 1024)
+#define UNTAG_STREAM_BUFFER_SIZE (size_t{64} * 1024)
 #endif
 
 struct TextInput {
@@ -38,15 +56,16 @@ struct TextInput {
 
     DosHost* host = nullptr;
     HostFile file = kNoFile;
-    FileIdentity identity;      // of the open file
+    ByteSource* source = nullptr;  // read instead of `file` when set
+    FileIdentity identity;         // of the open file
     bool is_open = false;
     bool standard_stream = false;  // the standard input: never closed here
-    bool source_done = false;   // the raw source is exhausted or a Ctrl-Z was met
-    bool holding_cr = false;    // a CR ended the previous raw block
+    bool source_done = false;      // the raw source is exhausted or a Ctrl-Z was met
+    bool holding_cr = false;       // a CR ended the previous raw block
     bool eof = false;
     bool fail = false;
     bool bad = false;
-    Reason failure;             // why the open or a read failed
+    Reason failure;  // why the open or a read failed
     unsigned char* next = buffer;
     unsigned char* limit = buffer;
     // A held CR, then one block as read, made delivered characters in place.
@@ -66,6 +85,9 @@ void open_input(TextInput& in, DosHost& host, const char* dos_path);
 // Opens the standard input of `host` for reading, whatever it is (a pipe, a
 // terminal, a file); closing the stream leaves it open.
 void open_standard_input(TextInput& in, DosHost& host);
+// Opens `source` for reading as a file would be read, the same text rules
+// applied to its bytes; closing the stream leaves the source as it is.
+void open_source_input(TextInput& in, ByteSource& source);
 void close_input(TextInput& in);
 
 // Refills the buffer with delivered characters.  False when no character
@@ -86,15 +108,16 @@ struct TextOutput {
 
     DosHost* host = nullptr;
     HostFile file = kNoFile;
+    ByteSink* sink = nullptr;  // written instead of `file` when set
     bool is_open = false;
-    bool standard_stream = false;   // the standard output: never closed here
+    bool standard_stream = false;  // the standard output: never closed here
     // Each LF goes out as it is, not as CR LF: the buffer is made as for CR
     // LF, and every CR written before an LF is dropped when it is handed on.
     bool lf_line_ends = false;
     bool fail = false;
     bool bad = false;
-    Reason failure;                 // why the open, a write or the close failed
-    FileIdentity identity;          // of the open file
+    Reason failure;         // why the open, a write or the close failed
+    FileIdentity identity;  // of the open file
     // Set while the text goes into a new file that replaces the output
     // name at the close (see open_replacement).
     bool replacing = false;
@@ -128,6 +151,10 @@ OutputOpening open_host_output(TextOutput& out, DosHost& host, const std::string
 // closing the stream flushes it and leaves it open.  Fails as open_output
 // on a stream that is open.
 bool open_standard_output(TextOutput& out, DosHost& host);
+// Opens `sink` for the text as a file would be written, every full buffer
+// handed to it in place; closing the stream flushes it.  Fails as
+// open_output on a stream that is open.
+bool open_sink_output(TextOutput& out, ByteSink& sink);
 // Empties the file just opened; a failure sets fail and gives false.
 bool truncate_output(TextOutput& out);
 
@@ -144,12 +171,12 @@ OutputOpening inspect_output(DosHost& host, const std::string& host_path, Output
 // file itself.  False on failure, with the reason in `out.failure`; the
 // identity of the file the text goes into is in `out.identity`.
 bool open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, const OutputTarget& target);
-// Closes `out` and removes the text written by it when it was to replace a
-// file: the earlier file stays as it was.  A text written in place stays
-// as far as it was written.
-void discard_output(TextOutput& out);
 // Writes `size` bytes.
 void write_output(TextOutput& out, const unsigned char* data, size_t size);
+// Writes `size` bytes as they are, each LF a bare LF: for a stream of
+// lines that are no DOS text (the record stream), opened without
+// lf_line_ends.
+void write_output_bytes(TextOutput& out, const unsigned char* data, size_t size);
 // Writes the buffered bytes out and waits until every byte written so far
 // is out; a failed write sets bad.
 void flush_output(TextOutput& out);

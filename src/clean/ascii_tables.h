@@ -29,9 +29,9 @@ AsciiText ascii_text(char32_t cp);
 constexpr std::size_t kLongestReferenceName = 32;
 
 struct NamedMatch {
-    std::size_t size;   // of the name matched, ';' included; 0 when none
-    char32_t first;     // the code point the name stands for
-    char32_t second;    // a second one (a few names stand for two), or 0
+    std::size_t size;  // of the name matched, ';' included; 0 when none
+    char32_t first;    // the code point the name stands for
+    char32_t second;   // a second one (a few names stand for two), or 0
 };
 
 // The longest name of HTML's list that `text`, the bytes after an '&',

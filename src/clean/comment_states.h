@@ -28,7 +28,7 @@ step_markup_declaration_open(Tokenizer<Sink>& t, const unsigned char* p)
             return go_to(t, TokenState::bogus_comment, p);
         return go_to(t, TokenState::comment_start, p + 1);
     }
-    if (ch != kCdata[t.declaration_matched])
+    if (ch != static_cast<unsigned char>(kCdata[t.declaration_matched]))
         return go_to(t, TokenState::bogus_comment, p);
     if (++t.declaration_matched == kCdata.size())
         t.state = TokenState::cdata_section;

@@ -12,14 +12,14 @@
 
 // How the tokenizer reads what follows the start tag.
 enum class ContentModel : uint8_t {
-    markup,         // tags and text
-    raw_dropped,    // raw text up to the end tag, never shown
-    raw_shown,      // raw text up to the end tag, shown as text
-    rcdata,         // text with character references up to the end tag
-    script,         // script data, with its escape states, never shown
-    plaintext,      // the rest of the file is text
-    counted,        // tags and text, never shown, up to the matching end tag
-    foreign,        // tags are foreign content (svg, math)
+    markup,       // tags and text
+    raw_dropped,  // raw text up to the end tag, never shown
+    raw_shown,    // raw text up to the end tag, shown as text
+    rcdata,       // text with character references up to the end tag
+    script,       // script data, with its escape states, never shown
+    plaintext,    // the rest of the file is text
+    counted,      // tags and text, never shown, up to the matching end tag
+    foreign,      // tags are foreign content (svg, math)
 };
 
 // Where the element's box stands.  A table's rows and sections are

@@ -93,7 +93,7 @@ is_list(Action kind)
 inline int16_t
 content_indent(const CleanLayout& l)
 {
-    return l.frame_count == 0 ? 0 : l.frames[l.frame_count - 1].indent;
+    return l.frame_count == 0 ? int16_t{0} : l.frames[l.frame_count - 1].indent;
 }
 
 void push_frame(CleanLayout& l, Action kind, int16_t indent);

@@ -100,34 +100,34 @@ close_summarised(OpenElements& s)
 // --- Tree-building kinds of the elements, by name ----------------------------
 
 enum ElementKind : uint16_t {
-    kVoidElement = 1,     // no content and no end tag: never on the stack
-    kClosesP = 2,         // its start tag ends an open <p>
-    kScopeElement = 4,    // implied end tags and end tags stop at it
-    kSvgTextElement = 8,  // inside svg, its text is shown
-    kSvgOnlyElement = 16, // outside svg, an element the table does not know
-    kTableScope = 32,     // the search for a table's part stops at it
-    kTablePart = 64,      // searched for in table scope
-    kStartRules = 128,    // a start tag the tree builder acts on: a phrase
-                          // element without it is kept only when hidden
-    kForeignName = 256,   // also the name of an svg or math element
-    kPlainStart = 512,    // shown where its parent is: ends what HTML says
-                          // and is pushed, nothing more
+    kVoidElement = 1,      // no content and no end tag: never on the stack
+    kClosesP = 2,          // its start tag ends an open <p>
+    kScopeElement = 4,     // implied end tags and end tags stop at it
+    kSvgTextElement = 8,   // inside svg, its text is shown
+    kSvgOnlyElement = 16,  // outside svg, an element the table does not know
+    kTableScope = 32,      // the search for a table's part stops at it
+    kTablePart = 64,       // searched for in table scope
+    kStartRules = 128,     // a start tag the tree builder acts on: a phrase
+                           // element without it is kept only when hidden
+    kForeignName = 256,    // also the name of an svg or math element
+    kPlainStart = 512,     // shown where its parent is: ends what HTML says
+                           // and is pushed, nothing more
 };
 
 inline constexpr std::string_view kVoidElements[] = {"br", "embed", "hr", "img", "meta"};
 inline constexpr std::string_view kClosesPElements[] = {
-    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dd", "dl",
-    "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
-    "header", "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "plaintext", "pre",
-    "search", "section", "summary", "table", "ul", "xmp"};
+    "address",   "article",  "aside",      "blockquote", "center",  "details", "dialog", "dir",  "div", "dd", "dl",
+    "dt",        "fieldset", "figcaption", "figure",     "footer",  "form",    "h1",     "h2",   "h3",  "h4", "h5",
+    "h6",        "header",   "hgroup",     "hr",         "li",      "listing", "main",   "menu", "nav", "ol", "p",
+    "plaintext", "pre",      "search",     "section",    "summary", "table",   "ul",     "xmp"};
 inline constexpr std::string_view kScopeElements[] = {"caption", "math", "svg", "table", "td", "template", "th"};
 inline constexpr std::string_view kSvgTextElements[] = {"text", "textpath", "tspan"};
 // Besides the kinds above and the elements whose content is not markup.
-inline constexpr std::string_view kStartRuleElements[] = {
-    "a", "body", "dd", "details", "dt", "li", "math", "optgroup", "option", "svg",
-    "tbody", "td", "template", "tfoot", "th", "thead", "tr"};
-inline constexpr std::string_view kForeignNames[] = {"a", "font", "math", "script", "style", "svg",
-                                                    "text", "textpath", "title", "tspan"};
+inline constexpr std::string_view kStartRuleElements[] = {"a",        "body",     "dd",     "details", "dt",    "li",
+                                                          "math",     "optgroup", "option", "svg",     "tbody", "td",
+                                                          "template", "tfoot",    "th",     "thead",   "tr"};
+inline constexpr std::string_view kForeignNames[] = {"a",   "font", "math",     "script", "style",
+                                                     "svg", "text", "textpath", "title",  "tspan"};
 // The elements whose start tag changes what is shown of their content.
 inline constexpr std::string_view kShownByRule[] = {"body", "details", "math", "summary", "svg", "template"};
 inline constexpr std::string_view kTableScopeElements[] = {"table", "template"};
@@ -192,12 +192,18 @@ make_implied_ends()
         ImpliedEnds ends;
     };
     constexpr Row kRows[] = {
-        {"a", ImpliedEnds::link},          {"dd", ImpliedEnds::definition},
-        {"dt", ImpliedEnds::definition},   {"li", ImpliedEnds::list_item},
-        {"optgroup", ImpliedEnds::option_group}, {"option", ImpliedEnds::option},
-        {"tbody", ImpliedEnds::table_section}, {"td", ImpliedEnds::cell},
-        {"tfoot", ImpliedEnds::table_section}, {"th", ImpliedEnds::cell},
-        {"thead", ImpliedEnds::table_section}, {"tr", ImpliedEnds::row},
+        {"a", ImpliedEnds::link},
+        {"dd", ImpliedEnds::definition},
+        {"dt", ImpliedEnds::definition},
+        {"li", ImpliedEnds::list_item},
+        {"optgroup", ImpliedEnds::option_group},
+        {"option", ImpliedEnds::option},
+        {"tbody", ImpliedEnds::table_section},
+        {"td", ImpliedEnds::cell},
+        {"tfoot", ImpliedEnds::table_section},
+        {"th", ImpliedEnds::cell},
+        {"thead", ImpliedEnds::table_section},
+        {"tr", ImpliedEnds::row},
     };
     for (const Row& row : kRows)
         ends[element_row(find_element(row.name))] = row.ends;

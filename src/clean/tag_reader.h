@@ -189,6 +189,7 @@ emit_tag(Tokenizer<Sink>& t)
 // or after the tag's '>'.
 template <class Sink>
 const unsigned char*
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): one label per state of a tag, read in one pass
 step_in_tag(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 {
     using S = TokenState;
@@ -218,7 +219,7 @@ step_in_tag(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end
         return p;
     }
 
-tag_name: {
+tag_name : {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsTagName>(p, end);
     append_name(t, name, p, end);
@@ -247,7 +248,7 @@ before_attribute_name:
     }
     goto attribute_name;
 
-attribute_name: {
+attribute_name : {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsAttributeName>(p, end);
     if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p))
@@ -304,7 +305,7 @@ attribute_value_double_quoted:
     goto quoted_value;
 attribute_value_single_quoted:
     ch = '\'';
-quoted_value: {
+quoted_value : {
     // A kept value's character references are read; the others' never
     // matter.
     S state = ch == '"' ? S::attribute_value_double_quoted : S::attribute_value_single_quoted;
@@ -318,7 +319,7 @@ quoted_value: {
     goto after_attribute_value_quoted;
 }
 
-attribute_value_unquoted: {
+attribute_value_unquoted : {
     const unsigned char* run = p;
     p = t.value != nullptr ? find_tag_byte<kEndsUnquotedValue | kAmpersandByte>(p, end)
                            : find_tag_byte<kEndsUnquotedValue>(p, end);

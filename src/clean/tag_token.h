@@ -10,9 +10,9 @@
 
 // The attributes whose presence the tree builder's rules read, as bits.
 enum TagAttribute : uint8_t {
-    kHiddenAttribute = 1,        // hidden
-    kOpenAttribute = 2,          // open (of details)
-    kFontStyleAttribute = 4,     // color, face or size (of font)
+    kHiddenAttribute = 1,     // hidden
+    kOpenAttribute = 2,       // open (of details)
+    kFontStyleAttribute = 4,  // color, face or size (of font)
 };
 
 // A tag: its element (nullptr for one the table does not know), the value

@@ -176,4 +176,3 @@ end_held_sequence(CleanLayout& l)
     size_t count = finish_utf8(l.decoder, chars);
     place_decoded(l, chars, count);
 }
-

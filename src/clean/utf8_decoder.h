@@ -26,7 +26,7 @@ struct Utf8Decoder {
     char32_t bits = 0;           // of the code point, from the bytes held
     unsigned char held[3] = {};  // the lead byte and the continuation bytes after it
     std::uint8_t held_count = 0;
-    std::uint8_t needed = 0;     // continuation bytes still to come
+    std::uint8_t needed = 0;      // continuation bytes still to come
     unsigned char lowest = 0x80;  // the range of the next continuation byte
     unsigned char highest = 0xBF;
 };

@@ -1,7 +1,7 @@
-// Searching the input buffer for the bytes that need a decision, many bytes
-// at a time.  Every build has the base lanes: SSE2 on x86, one byte at a
-// time elsewhere; on x86 the scan has a second build for processors with
-// AVX2 (see scanner.cpp), which classifies its windows 32 bytes at a time.
+// Searching the input buffer for the bytes that need a decision, a window
+// at a time, in the lanes of byte_lanes.h: on x86 the scan has a second
+// build for processors with AVX2 (see scanner.cpp), which classifies its
+// windows 32 bytes at a time.
 //
 // The loads may reach up to a window's size into the slack after the
 // delivered characters (TextInput::kReadSlack): the '<' there is a special
@@ -11,17 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "untag/byte_lanes.h"
 #include "untag/convert.h"
 #include "untag/text_stream.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#define UNTAG_SCAN_AVX2 1
-#include <immintrin.h>
-#endif
 
 // The bytes that one window holds: the bit masks of a window are 64 bits.
 constexpr size_t kWindowSize = 64;
@@ -39,75 +31,7 @@ struct Window {
     uint64_t tag_ends;
 };
 
-// Lanes: `kWidth` bytes compared at once.  Bit i of a mask is set when byte
-// i of the `kWidth` bytes at `p` is `ch` (`equal_mask`), or either of two
-// (`either_mask`).  The masks of one block load its bytes once.  `classify`
-// is classify_window (below) in these lanes, built for their processor.
-#if defined(__SSE2__)
-struct BaseLanes {
-    static constexpr size_t kWidth = 16;
-
-    static Window classify(const unsigned char* p);
-
-    static __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static __m128i equal(const unsigned char* p, char ch) { return _mm_cmpeq_epi8(load(p), _mm_set1_epi8(ch)); }
-    static uint32_t mask(__m128i hits) { return static_cast<uint32_t>(_mm_movemask_epi8(hits)); }
-
-    static uint32_t equal_mask(const unsigned char* p, char ch) { return mask(equal(p, ch)); }
-    static uint32_t either_mask(const unsigned char* p, char a, char b)
-    {
-        return mask(_mm_or_si128(equal(p, a), equal(p, b)));
-    }
-};
-#else
-struct BaseLanes {
-    static constexpr size_t kWidth = 16;
-
-    static Window classify(const unsigned char* p);
-
-    static uint32_t equal_mask(const unsigned char* p, char ch) { return either_mask(p, ch, ch); }
-    static uint32_t either_mask(const unsigned char* p, char a, char b)
-    {
-        uint32_t mask = 0;
-        for (size_t i = 0; i < kWidth; ++i) {
-            char byte = static_cast<char>(p[i]);
-            mask |= static_cast<uint32_t>(byte == a || byte == b) << i;
-        }
-        return mask;
-    }
-};
-#endif
-
-#if UNTAG_SCAN_AVX2
-// Built for AVX2: only the AVX2 build of the scan may call them, and they
-// are inlined only into a function built for AVX2, such as `classify`.
-struct Avx2Lanes {
-    static constexpr size_t kWidth = 32;
-
-    [[gnu::target("avx2")]] static Window classify(const unsigned char* p);
-
-    [[gnu::target("avx2")]] static __m256i load(const unsigned char* p)
-    {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
-    [[gnu::target("avx2")]] static __m256i equal(const unsigned char* p, char ch)
-    {
-        return _mm256_cmpeq_epi8(load(p), _mm256_set1_epi8(ch));
-    }
-    [[gnu::target("avx2")]] static uint32_t mask(__m256i hits)
-    {
-        return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
-    }
-
-    [[gnu::target("avx2")]] static uint32_t equal_mask(const unsigned char* p, char ch) { return mask(equal(p, ch)); }
-    [[gnu::target("avx2")]] static uint32_t either_mask(const unsigned char* p, char a, char b)
-    {
-        return mask(_mm256_or_si256(equal(p, a), equal(p, b)));
-    }
-};
-#endif
-
-// Always inlined, into the lanes' `classify`, where their own functions
+// Always inlined, into `classify` of the lanes, where their own functions
 // can be inlined.
 template <class Lanes>
 [[gnu::always_inline]] inline Window
@@ -123,15 +47,16 @@ classify_window(const unsigned char* p)
     return w;
 }
 
+// classify_window built for the lanes' processor.
 inline Window
-BaseLanes::classify(const unsigned char* p)
+classify(BaseLanes, const unsigned char* p)
 {
     return classify_window<BaseLanes>(p);
 }
 
-#if UNTAG_SCAN_AVX2
+#if UNTAG_AVX2_LANES
 [[gnu::target("avx2")]] inline Window
-Avx2Lanes::classify(const unsigned char* p)
+classify(Avx2Lanes, const unsigned char* p)
 {
     return classify_window<Avx2Lanes>(p);
 }

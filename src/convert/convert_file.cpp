@@ -3,9 +3,9 @@
 #include "untag/run_state.h"
 
 bool
-convert_open_file(TextInput& in, ScanKind scan)
+convert_open_file(DosHost& host, TextInput& in, ScanKind scan)
 {
-    begin_output();
+    begin_output(host);
     if (run_options.clean_mode)
         convert_clean_stream(in);
     else if (scan == ScanKind::by_char)

@@ -59,7 +59,7 @@ read_entity(TextInput& in)
         if (ch == 0)
             continue;  // a NUL adds nothing to the text
         if (length == kMaxEntityText)
-            report_error("bad ampersand code", nullptr);
+            report_page_error("bad ampersand code");
         text[length++] = static_cast<char>(ch);
         if (is_entity_terminator(ch))
             break;

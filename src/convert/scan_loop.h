@@ -56,10 +56,7 @@ struct TextSink<true> {
     size_t column = static_cast<size_t>(line_writer.column);
     size_t max = static_cast<size_t>(effective_line_length());
 
-    void put(const unsigned char* text, size_t size, uint64_t)
-    {
-        column = place_short_span(column, max, text, size);
-    }
+    void put(const unsigned char* text, size_t size, uint64_t) { column = place_short_span(column, max, text, size); }
     void park() { line_writer.column = static_cast<int16_t>(column); }
     void resume() { column = static_cast<size_t>(line_writer.column); }
 };
@@ -88,7 +85,7 @@ scan_buffer(TextInput& in)
     assert(*limit == '<' && std::memchr(limit, '>', TextInput::kReadSlack) == nullptr);
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
     TextSink<kWrapping> sink;
-    Window w = Lanes::classify(base);
+    Window w = classify(Lanes{}, base);
     size_t pos = 0;
     for (;;) {
         uint64_t ahead = (kLineEndsDecide ? w.markup | w.line_ends : w.markup) & (~uint64_t{0} << pos);
@@ -98,7 +95,7 @@ scan_buffer(TextInput& in)
         if (ahead == 0) {
             base += kWindowSize;
             pos = 0;
-            w = Lanes::classify(base);
+            w = classify(Lanes{}, base);
             continue;
         }
         const unsigned char* special = base + at;
@@ -148,7 +145,7 @@ scan_buffer(TextInput& in)
         if (pos >= kWindowSize) {
             base = after;
             pos = 0;
-            w = Lanes::classify(base);
+            w = classify(Lanes{}, base);
         }
     }
     sink.park();

@@ -21,7 +21,7 @@ struct BaseScan {
     }
 };
 
-#if UNTAG_SCAN_AVX2
+#if UNTAG_AVX2_LANES
 struct Avx2Scan {
     template <bool kInTable, bool kWrapping, bool kEveryTag>
     [[gnu::target("avx2,bmi,bmi2")]] static void scan(TextInput& in)
@@ -29,13 +29,6 @@ struct Avx2Scan {
         scan_buffer<kInTable, kWrapping, kEveryTag, Avx2Lanes>(in);
     }
 };
-
-bool
-processor_has_avx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-}
 #endif
 
 using Scan = void (*)(TextInput&);
@@ -55,7 +48,7 @@ make_scans()
 }
 
 constexpr ScanTable kBaseScans = make_scans<BaseScan>();
-#if UNTAG_SCAN_AVX2
+#if UNTAG_AVX2_LANES
 constexpr ScanTable kAvx2Scans = make_scans<Avx2Scan>();
 #endif
 
@@ -63,9 +56,8 @@ constexpr ScanTable kAvx2Scans = make_scans<Avx2Scan>();
 const ScanTable*
 best_scans()
 {
-#if UNTAG_SCAN_AVX2
-    static const bool has_avx2 = processor_has_avx2();
-    if (has_avx2)
+#if UNTAG_AVX2_LANES
+    if (use_avx2_lanes())
         return &kAvx2Scans;
 #endif
     return &kBaseScans;
@@ -87,8 +79,13 @@ scan_buffer_in_state(TextInput& in)
 bool
 allow_avx2_scan(bool allowed)
 {
-    chosen_scans = allowed ? best_scans() : &kBaseScans;
-    return best_scans() != &kBaseScans;
+    avx2_lanes_allowed = allowed;
+    chosen_scans = best_scans();
+#if UNTAG_AVX2_LANES
+    return processor_has_avx2();
+#else
+    return false;
+#endif
 }
 
 void

@@ -83,13 +83,13 @@ set_output_folder(const char* option_text)
     run_state.output_folder_typed = false;
 }
 
-constexpr const char* kVersionLine =
-    "untag " UNTAG_VERSION_TEXT "  Free software from the untag developers; no warranty.\n";
+constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
+                                     "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, lf_line_ends };
+enum class LongAction { help, version, as_short, lf_line_ends, records };
 
 // The long options, in the order --help lists them.  Each but --help,
-// --version and --lf acts as the short option of its first letter, with the
+// --version, --lf and --records acts as the short option of its first letter, with the
 // text after the "--"; a word ending in '=' takes a value, and standing
 // alone it gets the short option's missing-value error.
 struct LongOption {
@@ -98,10 +98,9 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", LongAction::help},       {"version", LongAction::version},
-    {"url", LongAction::as_short},    {"len=", LongAction::as_short},
-    {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
-    {"out=", LongAction::as_short},   {"lf", LongAction::lf_line_ends},
+    {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
+    {"len=", LongAction::as_short}, {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
+    {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
 };
 
 // The lines --help adds after the long options.
@@ -109,6 +108,7 @@ constexpr const char* kLongHelp =
     "       \t/clean\tthe text as a browser shows the page, in ASCII\n"
     "       \t/out=\tfolder for the text files (it must exist)\n"
     "       \t--lf\tLF line ends instead of CR LF\n"
+    "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
     "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n";
@@ -209,7 +209,8 @@ print_usage(DosHost& host)
 {
     console_write(host, "\n");
     console_write(host, kVersionLine);
-    console_write(host, "\n"
+    console_write(host,
+                  "\n"
                   "Writes an ascii text file from an html file, stripping tags.\n"
                   "\n"
                   "Usage: untag [filespec] [options]\n"
@@ -251,6 +252,9 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::lf_line_ends:
         run_options.lf_line_ends = 1;
+        break;
+    case LongAction::records:
+        // Taken before the options are read (see asks_for_records).
         break;
     }
     return true;

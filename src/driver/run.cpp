@@ -6,6 +6,7 @@
 #include "untag/driver.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
+#include "untag/record_stream.h"
 #include "untag/run_end.h"
 #include "untag/run_state.h"
 
@@ -60,7 +61,7 @@ take_filespecs_from_arguments(DosHost& host, int argc, char** argv)
         if (is_filespec_argument(host, argv[i]))
             filespecs.emplace_back(argv[i]);
     }
-    // Only options: the specification is empty, and matches nothing.
+    // Only options: the file specification is empty, and matches nothing.
     if (filespecs.empty())
         filespecs.emplace_back();
     return filespecs;
@@ -182,7 +183,7 @@ convert_file(DosHost& host, const char* input_path)
     open_input(input, host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path, input.failure);
-    // A page that several specifications match is converted once.
+    // A page that several file specifications match is converted once.
     if (!run_state.pages.insert(input.identity).second) {
         close_input(input);
         return;
@@ -202,7 +203,7 @@ convert_file(DosHost& host, const char* input_path)
     }
 
     console_write(host, "working...");
-    bool complete = convert_open_file(input);
+    bool complete = convert_open_file(host, input);
     console_write(host, "\n");
     // Success only once every byte has reached the file, and only for an
     // input read to its end without a read error.  The close counts too: on
@@ -230,7 +231,7 @@ convert_standard_input(DosHost& host)
     if (!open_standard_output(output_file, host))
         report_error("Can't open output file", "-", output_file.failure);
     output_file.lf_line_ends = run_options.lf_line_ends != 0;
-    bool complete = convert_open_file(input);
+    bool complete = convert_open_file(host, input);
     if (!close_output(output_file) || output_file.bad)
         report_error("possible error occurred", nullptr, output_file.failure);
     if (!complete)
@@ -267,7 +268,7 @@ convert_filespec(DosHost& host, const std::string& text)
     } while (find_next(record));
 }
 
-// With "-" among the specifications, standard output carries its text
+// With "-" among the file specifications, standard output carries its text
 // alone; a file there counts as written by the run, so that no page's text
 // file is the same file.
 void
@@ -311,6 +312,31 @@ derive_output_name(const char* input_path)
 
 namespace {
 
+// --records among the arguments: standard output carries the records
+// alone, from before the options, whose warnings then go to the error
+// stream.
+bool
+asks_for_records(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--records") == 0)
+            return true;
+    }
+    return false;
+}
+
+// A record stream has no file specification and no output folder.
+void
+check_record_arguments(DosHost& host, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (is_filespec_argument(host, argv[i]))
+            report_error("--records takes no filespec:", argv[i]);
+    }
+    if (!run_state.output_folder.empty())
+        report_error("--records takes no output folder", nullptr);
+}
+
 // The run up to its last match; its exit status.
 int
 convert_matches(DosHost& host, int argc, char** argv)
@@ -321,14 +347,20 @@ convert_matches(DosHost& host, int argc, char** argv)
     host.take_signals();
     if (!host.open_closed_standard_streams())
         report_error("Can't open file", host.null_device());
+    run_state.records = asks_for_records(argc, argv);
+    run_state.console_on_error_stream = run_state.records;
     std::vector<std::string> filespecs;
-    if (argc > 1)
+    if (argc > 1 && !run_state.records)
         filespecs = take_filespecs_from_arguments(host, argc, argv);
     // Before the options, whose warnings then go to the error stream.
     give_standard_output_to_text(host, filespecs);
     for (int i = 1; i < argc; ++i) {
         if (!is_filespec_argument(host, argv[i]) && !parse_long_option(host, argv[i]))
             parse_command_line_option(host, argv[i] + 1);
+    }
+    if (run_state.records) {
+        check_record_arguments(host, argc, argv);
+        return convert_records(host);
     }
     if (argc <= 1)
         filespecs.push_back(take_filespec_from_prompt(host));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "untag/platform.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -37,4 +38,12 @@ void
 end_run(int status)
 {
     throw RunEnded{status, {}};
+}
+
+void
+report_page_error(const char* message)
+{
+    if (run_state.records)
+        throw PageFailed{message};
+    report_error(message, nullptr);
 }

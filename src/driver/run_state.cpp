@@ -16,5 +16,6 @@ reset_run_state()
     run.output_folder.clear();
     run.output_folder_typed = false;
     run.console_on_error_stream = false;
+    run.records = false;
     run.match_skipped = false;
 }

@@ -47,7 +47,7 @@ indent_carried_line(int16_t max)
 void
 warn_long_line()
 {
-    console_write(*output_file.host, "Exceedingly long line encountered\n");
+    console_write(*line_writer.console, "Exceedingly long line encountered\n");
 }
 
 // Where the line broken at the blank `at` ends: with LineBreaks::between_words
@@ -68,7 +68,8 @@ size_t
 find_break(const char* line, size_t first, size_t length, char blank)
 {
     for (size_t i = length; i-- > first;) {
-        if (line[i] == blank && (line_writer.breaks != LineBreaks::between_words || end_before_break(line, i, first) > first))
+        if (line[i] == blank &&
+            (line_writer.breaks != LineBreaks::between_words || end_before_break(line, i, first) > first))
             return i;
     }
     return length;
@@ -135,7 +136,7 @@ emit_wrapped(unsigned char ch, int16_t max)
         size_t end = ch == kLf ? static_cast<size_t>(w.column)
                                : end_before_break(w.pending_line, static_cast<size_t>(w.column), first);
         write_line(end);
-        w.column = ch == kLf ? 0 : static_cast<int16_t>(indent_carried_line(max));
+        w.column = ch == kLf ? int16_t{0} : static_cast<int16_t>(indent_carried_line(max));
         return;
     }
     break_full_line(max);
@@ -212,9 +213,10 @@ end_line()
 }
 
 void
-begin_output()
+begin_output(DosHost& console)
 {
     line_writer.column = 0;
+    line_writer.console = &console;
 }
 
 void

@@ -56,7 +56,6 @@ search_takes_name(const char* pattern, const char* name)
     return std::strchr(name, '\\') == nullptr && !has_drive(name) && matches_wildcard(pattern, name);
 }
 
-
 bool
 find_first(DosHost& host, const char* dos_filespec, SearchRecord& record)
 {

@@ -208,23 +208,27 @@ struct PosixHost final : RealHost {
 
     long read(HostFile file, unsigned char* data, size_t size) override
     {
+        return transfer([&] { return ::read(file, data, size); });
+    }
+
+    long write_some(HostFile file, const unsigned char* data, size_t size) override
+    {
+        return transfer([&] { return ::write(file, data, size); });
+    }
+
+    // A read or write, made again when a signal broke it off: the bytes
+    // moved, or -1 with the error noted.
+    template <typename Call>
+    static long transfer(Call call)
+    {
         for (;;) {
-            ssize_t n = ::read(file, data, size);
+            ssize_t n = call();
             if (n >= 0)
                 return static_cast<long>(n);
             if (errno != EINTR) {
                 note_errno();
                 return -1;
             }
-        }
-    }
-
-    long write_some(HostFile file, const unsigned char* data, size_t size) override
-    {
-        for (;;) {
-            ssize_t n = ::write(file, data, size);
-            if (n >= 0 || errno != EINTR)
-                return static_cast<long>(n);
         }
     }
 
@@ -316,7 +320,6 @@ struct PosixHost final : RealHost {
         ::clock_gettime(CLOCK_REALTIME, &precise);
         return static_cast<long long>(precise.tv_sec);
     }
-
 
     const char* null_device() const override { return "/dev/null"; }
 

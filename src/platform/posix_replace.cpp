@@ -82,8 +82,7 @@ create_named(PendingOutput& pending)
 {
     for (;;) {
         choose_pending_name(pending);
-        int fd = ::open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kNewFileMode);
+        int fd = ::open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd >= 0)
             return fd;
         // A name left by a run that was killed: take the next.
@@ -164,13 +163,16 @@ new_file_mode()
 void
 keep_owner_and_mode(int fd, const OutputTarget& target)
 {
-    if (target.owner != ::geteuid() || target.group != ::getegid()) {
-        // Only where the process may; the text is written all the same.
-        if (::fchown(fd, target.owner, target.group) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), target.group);
+    // Only where the process may: the owner and group, else the group alone;
+    // a text whose owner or mode cannot be set is written all the same.
+    bool other_owner = target.owner != ::geteuid() || target.group != ::getegid();
+    if (other_owner && ::fchown(fd, target.owner, target.group) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
+        // the process's own owner and group stay
     }
-    if (target.mode != new_file_mode())
-        ::fchmod(fd, target.mode);
+    if (target.mode != new_file_mode() && ::fchmod(fd, target.mode) != 0) {
+        // the mode of a new file stays
+    }
 }
 
 // Puts the named new file in the place of the output in one step.  Where a

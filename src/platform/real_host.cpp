@@ -8,6 +8,8 @@ namespace {
 // Each thread's own: the write-behind thread writes while the run goes on.
 thread_local SystemError last_failure;
 
+}  // namespace
+
 SystemError
 error_of_errno(int number)
 {
@@ -36,8 +38,6 @@ error_of_errno(int number)
         return {ErrorKind::other, number};
     }
 }
-
-}  // namespace
 
 void
 RealHost::note_errno()
@@ -89,9 +89,7 @@ RealHost::write(HostFile file, const unsigned char* data, size_t size)
     while (size != 0) {
         long n = write_some(file, data, size);
         if (n <= 0) {
-            if (n < 0)
-                note_errno();
-            else
+            if (n == 0)
                 note_error({ErrorKind::input_output, 0});
             return false;
         }

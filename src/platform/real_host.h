@@ -24,7 +24,8 @@ protected:
     static void note_errno();
     static void note_error(SystemError error);
 
-    // Writes some of the bytes, at least one: how many; -1 on failure.
+    // Writes some of the bytes, at least one: how many; -1 on failure, its
+    // error noted.
     virtual long write_some(HostFile file, const unsigned char* data, size_t size) = 0;
     // Whether the standard stream `fd` (0, 1, 2) is open.
     virtual bool standard_stream_open(int fd) = 0;

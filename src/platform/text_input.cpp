@@ -1,62 +1,60 @@
 // The text input: the DOS text-mode rules applied in bulk at each refill.
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "untag/byte_lanes.h"
 #include "untag/text_stream.h"
 
 namespace {
 
 // Removes in place every CR in [first_cr, end) that directly precedes an
 // LF; `first_cr` is the first CR of the block.  Returns the new end.
-unsigned char*
-drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+// Always inlined, into the build for its lanes below.
+template <class Lanes>
+[[gnu::always_inline]] inline unsigned char*
+drop_cr_in_lanes(unsigned char* first_cr, unsigned char* end)
 {
     unsigned char* out = first_cr;
     unsigned char* p = first_cr;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-    while (end - p > 32) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-        if (p - out >= 32 && (mask & (mask - 1)) == 0) [[likely]] {
-            // With at most one CR, the same steps whatever the block holds:
-            // stored whole, it puts every byte before the CR in place; the
-            // 16 bytes after the CR go one place down over it when it is
-            // dropped, onto themselves otherwise.  The stores end below the
-            // unread bytes.
-            size_t at = static_cast<size_t>(__builtin_ctz(mask | 0x10000));  // 16 without a CR
-            size_t dropped = (mask != 0) & (p[at + 1] == kLf);
-            __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1 - dropped), after);
-            p += 16;
-            out += 16 - dropped;
-            continue;
+    if constexpr (Lanes::kVector) {
+        constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(Lanes::kWidth);
+        while (end - p > 2 * kBlock) {
+            uint32_t mask = Lanes::equal_mask(p, static_cast<char>(kCr));
+            if (p - out >= 2 * kBlock && (mask & (mask - 1)) == 0) [[likely]] {
+                // With at most one CR, the same steps whatever the block
+                // holds: stored whole, it puts every byte before the CR in
+                // place; the block after the CR goes one place down over it
+                // when it is dropped, onto itself otherwise.  The stores end
+                // below the unread bytes.
+                uint64_t past_block = uint64_t{1} << kBlock;  // `at` for a block without a CR
+                size_t at = static_cast<size_t>(__builtin_ctzll(mask | past_block));
+                size_t dropped = (mask != 0) & (p[at + 1] == kLf);
+                Lanes::copy(out, p);
+                Lanes::copy(out + at + 1 - dropped, p + at + 1);
+                p += kBlock;
+                out += kBlock - dropped;
+                continue;
+            }
+            // Until the output lags two blocks behind, and for a block with
+            // more CRs: up to the first CR.  A block is stored whole only
+            // when the output lags a block behind, where the store can no
+            // longer reach unread bytes.
+            if (mask == 0) {
+                Lanes::copy(out, p);
+                p += kBlock;
+                out += kBlock;
+                continue;
+            }
+            size_t at = static_cast<size_t>(__builtin_ctz(mask));
+            if (p - out >= kBlock)
+                Lanes::copy(out, p);
+            else
+                std::memmove(out, p, at);
+            p += at + 1;
+            out += at;
+            if (*p != kLf)
+                *out++ = kCr;
         }
-        // Until the output lags 32 bytes behind, and for a block with more
-        // CRs: up to the first CR.  A block is stored whole only when the
-        // output lags 16 behind, where the store can no longer reach unread
-        // bytes.
-        if (mask == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            p += 16;
-            out += 16;
-            continue;
-        }
-        size_t at = static_cast<size_t>(__builtin_ctz(mask));
-        if (p - out >= 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        else
-            std::memmove(out, p, at);
-        p += at + 1;
-        out += at;
-        if (*p != kLf)
-            *out++ = kCr;
     }
-#endif
     for (; p < end; ++p) {
         if (*p == kCr && p + 1 < end && p[1] == kLf)
             continue;
@@ -65,11 +63,30 @@ drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
     return out;
 }
 
+#if UNTAG_AVX2_LANES
+[[gnu::target("avx2")]] unsigned char*
+drop_cr_in_avx2_lanes(unsigned char* first_cr, unsigned char* end)
+{
+    return drop_cr_in_lanes<Avx2Lanes>(first_cr, end);
+}
+#endif
+
+unsigned char*
+drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+{
+#if UNTAG_AVX2_LANES
+    if (use_avx2_lanes())
+        return drop_cr_in_avx2_lanes(first_cr, end);
+#endif
+    return drop_cr_in_lanes<BaseLanes>(first_cr, end);
+}
+
 void
 reset_input(TextInput& in)
 {
     in.host = nullptr;
     in.file = kNoFile;
+    in.source = nullptr;
     in.is_open = false;
     in.standard_stream = false;
     in.source_done = false;
@@ -124,6 +141,16 @@ open_standard_input(TextInput& in, DosHost& host)
 }
 
 void
+open_source_input(TextInput& in, ByteSource& source)
+{
+    close_input(in);
+    reset_input(in);
+    in.source = &source;
+    in.is_open = true;
+    in.standard_stream = true;
+}
+
+void
 close_input(TextInput& in)
 {
     // Everything read has been read: how the close went does not matter.
@@ -145,10 +172,11 @@ fill_input(TextInput& in)
         unsigned char* start = in.buffer;
         if (in.holding_cr)
             *start++ = kCr;
-        long n = in.host->read(in.file, start, TextInput::kBufferSize - (start - in.buffer));
+        size_t room = TextInput::kBufferSize - static_cast<size_t>(start - in.buffer);
+        long n = in.source != nullptr ? in.source->read_bytes(start, room) : in.host->read(in.file, start, room);
         if (n < 0) {
             in.bad = true;
-            in.failure = because(in.host->last_error());
+            in.failure = in.source != nullptr ? in.source->read_failure() : because(in.host->last_error());
             in.source_done = true;
             return false;
         }

@@ -40,7 +40,14 @@ finish_buffer(TextOutput& out)
 void
 write_raw(TextOutput& out, const unsigned char* data, size_t size)
 {
-    if (!out.bad && !out.host->write(out.file, data, size)) {
+    if (out.bad)
+        return;
+    if (out.sink != nullptr) {
+        if (!out.sink->write_bytes(data, size)) {
+            out.bad = true;
+            out.failure = out.sink->write_failure();
+        }
+    } else if (!out.host->write(out.file, data, size)) {
         out.bad = true;
         out.failure = because(out.host->last_error());
     }
@@ -70,6 +77,7 @@ take_open_file(TextOutput& out, DosHost& host, HostFile file)
 {
     out.host = &host;
     out.file = file;
+    out.sink = nullptr;
     out.is_open = true;
     out.used = 0;
     out.buffers_passed = 0;
@@ -199,6 +207,23 @@ open_standard_output(TextOutput& out, DosHost& host)
 }
 
 bool
+open_sink_output(TextOutput& out, ByteSink& sink)
+{
+    if (out.is_open) {
+        out.fail = true;
+        return false;
+    }
+    out.host = nullptr;
+    out.file = kNoFile;
+    out.sink = &sink;
+    out.is_open = true;
+    out.used = 0;
+    out.buffers_passed = 0;
+    out.standard_stream = true;
+    return true;
+}
+
+bool
 truncate_output(TextOutput& out)
 {
     if (!out.is_open || out.host->truncate(out.file))
@@ -232,10 +257,25 @@ write_output(TextOutput& out, const unsigned char* data, size_t size)
 }
 
 void
+write_output_bytes(TextOutput& out, const unsigned char* data, size_t size)
+{
+    while (size != 0) {
+        if (out.used == TextOutput::kBufferSize)
+            pass_output_on(out);
+        size_t room = TextOutput::kBufferSize - out.used;
+        size_t n = size < room ? size : room;
+        std::memcpy(out.buffer + out.used, data, n);
+        out.used += n;
+        data += n;
+        size -= n;
+    }
+}
+
+void
 pass_output_on(TextOutput& out)
 {
     finish_buffer(out);
-    if (out.used != 0 && out.is_open && !write_behind(out))
+    if (out.used != 0 && out.is_open && (out.sink != nullptr || !write_behind(out)))
         write_raw(out, out.buffer, out.used);
     out.used = 0;
 }
@@ -282,27 +322,10 @@ close_output(TextOutput& out)
             out.failure = because(out.host->last_error());
     }
     out.file = kNoFile;
+    out.sink = nullptr;
     out.is_open = false;
     out.standard_stream = false;
     return closed;
-}
-
-void
-discard_output(TextOutput& out)
-{
-    if (!out.is_open)
-        return;
-    // Nothing more is written: the bytes still held do not matter.
-    out.used = 0;
-    if (out.behind != nullptr)
-        stop_write_behind(out);
-    if (out.replacing)
-        out.host->drop_pending(out.file, out.pending);
-    else
-        out.host->close(out.file);
-    out.replacing = false;
-    out.file = kNoFile;
-    out.is_open = false;
 }
 
 void

@@ -5,22 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <fcntl.h>
 #include <io.h>
+#include <map>
 #include <stdlib.h>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include "real_host.h"
 #include "untag/dos_host.h"
-#include "windows_replace.h"
+#include "windows_replace.h"  // <windows.h>, lean
 
 // The program expands the wildcards of a file specification itself: the
 // runtime must hand the arguments over as they were typed.
@@ -129,7 +121,6 @@ struct WindowsHost final : RealHost {
             note_error({ErrorKind::permission_denied, static_cast<int>(ERROR_ACCESS_DENIED)});
     }
 
-
     // Windows finds names without regard to case itself.
     std::string map_dos_path(const char* dos_path) override { return dos_path; }
 
@@ -162,8 +153,8 @@ struct WindowsHost final : RealHost {
     bool path_identity(const std::string& path, FileIdentity& identity) override
     {
         HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         BY_HANDLE_FILE_INFORMATION info;
@@ -182,7 +173,7 @@ struct WindowsHost final : RealHost {
 
     std::string join_path(const std::string& folder, const std::string& name) override
     {
-        char last = folder.empty() ? 0 : folder.back();
+        char last = folder.empty() ? '\0' : folder.back();
         bool ends_in_separator = last == '\\' || last == '/' || last == ':';
         return ends_in_separator ? folder + name : folder + '\\' + name;
     }
@@ -242,7 +233,14 @@ struct WindowsHost final : RealHost {
 
     long write_some(HostFile file, const unsigned char* data, size_t size) override
     {
-        return ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        long n = ::_write(file, data, size > kMostPerCall ? kMostPerCall : static_cast<unsigned int>(size));
+        // The runtime's errno reads a closed pipe as EINVAL; the system's own
+        // error says what it was.
+        if (n < 0 && _doserrno != 0)
+            note_error(error_of_windows(static_cast<DWORD>(_doserrno)));
+        else if (n < 0)
+            note_errno();
+        return n;
     }
 
     bool truncate(HostFile file) override
@@ -329,7 +327,6 @@ struct WindowsHost final : RealHost {
         ::GetSystemTimePreciseAsFileTime(&now);
         return seconds_since_epoch(now);
     }
-
 
     const char* null_device() const override { return "NUL"; }
 

@@ -27,6 +27,7 @@ error_of_windows(DWORD code)
         return {ErrorKind::not_a_folder, number};
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return {ErrorKind::broken_pipe, number};
     case ERROR_CRC:
     case ERROR_READ_FAULT:

@@ -1,0 +1,124 @@
+// The record stream's run: each record converted as a page of its own.
+#include <memory>
+#include <string>
+
+#include "untag/convert.h"
+#include "untag/line_writer.h"
+#include "untag/platform.h"
+#include "untag/record_stream.h"
+#include "untag/run_end.h"
+#include "untag/run_state.h"
+
+namespace {
+
+// What one run of records works with, made once.
+struct RecordRun {
+    RecordRun(DosHost& h, RecordReader& r, TextOutput& l) : host(h), reader(r), lines(l) {}
+
+    DosHost& host;
+    RecordReader& reader;
+    TextOutput& lines;
+    RecordText text;
+    TextInput page;
+};
+
+// Converts the page of the present record into `run.text`; its status.
+RecordStatus
+convert_record_page(RecordRun& run)
+{
+    // A record is a page of its own: nothing carries over from the last.
+    markup_state = MarkupState{};
+    line_writer = LineWriter{};
+    reset_output(output_file);
+    clear_record_text(run.text);
+    open_source_input(run.page, run.reader);
+    open_sink_output(output_file, run.text);
+    output_file.lf_line_ends = run_options.lf_line_ends != 0;
+    RecordStatus status = RecordStatus::ok;
+    try {
+        convert_open_file(run.host, run.page);
+    } catch (const PageFailed&) {
+        // As a text file would keep it: what reached the output so far.
+        status = RecordStatus::bad_ampersand;
+        flush_output(output_file);
+    }
+    close_output(output_file);
+    if (output_file.bad)
+        status = RecordStatus::no_room;
+    close_input(run.page);
+    return status;
+}
+
+void
+write_record_error(DosHost& host, const RecordRun& run, RecordStatus status, const std::string& why)
+{
+    std::string line = "line " + std::to_string(run.reader.line) + ": " + record_status_word(status) + ": " + why;
+    console_error(host, (shown_name(line) + '\n').c_str());
+}
+
+std::string
+failure_text(RecordStatus status, const RecordRun& run)
+{
+    switch (status) {
+    case RecordStatus::ok:
+        break;
+    case RecordStatus::bad_record:
+        return record_fault_text(run.reader);
+    case RecordStatus::bad_ampersand:
+        return "bad ampersand code";
+    case RecordStatus::no_room:
+        return "the text could not be held: " + reason_text(output_file.failure);
+    case RecordStatus::read_error:
+        return "the input could not be read: " + reason_text(run.reader.failure);
+    }
+    return {};
+}
+
+}  // namespace
+
+int
+convert_record_stream(DosHost& host, RecordReader& reader, TextOutput& lines)
+{
+    auto run = std::make_unique<RecordRun>(host, reader, lines);
+    bool any_failed = false;
+    while (begin_record(reader)) {
+        RecordStatus status = RecordStatus::ok;
+        if (reader.fault == RecordFault::none)
+            status = convert_record_page(*run);
+        finish_record(reader);
+        if (reader.read_failed)
+            status = RecordStatus::read_error;
+        else if (reader.fault != RecordFault::none)
+            status = RecordStatus::bad_record;
+        bool with_text = status == RecordStatus::ok || status == RecordStatus::bad_ampersand;
+        write_record_line(lines, reader.key, status, run->text, with_text);
+        if (status != RecordStatus::ok) {
+            write_record_error(host, *run, status, failure_text(status, *run));
+            any_failed = true;
+        }
+        if (lines.bad)
+            report_error("possible error occurred", nullptr, lines.failure);
+        if (status == RecordStatus::read_error)
+            break;
+    }
+    if (reader.read_failed)
+        report_error("possible error occurred", nullptr, reader.failure);
+    return any_failed ? 1 : 0;
+}
+
+int
+convert_records(DosHost& host)
+{
+    auto lines = std::make_unique<TextOutput>();
+    if (!open_standard_output(*lines, host))
+        report_error("Can't open output file", "-", lines->failure);
+    HostFile input = host.standard_input();
+    if (input == kNoFile)
+        report_error("Can't open file", "-");
+    auto reader = std::make_unique<RecordReader>();
+    open_record_reader(*reader, host, input);
+    int status = convert_record_stream(host, *reader, *lines);
+    if (!close_output(*lines) || lines->bad)
+        report_error("possible error occurred", nullptr, lines->failure);
+    return status;
+}
