@@ -60,8 +60,12 @@ install_all() {
   [ "$(id -u)" -eq 0 ] || die "--install installs Debian packages: run it as root"
   local docs=()
   for row in "${families[@]}"; do docs+=("$(cut -d'|' -f2 <<<"$row")"); done
+  # npm comes with some builds of Node.js (whose package then conflicts with
+  # Debian's npm): Debian's npm only where no npm is installed.
+  local node_packages=(nodejs)
+  command -v npm >/dev/null || node_packages+=(npm)
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${peer_packages[@]}" "${docs[@]}" nodejs npm python3
+    "${peer_packages[@]}" "${docs[@]}" "${node_packages[@]}" python3
   mkdir -p "$scratch"
   npm install --prefix "$scratch" --no-audit --no-fund "playwright-core@$playwright_version"
   echo "browser.sh: installed; playwright-core in $scratch"
