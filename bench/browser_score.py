@@ -19,6 +19,8 @@ import re
 import sys
 import unicodedata
 
+from readability import lcs_length
+
 WORD = re.compile(r"[a-z0-9]+")
 
 
@@ -31,26 +33,6 @@ def words(path):
     text = unicodedata.normalize("NFKD", text)
     text = "".join(ch for ch in text if not unicodedata.combining(ch)).lower()
     return WORD.findall(text)
-
-
-def lcs_length(a, b):
-    """Length of the longest common subsequence, bit-parallel (Hyyro)."""
-    if not a or not b:
-        return 0
-    if len(a) < len(b):
-        a, b = b, a
-    masks = {}
-    for i, word in enumerate(b):
-        masks[word] = masks.get(word, 0) | (1 << i)
-    full = (1 << len(b)) - 1
-    v = full
-    for word in a:
-        m = masks.get(word)
-        if m is None:
-            continue
-        u = v & m
-        v = ((v + u) | (v - u)) & full
-    return len(b) - bin(v).count("1")
 
 
 def f1(recall, precision):
