@@ -39,6 +39,9 @@ struct PageDecoder {
     bool holding_cr = false;
     bool ended = false;
     bool replaced = false;  // the replacement encoding gave its U+FFFD
+    // A single-byte encoding: the UTF-8 form of every byte, as in
+    // kSingleByteUtf8.
+    uint32_t single_byte_forms[256] = {};
 };
 
 void start_page_decoder(PageDecoder& decoder, Encoding encoding);
