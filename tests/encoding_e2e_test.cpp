@@ -80,9 +80,10 @@ TEST_F(Encodings, TheFilterFormReadsTheSame)
 // of one carried to the next.
 TEST_F(Encodings, EachRecordReadsInItsEncoding)
 {
-    const std::string input = "a\t<meta charset=iso-8859-2>\xEC\xB9\n"
-                              "b\t\xEC\xE9\n"
-                              "c\t\xFF\xFEz\\0\\r\\0\\n\\0y\\0\n";
+    const std::string input =
+        "a\t<meta charset=iso-8859-2>\xEC\xB9\n"
+        "b\t\xEC\xE9\n"
+        "c\t\xFF\xFEz\\0\\r\\0\\n\\0y\\0\n";
     RunResult r = run({"--records", "--clean"}, input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");

@@ -246,8 +246,7 @@ read_meta(Prescan& s, Encoding& encoding, bool& cut_off)
 bool
 starts_with_lowered(const unsigned char* at, const unsigned char* end, std::string_view word)
 {
-    return static_cast<size_t>(end - at) >= word.size() &&
-           equals_lowered(span_of(at, at + word.size()), word);
+    return static_cast<size_t>(end - at) >= word.size() && equals_lowered(span_of(at, at + word.size()), word);
 }
 
 // Past the first '>' after `from`; false when there is none.
@@ -259,6 +258,44 @@ skip_past_greater(Prescan& s, const unsigned char* from)
         return false;
     s.at = static_cast<const unsigned char*>(greater);
     return true;
+}
+
+// "<!--": to the end of the first "-->" after it, whose "--" may be those
+// of "<!--"; false when there is none.
+bool
+skip_comment(Prescan& s)
+{
+    for (const unsigned char* p = s.at + 2; s.end - p >= 3; ++p) {
+        if (p[0] == '-' && p[1] == '-' && p[2] == '>') {
+            s.at = p + 2;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A '<', maybe a '/', then a letter.
+bool
+starts_tag(const Prescan& s)
+{
+    const unsigned char* name = s.at + 1;
+    if (name < s.end && *name == '/')
+        ++name;
+    return name < s.end && is_alpha(*name);
+}
+
+// Past a tag's name and its attributes, to its '>'; false when the bytes
+// end first.
+bool
+skip_tag(Prescan& s)
+{
+    while (s.at < s.end && !is_blank(*s.at) && *s.at != '>')
+        ++s.at;
+    SniffedAttribute attribute;
+    Got got;
+    while ((got = get_attribute(s, attribute)) == Got::attribute) {
+    }
+    return got != Got::cut_off;
 }
 
 }  // namespace
@@ -289,51 +326,23 @@ prescan_encoding(const unsigned char* data, size_t size, Encoding& encoding)
     for (; s.at < s.end; ++s.at) {
         if (*s.at != '<')
             continue;
+        bool went_on = true;
         if (starts_with_lowered(s.at, s.end, "<!--")) {
-            // The "--" of "-->" may be those of "<!--".
-            const unsigned char* from = s.at + 2;
-            const unsigned char* close = nullptr;
-            for (const unsigned char* p = from; s.end - p >= 3; ++p) {
-                if (p[0] == '-' && p[1] == '-' && p[2] == '>') {
-                    close = p + 2;
-                    break;
-                }
-            }
-            if (close == nullptr)
-                return false;
-            s.at = close;
-            continue;
-        }
-        if (starts_with_lowered(s.at, s.end, "<meta") && s.end - s.at > 5 &&
-            (is_blank(s.at[5]) || s.at[5] == '/')) {
+            went_on = skip_comment(s);
+        } else if (starts_with_lowered(s.at, s.end, "<meta") && s.end - s.at > 5 &&
+                   (is_blank(s.at[5]) || s.at[5] == '/')) {
             s.at += 5;
             bool cut_off = false;
             if (read_meta(s, encoding, cut_off))
                 return true;
-            if (cut_off)
-                return false;
-            continue;
+            went_on = !cut_off;
+        } else if (starts_tag(s)) {
+            went_on = skip_tag(s);
+        } else if (s.end - s.at >= 2 && (s.at[1] == '!' || s.at[1] == '/' || s.at[1] == '?')) {
+            went_on = skip_past_greater(s, s.at + 1);
         }
-        const unsigned char* name = s.at + 1;
-        if (name < s.end && *name == '/')
-            ++name;
-        if (name < s.end && is_alpha(*name)) {
-            s.at = name;
-            while (s.at < s.end && !is_blank(*s.at) && *s.at != '>')
-                ++s.at;
-            SniffedAttribute attribute;
-            Got got;
-            while ((got = get_attribute(s, attribute)) == Got::attribute) {
-            }
-            if (got == Got::cut_off)
-                return false;
-            continue;
-        }
-        if (s.end - s.at >= 2 && (s.at[1] == '!' || s.at[1] == '/' || s.at[1] == '?')) {
-            if (!skip_past_greater(s, s.at + 1))
-                return false;
-            continue;
-        }
+        if (!went_on)
+            return false;
     }
     return false;
 }

@@ -76,8 +76,8 @@ copy_ascii_block(const unsigned char*& p, const unsigned char* end, unsigned cha
 // A single-byte encoding: every byte is one entry of the decoder's table,
 // ASCII included, with no branch per byte.
 size_t
-decode_single_byte(const uint32_t (&forms)[256], const unsigned char*& p, const unsigned char* end,
-                   unsigned char* out, size_t room)
+decode_single_byte(const uint32_t (&forms)[256], const unsigned char*& p, const unsigned char* end, unsigned char* out,
+                   size_t room)
 {
     // Each byte gives at most 3 bytes, and its 4-byte store may reach one
     // past them.
@@ -261,8 +261,8 @@ gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
             d.second = d.third = 0;
             return gb18030_byte(d, byte, o);
         }
-        const uint32_t pointer =
-            (((d.first - 0x81U) * 10 + d.second - 0x30U) * 126 + d.third - 0x81U) * 10 + byte - 0x30U;
+        const uint32_t pointer = (((d.first - 0x81U) * 10 + d.second - 0x30U) * 126 + d.third - 0x81U) * 10 + byte -
+                                 0x30U;
         d.first = d.second = d.third = 0;
         const char32_t cp = gb18030_ranges_code_point(pointer);
         return put(o, cp != 0 ? cp : kError);
@@ -303,113 +303,140 @@ gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
     return put(o, kError);
 }
 
-// ISO-2022-JP decoder, for one byte or kEndOfQueue; the bytes it reads
-// again go through it in turn.
+// ISO-2022-JP: the bytes a step gives back, to be read again at once.
+struct Iso2022JpAgain {
+    int bytes[2] = {};
+    size_t count = 0;
+};
+
+// The states that read characters: ASCII, Roman, Katakana and lead byte.
+unsigned char*
+iso_2022_jp_text_byte(PageDecoder& d, int b, unsigned char* o)
+{
+    using State = Iso2022JpState;
+    if (b == kEndOfQueue)
+        return o;
+    if (b == 0x1B) {
+        d.iso_state = State::escape_start;
+        return o;
+    }
+    d.iso_output = false;
+    const auto byte = static_cast<unsigned>(b);
+    const bool plain = byte < 0x80 && byte != 0x0E && byte != 0x0F;
+    switch (d.iso_state) {
+    case State::ascii:
+        return put(o, plain ? byte : kError);
+    case State::roman:
+        if (byte == 0x5C)
+            return put(o, 0x00A5);
+        if (byte == 0x7E)
+            return put(o, 0x203E);
+        return put(o, plain ? byte : kError);
+    case State::katakana:
+        return put(o, in_range(byte, 0x21, 0x5F) ? 0xFF61 - 0x21 + byte : kError);
+    default:
+        if (!in_range(byte, 0x21, 0x7E))
+            return put(o, kError);
+        d.first = static_cast<uint8_t>(byte);
+        d.iso_state = State::trail_byte;
+        return o;
+    }
+}
+
+unsigned char*
+iso_2022_jp_trail_byte(PageDecoder& d, int b, unsigned char* o, Iso2022JpAgain& again)
+{
+    if (b == 0x1B) {
+        d.iso_state = Iso2022JpState::escape_start;
+        return put(o, kError);
+    }
+    d.iso_state = Iso2022JpState::lead_byte;
+    if (b == kEndOfQueue) {
+        again.bytes[again.count++] = kEndOfQueue;
+        return put(o, kError);
+    }
+    if (!in_range(static_cast<unsigned>(b), 0x21, 0x7E))
+        return put(o, kError);
+    const char32_t cp = index_code_point(kJis0208Index, (d.first - 0x21U) * 94 + (b - 0x21U));
+    return put(o, cp != 0 ? cp : kError);
+}
+
+// The state an escape sequence of `lead` (after ESC) and `b` sets, false
+// for none.
+bool
+iso_2022_jp_escape(int lead, int b, Iso2022JpState& state)
+{
+    using State = Iso2022JpState;
+    if (lead == 0x28 && b == 0x42)
+        state = State::ascii;
+    else if (lead == 0x28 && b == 0x4A)
+        state = State::roman;
+    else if (lead == 0x28 && b == 0x49)
+        state = State::katakana;
+    else if (lead == 0x24 && (b == 0x40 || b == 0x42))
+        state = State::lead_byte;
+    else
+        return false;
+    return true;
+}
+
+unsigned char*
+iso_2022_jp_escape_byte(PageDecoder& d, int b, unsigned char* o, Iso2022JpAgain& again)
+{
+    const int lead = d.first;
+    d.first = 0;
+    Iso2022JpState next;
+    if (iso_2022_jp_escape(lead, b, next)) {
+        d.iso_state = d.iso_output_state = next;
+        const bool output = d.iso_output;
+        d.iso_output = true;
+        // Two escapes in a row: the first changed nothing shown.
+        return output ? put(o, kError) : o;
+    }
+    d.iso_output = false;
+    d.iso_state = d.iso_output_state;
+    again.bytes[again.count++] = lead;
+    again.bytes[again.count++] = b;
+    return put(o, kError);
+}
+
+// ISO-2022-JP decoder, for one byte or kEndOfQueue; the bytes it gives
+// back go through it in turn (a step gives back at most two, and one
+// read again gives back none).
 unsigned char*
 iso_2022_jp_byte(PageDecoder& d, int byte, unsigned char* o)
 {
-    using State = Iso2022JpState;
-    int queue[3] = {byte};
+    int queue[5] = {byte};
     size_t count = 1;
     for (size_t i = 0; i < count; ++i) {
         const int b = queue[i];
-        // Bytes read again: the rest of the queue is empty whenever the
-        // decoder gives some back.
-        auto read_again = [&](std::initializer_list<int> bytes) {
-            count = i + 1;
-            for (int again : bytes)
-                queue[count++] = again;
-        };
+        Iso2022JpAgain again;
         switch (d.iso_state) {
-        case State::ascii:
-        case State::roman:
-        case State::katakana:
-        case State::lead_byte:
-            if (b == kEndOfQueue)
-                break;
-            if (b == 0x1B) {
-                d.iso_state = State::escape_start;
-                break;
-            }
-            d.iso_output = false;
-            if (d.iso_state == State::ascii) {
-                o = (b < 0x80 && b != 0x0E && b != 0x0F) ? put(o, static_cast<char32_t>(b)) : put(o, kError);
-            } else if (d.iso_state == State::roman) {
-                if (b == 0x5C)
-                    o = put(o, 0x00A5);
-                else if (b == 0x7E)
-                    o = put(o, 0x203E);
-                else
-                    o = (b < 0x80 && b != 0x0E && b != 0x0F) ? put(o, static_cast<char32_t>(b)) : put(o, kError);
-            } else if (d.iso_state == State::katakana) {
-                o = in_range(static_cast<unsigned>(b), 0x21, 0x5F) ? put(o, static_cast<char32_t>(0xFF61 - 0x21 + b))
-                                                                  : put(o, kError);
-            } else if (in_range(static_cast<unsigned>(b), 0x21, 0x7E)) {
-                d.first = static_cast<uint8_t>(b);
-                d.iso_state = State::trail_byte;
-            } else {
-                o = put(o, kError);
-            }
+        case Iso2022JpState::trail_byte:
+            o = iso_2022_jp_trail_byte(d, b, o, again);
             break;
-        case State::trail_byte:
-            if (b == 0x1B) {
-                d.iso_state = State::escape_start;
-                o = put(o, kError);
-                break;
-            }
-            d.iso_state = State::lead_byte;
-            if (b != kEndOfQueue && in_range(static_cast<unsigned>(b), 0x21, 0x7E)) {
-                const char32_t cp = index_code_point(kJis0208Index, (d.first - 0x21U) * 94 + (b - 0x21U));
-                o = put(o, cp != 0 ? cp : kError);
-            } else {
-                o = put(o, kError);
-                if (b == kEndOfQueue)
-                    read_again({kEndOfQueue});
-            }
-            break;
-        case State::escape_start:
+        case Iso2022JpState::escape_start:
             if (b == 0x24 || b == 0x28) {
                 d.first = static_cast<uint8_t>(b);
-                d.iso_state = State::escape;
+                d.iso_state = Iso2022JpState::escape;
                 break;
             }
             d.iso_output = false;
             d.iso_state = d.iso_output_state;
+            again.bytes[again.count++] = b;
             o = put(o, kError);
-            read_again({b});
             break;
-        case State::escape: {
-            const int lead = d.first;
-            d.first = 0;
-            bool found = true;
-            State next = State::ascii;
-            if (lead == 0x28 && b == 0x42)
-                next = State::ascii;
-            else if (lead == 0x28 && b == 0x4A)
-                next = State::roman;
-            else if (lead == 0x28 && b == 0x49)
-                next = State::katakana;
-            else if (lead == 0x24 && (b == 0x40 || b == 0x42))
-                next = State::lead_byte;
-            else
-                found = false;
-            if (found) {
-                d.iso_state = d.iso_output_state = next;
-                const bool output = d.iso_output;
-                d.iso_output = true;
-                if (output)
-                    o = put(o, kError);
-                break;
-            }
-            d.iso_output = false;
-            d.iso_state = d.iso_output_state;
-            o = put(o, kError);
-            if (b == kEndOfQueue)
-                read_again({lead, kEndOfQueue});
-            else
-                read_again({lead, b});
+        case Iso2022JpState::escape:
+            o = iso_2022_jp_escape_byte(d, b, o, again);
+            break;
+        default:
+            o = iso_2022_jp_text_byte(d, b, o);
             break;
         }
+        if (again.count > 0) {
+            count = i + 1;
+            for (size_t k = 0; k < again.count; ++k)
+                queue[count++] = again.bytes[k];
         }
     }
     return o;

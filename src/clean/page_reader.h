@@ -15,7 +15,7 @@
 struct PageReader {
     // The UTF-8 written from a page in another encoding, at most this many
     // bytes at a time.
-    static constexpr size_t kDecodedSize = 16 * 1024;
+    static constexpr size_t kDecodedSize = size_t{16} * 1024;
 
     TextInput* in = nullptr;
     Encoding encoding = Encoding::utf_8;
