@@ -38,6 +38,13 @@ encoded_pages()
         {"<meta charset=big5><p>\xA2\xCF\xA2\xD0</p>", "AB\r\n"},
         {"<meta charset=euc-kr><p>\xA3\xC1\xA3\xC2</p>", "AB\r\n"},
         {"<meta charset=iso-2022-kr><p>text</p>", "?\r\n"},
+        // what is kept of a title and a tag, with references among the
+        // page's bytes, and cut at 1,024 bytes of UTF-8
+        {"<meta charset=iso-8859-2><title>\xEC&amp;\xB9</title><p><img alt=\"\xEC&eacute;\xB9\"></p>",
+         "e&s\r\n\r\n[ees]\r\n"},
+        {"<meta charset=iso-8859-2><img alt=\"" + std::string(600, '\xEC') + "\">", "[" + std::string(512, 'e') + "]\r\n"},
+        {"<meta charset=iso-8859-2><img alt=\"x" + std::string(600, '\xEC') + "\">", "[x" + std::string(511, 'e') + "]\r\n"},
+        {"<meta charset=iso-8859-2><a href=\"http://x.org/\xEC\">l</a>", "l\r\n"},
         // a UTF-8 mark beats a <meta>
         {"\xEF\xBB\xBF<meta charset=iso-8859-2><p>\xC4\x9B</p>", "e\r\n"},
         // a <meta> past the first 1,024 bytes is not honoured

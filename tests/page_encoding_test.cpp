@@ -6,16 +6,29 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chunk_sizes.h"
 #include "fake_host.h"
 #include "page_reader.h"
 #include "untag/text_stream.h"
+#include "utf8_decoder.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+// The code point of one character of UTF-8.
+char32_t
+code_point_of(std::string_view utf8)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    char32_t cp = 0;
+    if (utf8.size() == 1)
+        return bytes[0];
+    return whole_utf8_sequence(bytes, bytes + utf8.size(), cp) == utf8.size() ? cp : char32_t{0xFFFFFFFF};
+}
 
 struct PageRead {
     Encoding encoding = Encoding::utf_8;
@@ -36,7 +49,18 @@ read_page(const std::string& bytes, size_t chunk)
     const unsigned char* end;
     while (read_page_text(*page, text, end)) {
         EXPECT_EQ(*end, '<') << "the slack after a span";
-        read.text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(end - text));
+        if (page->single_byte == nullptr) {
+            read.text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(end - text));
+            continue;
+        }
+        // The page's bytes, made UTF-8 as the layout reads them.
+        for (; text < end; ++text) {
+            KeptText kept{};
+            EXPECT_TRUE(keep_page_bytes(kept, *page->single_byte, text, 1));
+            EXPECT_EQ(*text < 0x80 ? char32_t{*text} : char32_t{page->single_byte->chars[*text - 0x80]},
+                      code_point_of(kept.view()));
+            read.text.append(kept.view());
+        }
     }
     EXPECT_FALSE(read_page_text(*page, text, end));
     return read;

@@ -25,6 +25,8 @@ convert_clean_stream(TextInput& in)
     }
     PageReader page;
     start_page(page, in);
+    layout.page_bytes = page.single_byte;
+    tokenizer.page_bytes = page.single_byte;
     const unsigned char* text;
     const unsigned char* end;
     while (read_page_text(page, text, end))

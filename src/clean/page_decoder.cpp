@@ -73,34 +73,6 @@ copy_ascii_block(const unsigned char*& p, const unsigned char* end, unsigned cha
     return true;
 }
 
-// A single-byte encoding: every byte is one entry of the decoder's table,
-// ASCII included, with no branch per byte.
-size_t
-decode_single_byte(const uint32_t (&forms)[256], const unsigned char*& p, const unsigned char* end, unsigned char* out,
-                   size_t room)
-{
-    // Each byte gives at most 3 bytes, and its 4-byte store may reach one
-    // past them.
-    const size_t count = std::min(static_cast<size_t>(end - p), (room - 1) / 3);
-    // Locals, so that the stores to `out` are known not to change them.
-    const unsigned char* const in = p;
-    const uint32_t* const table = forms;
-    unsigned char* o = out;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t form = table[in[i]];
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(o, &form, 4);
-        } else {
-            o[0] = static_cast<unsigned char>(form);
-            o[1] = static_cast<unsigned char>(form >> 8);
-            o[2] = static_cast<unsigned char>(form >> 16);
-        }
-        o += form >> 24;
-    }
-    p += count;
-    return static_cast<size_t>(o - out);
-}
-
 // Shift_JIS decoder.
 unsigned char*
 shift_jis_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
@@ -531,19 +503,11 @@ start_page_decoder(PageDecoder& decoder, Encoding encoding)
     decoder = PageDecoder{};
     // gbk's decoder is gb18030's.
     decoder.encoding = encoding == Encoding::gbk ? Encoding::gb18030 : encoding;
-    if (is_single_byte(encoding)) {
-        const uint32_t* high = kSingleByteUtf8[static_cast<size_t>(encoding) - static_cast<size_t>(kFirstSingleByte)];
-        for (uint32_t byte = 0; byte < 0x80; ++byte)
-            decoder.single_byte_forms[byte] = byte | uint32_t{1} << 24;
-        std::copy(high, high + 0x80, decoder.single_byte_forms + 0x80);
-    }
 }
 
 size_t
 decode_page_bytes(PageDecoder& d, const unsigned char*& p, const unsigned char* end, unsigned char* out, size_t room)
 {
-    if (is_single_byte(d.encoding))
-        return decode_single_byte(d.single_byte_forms, p, end, out, room);
     switch (d.encoding) {
     case Encoding::shift_jis:
         return decode_multi_byte<shift_jis_byte>(d, p, end, out, room);

@@ -1,6 +1,7 @@
-// The decoders of the WHATWG Encoding Standard, one byte at a time across
-// buffer ends, writing the page's text as UTF-8 for the tokenizer.  UTF-8
-// itself is never decoded here: the tokenizer reads it as it is.
+// The decoders of the WHATWG Encoding Standard's multi-byte encodings and
+// UTF-16, one byte at a time across buffer ends, writing the page's text as
+// UTF-8 for the tokenizer.  UTF-8 itself and the single-byte encodings are
+// never decoded here: the tokenizer reads their bytes as they are.
 //
 // A page read as UTF-16 comes as raw bytes, and the DOS text rules apply
 // to its characters: the first U+001A ends the text, a CR directly before
@@ -39,9 +40,6 @@ struct PageDecoder {
     bool holding_cr = false;
     bool ended = false;
     bool replaced = false;  // the replacement encoding gave its U+FFFD
-    // A single-byte encoding: the UTF-8 form of every byte, as in
-    // kSingleByteUtf8.
-    uint32_t single_byte_forms[256] = {};
 };
 
 void start_page_decoder(PageDecoder& decoder, Encoding encoding);

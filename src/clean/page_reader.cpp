@@ -1,4 +1,4 @@
-// The page's encoding, then its text as UTF-8 span by span.
+// The page's encoding, then its text span by span.
 #include "page_reader.h"
 
 #include <algorithm>
@@ -88,7 +88,12 @@ start_page(PageReader& page, TextInput& in)
                 page.encoding = Encoding::utf_8;
         }
     }
-    page.decoding = page.encoding != Encoding::utf_8;
+    page.single_byte = nullptr;
+    if (is_single_byte(page.encoding)) {
+        start_page_bytes(page.page_bytes, page.encoding);
+        page.single_byte = &page.page_bytes;
+    }
+    page.decoding = page.encoding != Encoding::utf_8 && page.single_byte == nullptr;
     start_page_decoder(page.decoder, page.encoding);
 }
 
