@@ -466,6 +466,30 @@ utf16_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
     return put_utf16_char(d, in_range(unit, 0xDC00, 0xDFFF) ? kError : unit, o);
 }
 
+// UTF-16: a whole code unit that is neither a surrogate nor one of the
+// characters of the DOS text rules, with nothing held, is put at once.
+size_t
+decode_utf16(PageDecoder& d, const unsigned char*& p, const unsigned char* end, unsigned char* out, size_t room)
+{
+    const bool big_endian = d.encoding == Encoding::utf_16be;
+    unsigned char* o = out;
+    unsigned char* limit = out + (room - kMostUtf8PerByte);
+    while (p < end && o <= limit && !d.ended) {
+        if (end - p >= 2 && !d.holding_byte && d.lead_surrogate == 0 && !d.holding_cr) {
+            const char32_t unit = big_endian ? char32_t{p[0]} << 8 | p[1] : char32_t{p[1]} << 8 | p[0];
+            if (unit != kCrByte && unit != kEndOfText && (unit < 0xD800 || unit > 0xDFFF)) {
+                o = put(o, unit);
+                p += 2;
+                continue;
+            }
+        }
+        o = utf16_byte(d, *p++, o);
+    }
+    if (d.ended)
+        p = end;
+    return static_cast<size_t>(o - out);
+}
+
 template <unsigned char* (*Step)(PageDecoder&, unsigned char, unsigned char*)>
 size_t
 decode_multi_byte(PageDecoder& d, const unsigned char*& p, const unsigned char* end, unsigned char* out, size_t room)
@@ -525,12 +549,7 @@ decode_page_bytes(PageDecoder& d, const unsigned char*& p, const unsigned char* 
                                 [&d](unsigned char byte, unsigned char* o) { return iso_2022_jp_byte(d, byte, o); });
     case Encoding::utf_16le:
     case Encoding::utf_16be:
-        if (d.ended) {
-            p = end;
-            return 0;
-        }
-        return decode_each_byte(p, end, out, room,
-                                [&d](unsigned char byte, unsigned char* o) { return utf16_byte(d, byte, o); });
+        return decode_utf16(d, p, end, out, room);
     case Encoding::replacement: {
         // One U+FFFD for the whole page.
         const bool first_bytes = p != end && !d.replaced;
