@@ -4,9 +4,7 @@
 #include "page_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -559,12 +557,10 @@ decode_page_bytes(PageDecoder& d, const unsigned char*& p, const unsigned char* 
         d.replaced = true;
         return static_cast<size_t>(put(out, kError) - out);
     }
-    case Encoding::x_user_defined:
-        return decode_each_byte(p, end, out, room, [](unsigned char byte, unsigned char* o) {
-            return put(o, byte < 0x80 ? char32_t{byte} : char32_t{0xF780} + byte - 0x80);
-        });
-    case Encoding::utf_8:
     default:
+        // UTF-8 and the single-byte encodings are read as their bytes stand
+        // (page_reader.h), and x-user-defined is read as windows-1252:
+        // none is decoded here, but bytes are never lost.
         return decode_each_byte(p, end, out, room, [](unsigned char byte, unsigned char* o) {
             *o = byte;
             return o + 1;
