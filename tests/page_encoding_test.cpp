@@ -173,6 +173,13 @@ decoding_cases()
         {"<p>caf\xC3\xA9 \xE9", "<p>caf\xC3\xA9 \xE9"},
         {"<meta charset=utf-8>\xC3\xA9\xFF", "<meta charset=utf-8>\xC3\xA9\xFF"},
         {"\xEF\xBB\xBF<meta charset=koi8-r>\xC3\xA9", "<meta charset=koi8-r>\xC3\xA9"},
+        // the first bytes, read before the mark is known, keep the DOS text
+        // rules of a page that is no UTF-16
+        {"\r\n<p>", "\n<p>"},
+        {"\x1A<p>x", ""},
+        {"a\r", "a\r"},
+        {"\xFF\x1A\xFE", "\xFF"},
+        {"\xEF\xBB\xBF\r\n", "\n"},
         // single-byte encodings
         {kMeta + "windows-1251>\xCF\xF0\xE8\xE2\xE5\xF2 x", kMeta + "windows-1251>Привет x"},
         {kMeta + "koi8-r>\xF0\xD2\xC9\xD7\xC5\xD4", kMeta + "koi8-r>Привет"},
