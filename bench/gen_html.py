@@ -16,6 +16,13 @@
         UTF-8 pages whose text is mostly not ASCII: Latin letters with
         accents, Greek, Cyrillic, Chinese, Korean, typographic punctuation
         and emoji, in ASCII markup.
+    gen_html.py cyrillic SIZE [--seed N] [--encoding NAME] > FILE
+        Pages of Russian-looking text (Cyrillic words, some ASCII words and
+        typographic punctuation) in the encoding NAME (default utf-8; also
+        windows-1251, koi8-r, iso-8859-5), which their <meta charset> names.
+        SIZE counts the bytes of the UTF-8 form, so every encoding of the
+        same seed gives the same text: the pages to time a legacy encoding
+        against UTF-8.
 
 The pages look like the manuals of a documentation tool: a head with a
 style sheet and a script, navigation tables, headings with anchors,
@@ -337,9 +344,10 @@ class TextPages:
     """Pages of headings, paragraphs, lists and tables whose words come from
     a function: the markup is the same for every kind of text."""
 
-    def __init__(self, seed, word):
+    def __init__(self, seed, word, encoding="utf-8"):
         self.rng = random.Random(seed)
         self.word = word
+        self.encoding = encoding
         self.pool = [self.block() for _ in range(1200)]
 
     def words(self, low, high):
@@ -366,16 +374,17 @@ class TextPages:
             rng.randint(1, 999), self.words(1, 4), self.words(5, 20))
 
     def page(self, size):
-        head = ('<!DOCTYPE html>\n<html><head><meta charset="utf-8">\n<title>%s</title>\n'
-                "</head>\n<body>\n" % self.words(2, 5))
+        head = ('<!DOCTYPE html>\n<html><head><meta charset="%s">\n<title>%s</title>\n'
+                "</head>\n<body>\n" % (self.encoding, self.words(2, 5)))
         parts = [head]
-        total = len(head.encode("utf-8"))
+        # Counted as the UTF-8 page, whatever the encoding.
+        total = len(head.encode("utf-8")) - len(self.encoding) + len("utf-8")
         while total < size:
             block = self.rng.choice(self.pool)
             parts.append(block)
             total += len(block.encode("utf-8"))
         parts.append("</body>\n</html>\n")
-        return "".join(parts).encode("utf-8")
+        return "".join(parts).encode(self.encoding)
 
 
 NAMED_REFERENCES = sorted(html.entities.html5)
@@ -425,14 +434,29 @@ def utf8_word(rng):
     return "".join(chr(rng.randint(low, high)) for _ in range(rng.randint(2, 9)))
 
 
-def write_text_pages(size, seed, word):
-    pages = TextPages(seed, word)
+CYRILLIC_PUNCTUATION = ["\u2014", "\u2013", "\u00AB", "\u00BB", "\u2026", ",", ".", "\u2116"]
+
+
+def cyrillic_word(rng):
+    """A word of Cyrillic letters, now and then an ASCII word or
+    punctuation that windows-1251 has."""
+    r = rng.random()
+    if r < 0.08:
+        return rng.choice(WORDS)
+    if r < 0.14:
+        return rng.choice(CYRILLIC_PUNCTUATION)
+    word = "".join(chr(rng.randint(0x430, 0x44F)) for _ in range(rng.randint(2, 10)))
+    return word.capitalize() if r < 0.25 else word
+
+
+def write_text_pages(size, seed, word, encoding="utf-8"):
+    pages = TextPages(seed, word, encoding)
     out = sys.stdout.buffer
     written = 0
     while written < size:
         data = pages.page(int(2048 * (60 ** pages.rng.random())))
         out.write(data)
-        written += len(data)
+        written += len(data.decode(encoding).encode("utf-8")) - len(encoding) + len("utf-8")
     out.flush()
 
 
@@ -476,6 +500,10 @@ def main():
         kind = sub.add_parser(name, help="SIZE bytes of %s on standard output" % what)
         kind.add_argument("size", type=int)
         kind.add_argument("--seed", type=int, default=seed)
+    cyrillic = sub.add_parser("cyrillic", help="pages of Cyrillic text, SIZE bytes in UTF-8, on standard output")
+    cyrillic.add_argument("size", type=int)
+    cyrillic.add_argument("--seed", type=int, default=5)
+    cyrillic.add_argument("--encoding", default="utf-8")
     args = parser.parse_args()
     if args.what == "stream":
         write_stream(args.size, args.seed)
@@ -483,6 +511,8 @@ def main():
         write_text_pages(args.size, args.seed, reference_word)
     elif args.what == "utf8":
         write_text_pages(args.size, args.seed, utf8_word)
+    elif args.what == "cyrillic":
+        write_text_pages(args.size, args.seed, cyrillic_word, args.encoding)
     else:
         write_pages(args.count, args.dir, args.seed, args.min, args.max)
 

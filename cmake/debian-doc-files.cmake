@@ -32,6 +32,10 @@ function(copyright_text path out)
 endfunction()
 copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/cldr/LICENSE" unicode_text)
 copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/html/LICENSE" html_text)
+# The decoders' tables are made from the Encoding Standard's indexes, as an
+# npm package ships them.
+copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/encoding/WHATWG-LICENSE" whatwg_text)
+copyright_text("${CPACK_UNTAG_SOURCE_DIR}/data/encoding/LICENSE.md" indexes_package_text)
 file(WRITE "${doc}/copyright" "\
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${CPACK_PACKAGE_NAME}
@@ -51,6 +55,13 @@ Files: src/clean/ascii_tables.cpp data/html/*
 Copyright: WHATWG (Apple, Google, Mozilla, Microsoft)
 License: CC-BY-4.0
 ${html_text}
+
+Files: src/clean/encoding_tables.cpp data/encoding/*
+Copyright: WHATWG (Apple, Google, Mozilla, Microsoft); 2021 Klaus Reimer
+License: BSD-3-Clause and Expat
+${whatwg_text}
+ .
+${indexes_package_text}
 ")
 
 find_program(gzip_program gzip REQUIRED)

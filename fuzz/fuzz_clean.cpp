@@ -21,6 +21,11 @@
 //    and so does "<script>" page "</script>QZ" when the page holds no
 //    "<!--"; when it does, its "</script>" may end a double-escaped part
 //    instead, and the script runs to the end of the file: "QZ" or nothing.
+//    These pages begin with a <meta> that names UTF-8, so that one the
+//    content names (ISO-2022-JP, whose escapes change how the bytes after
+//    them read, or the replacement encoding) cannot take the place of the
+//    tokenizer's reading; every other check reads the page in the
+//    encoding it names.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,9 +131,11 @@ check_nothing_of_the_content_shows(const CleanRun& run)
 {
     const std::string content = without_end_tags(run.page);
     const std::string shown = std::string(kMarker) + "\r\n";
-    if (convert_one(run.options, "<style>" + content + "</style>" + std::string(kMarker), 0) != shown)
+    const std::string utf8 = "<meta charset=utf-8>";
+    if (convert_one(run.options, utf8 + "<style>" + content + "</style>" + std::string(kMarker), 0) != shown)
         fail("the content of a style reached the output");
-    std::string after_script = convert_one(run.options, "<script>" + content + "</script>" + std::string(kMarker), 0);
+    std::string after_script =
+        convert_one(run.options, utf8 + "<script>" + content + "</script>" + std::string(kMarker), 0);
     bool escaped = content.find("<!--") != std::string::npos;
     if (after_script != shown && !(escaped && after_script.empty()))
         fail("the content of a script reached the output");

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Regenerates the clean mode's tables from the committed data of data/ into
-# a temporary folder, and fails when the result is not the committed
-# src/clean/ascii_tables.cpp.
+# Regenerates every generated table from the committed data of data/ into
+# a temporary folder, and fails when a result is not the committed file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh python3
-committed=src/clean/ascii_tables.cpp
+# Each generator and the file it writes (its --output).
+generated=(
+  "scripts/gen_clean_tables.py src/clean/ascii_tables.cpp"
+  "scripts/gen_encoding_tables.py src/clean/encoding_tables.cpp"
+)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-python3 scripts/gen_clean_tables.py --output "$scratch/ascii_tables.cpp"
-if ! cmp -s "$committed" "$scratch/ascii_tables.cpp"; then
-  echo "check-generated.sh: $committed is not what scripts/gen_clean_tables.py makes of data/" >&2
-  echo "(run python3 scripts/gen_clean_tables.py and commit the result); the first differences:" >&2
-  diff -u "$committed" "$scratch/ascii_tables.cpp" | head -n 40 >&2 || true
-  exit 1
-fi
-echo "check-generated.sh: $committed is what data/ gives"
+failed=0
+for pair in "${generated[@]}"; do
+  read -r generator committed <<<"$pair"
+  made="$scratch/$(basename "$committed")"
+  python3 "$generator" --output "$made" >/dev/null
+  if ! cmp -s "$committed" "$made"; then
+    echo "check-generated.sh: $committed is not what $generator makes of data/" >&2
+    echo "(run python3 $generator and commit the result); the first differences:" >&2
+    diff -u "$committed" "$made" | head -n 40 >&2 || true
+    failed=1
+  else
+    echo "check-generated.sh: $committed is what data/ gives"
+  fi
+done
+exit "$failed"

@@ -13,15 +13,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ci-lib.sh
 
-# Written by scripts/gen_clean_tables.py and checked by check-generated.sh.
-generated=src/clean/ascii_tables.cpp
+# Written by the generators of scripts/ and checked by check-generated.sh.
+generated=(src/clean/ascii_tables.cpp src/clean/encoding_tables.cpp)
 
 bash scripts/install-deps.sh clang-format clang-tidy || echo "(could not install clang-format and clang-tidy)"
 command -v clang-format >/dev/null || { missing "clang-format is not installed"; exit 0; }
 command -v clang-tidy >/dev/null || { missing "clang-tidy is not installed"; exit 0; }
 
 formatted_files() {
-  find src include tests fuzz \( -name '*.cpp' -o -name '*.h' \) ! -path "$generated" -print0 | sort -z
+  local skipped=()
+  for file in "${generated[@]}"; do
+    skipped+=(! -path "$file")
+  done
+  find src include tests fuzz \( -name '*.cpp' -o -name '*.h' \) "${skipped[@]}" -print0 | sort -z
 }
 
 if [ "${1:-}" = --fix ]; then

@@ -98,7 +98,7 @@ head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packag
 grep -qx 'License: Expat' "$doc/copyright" || fail "copyright: no License: Expat"
 sed -n '/^License: Expat/,/^$/p' "$doc/copyright" | sed '1d; $d; s/^ //; s/^\.$//' | cmp - <(sed -n '/^Permission/,$p' LICENSE) ||
   fail "copyright: the licence text differs from LICENSE"
-for licence in Unicode-DFS-2016 CC-BY-4.0; do
+for licence in Unicode-DFS-2016 CC-BY-4.0 'BSD-3-Clause and Expat'; do
   grep -qx "License: $licence" "$doc/copyright" || fail "copyright: no License: $licence for the clean mode's tables"
 done
 # The changelog: Debian's format, its latest entry the package's version.

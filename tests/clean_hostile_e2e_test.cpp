@@ -220,4 +220,17 @@ TEST_F(CleanHostile, HundredMegabytesOfFourByteCharacters)
     expect_clean_run({"", "\xF0\x9F\x98\x80", count, ""}, {"", "?", count, "\r\n"});
 }
 
+// Pages in multi-byte encodings decode in flat memory too.
+TEST_F(CleanHostile, FiftyMegabytesOfShiftJis)
+{
+    const size_t count = megabytes(50) / 2;
+    expect_clean_run({"<meta charset=shift_jis>", "\x82\x60", count, ""}, {"", "A", count, "\r\n"});
+}
+
+TEST_F(CleanHostile, FiftyMegabytesOfUtf16)
+{
+    const size_t count = megabytes(50) / 2;
+    expect_clean_run({"\xFF\xFE", std::string("A\0", 2), count, ""}, {"", "A", count, "\r\n"});
+}
+
 }  // namespace

@@ -62,6 +62,7 @@ struct TextInput {
     bool standard_stream = false;  // the standard input: never closed here
     bool source_done = false;      // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;       // a CR ended the previous raw block
+    bool raw = false;              // the bytes as they are: no text rules (see keep_raw_input)
     bool eof = false;
     bool fail = false;
     bool bad = false;
@@ -89,6 +90,19 @@ void open_standard_input(TextInput& in, DosHost& host);
 // applied to its bytes; closing the stream leaves the source as it is.
 void open_source_input(TextInput& in, ByteSource& source);
 void close_input(TextInput& in);
+
+// Before the first fill: reads until the buffer holds `count` bytes (at
+// most kBufferSize) or the input ends, the bytes as they are, and returns
+// how many it holds, from `next` on.  Then keep_raw_input or
+// keep_text_input says how they, and every byte after them, are delivered.
+// For a reader that must see the first bytes of a file before it knows
+// whether the file is text: the clean mode, for a byte-order mark.
+size_t peek_raw_input(TextInput& in, size_t count);
+// Every byte is delivered as it is: no CR is dropped, a Ctrl-Z ends
+// nothing.
+void keep_raw_input(TextInput& in);
+// The text rules apply, to the bytes peeked as well.
+void keep_text_input(TextInput& in);
 
 // Refills the buffer with delivered characters.  False when no character
 // can be had: the input ended, or reading failed (then `bad` is set too).

@@ -1,7 +1,8 @@
-// The clean mode's conversion of one file: each buffer of delivered
-// characters goes through the tokenizer, which hands the text and the tags
-// to the layout.  Every file starts afresh.
+// The clean mode's conversion of one file: the page is read in its
+// encoding, and each span of its text goes through the tokenizer, which
+// hands the text and the tags to the layout.  Every file starts afresh.
 #include "layout_sink.h"
+#include "page_reader.h"
 #include "tokenize.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
@@ -22,10 +23,14 @@ convert_clean_stream(TextInput& in)
         in.fail = true;
         return;
     }
-    while (in.next < in.limit || fill_input(in)) {
-        tokenize(tokenizer, in.next, in.limit);
-        in.next = in.limit;
-    }
+    PageReader page;
+    start_page(page, in);
+    layout.page_bytes = page.single_byte;
+    tokenizer.page_bytes = page.single_byte;
+    const unsigned char* text;
+    const unsigned char* end;
+    while (read_page_text(page, text, end))
+        tokenize(tokenizer, text, end);
     in.eof = true;
     in.fail = true;
     finish_tokenizer(tokenizer);

@@ -7,6 +7,7 @@
 
 #include "html_elements.h"
 #include "kept_text.h"
+#include "page_bytes.h"
 #include "tag_token.h"
 #include "utf8_decoder.h"
 
@@ -54,12 +55,21 @@ struct CleanLayout {
     KeptText link_target;
     // UTF-8 of the text, read across buffer ends.
     Utf8Decoder decoder;
+    // The page's single-byte encoding, whose bytes the text is; null for a
+    // page read as UTF-8.
+    const PageBytes* page_bytes = nullptr;
+    // Set while the text being placed is the page's bytes in that
+    // encoding, not UTF-8 kept of it.
+    const char16_t* byte_chars = nullptr;
     bool in_title = false;
     bool title_written = false;
     KeptText title;
 };
 
 void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
+// The same for the bytes of a page in the single-byte encoding of
+// `layout.page_bytes`.
+void layout_page_bytes(CleanLayout& layout, const unsigned char* text, size_t size);
 // One character of the text, from a character reference.
 void layout_char(CleanLayout& layout, char32_t cp);
 // A tag ends a UTF-8 sequence, as it would end it in the page's bytes: the

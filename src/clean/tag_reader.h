@@ -171,8 +171,12 @@ end_attribute_name(TokenizerState& t)
 inline void
 keep_value(TokenizerState& t, const unsigned char* bytes, size_t size)
 {
-    if (t.value != nullptr)
+    if (t.value == nullptr)
+        return;
+    if (t.page_bytes == nullptr) [[likely]]
         keep_bytes(*t.value, bytes, size);
+    else if (!keep_page_bytes(*t.value, *t.page_bytes, bytes, size))
+        t.value = nullptr;  // full: the rest is cut
 }
 
 // The tag is complete: the sink takes it, and says how what follows is read.

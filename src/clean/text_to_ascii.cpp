@@ -79,8 +79,12 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     char32_t chars[kUtf8MostChars];
     while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
         size_t count;
-        size_t taken = utf8_holding(l.decoder) ? 0 : whole_utf8_sequence(text, end, chars[0]);
-        if (taken > 0) {
+        size_t taken;
+        if (l.byte_chars != nullptr) {
+            // A page's byte in its single-byte encoding (page_bytes.h).
+            chars[0] = l.byte_chars[*text++ - 0x80];
+            count = 1;
+        } else if ((taken = utf8_holding(l.decoder) ? 0 : whole_utf8_sequence(text, end, chars[0])) > 0) {
             text += taken;
             count = 1;
         } else {
@@ -149,6 +153,10 @@ put_text(CleanLayout& l, const unsigned char* text, size_t size)
 void
 layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
+    if (l.page_bytes != nullptr) [[unlikely]] {
+        layout_page_bytes(l, text, size);
+        return;
+    }
     if (l.in_title) {
         keep_bytes(l.title, text, size);
         return;

@@ -95,7 +95,7 @@ take_reference(Tokenizer<Sink>& t, const ReferenceResult& result)
             return;
         for (size_t i = 0; i < result.char_count; ++i) {
             unsigned char bytes[4];
-            keep_value(t, bytes, encode_utf8(result.chars[i], bytes));
+            keep_bytes(*t.value, bytes, encode_utf8(result.chars[i], bytes));
         }
         if (result.text_size > 0)
             keep_value(t, result.text, result.text_size);

@@ -21,6 +21,7 @@
 
 #include "character_reference.h"
 #include "html_elements.h"
+#include "page_bytes.h"
 #include "tag_token.h"
 #include "vector_search.h"
 
@@ -95,6 +96,9 @@ struct TokenizerState {
     uint64_t kept_attribute = 0;
     // Whether a link's href is kept.
     bool keep_links = false;
+    // The page's single-byte encoding, whose bytes a kept value is made
+    // UTF-8 from; null for a page read as UTF-8.
+    const PageBytes* page_bytes = nullptr;
 
     // Raw text, RCDATA and script data end at the end tag of the element
     // that began them; `end_matched` characters of its name have been

@@ -91,6 +91,7 @@ reset_input(TextInput& in)
     in.standard_stream = false;
     in.source_done = false;
     in.holding_cr = false;
+    in.raw = false;
     in.eof = in.fail = in.bad = false;
     in.failure = Reason{};
     in.next = in.limit = in.buffer;
@@ -160,6 +161,82 @@ close_input(TextInput& in)
     in.is_open = false;
 }
 
+namespace {
+
+// Reads into the buffer at `start`: the bytes read, or -1 after a failure
+// (which ends the input and sets bad).
+long
+read_block(TextInput& in, unsigned char* start, size_t room)
+{
+    long n = in.source != nullptr ? in.source->read_bytes(start, room) : in.host->read(in.file, start, room);
+    if (n < 0) {
+        in.bad = true;
+        in.failure = in.source != nullptr ? in.source->read_failure() : because(in.host->last_error());
+        in.source_done = true;
+        return -1;
+    }
+    if (n == 0)
+        in.source_done = true;
+    return n;
+}
+
+// Makes the bytes from the buffer's start to `end` delivered characters:
+// the text rules, unless the stream is raw, and the slack after them.
+void
+deliver_block(TextInput& in, unsigned char* end)
+{
+    if (!in.raw) {
+        if (void* z = std::memchr(in.buffer, kCtrlZ, end - in.buffer)) {
+            end = static_cast<unsigned char*>(z);
+            in.source_done = true;
+        }
+        bool cr_at_end = !in.source_done && end > in.buffer && end[-1] == kCr;
+        if (cr_at_end)
+            --end;  // held until the next block shows what follows it
+        in.holding_cr = cr_at_end;
+        if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
+            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
+    }
+    in.limit = end;
+    std::memset(end, 0, TextInput::kReadSlack);
+    *end = '<';
+}
+
+}  // namespace
+
+size_t
+peek_raw_input(TextInput& in, size_t count)
+{
+    in.next = in.limit = in.buffer;
+    if (!in.is_open) {
+        in.bad = true;
+        return 0;
+    }
+    unsigned char* end = in.buffer;
+    while (static_cast<size_t>(end - in.buffer) < count && !in.source_done) {
+        long n = read_block(in, end, TextInput::kBufferSize - static_cast<size_t>(end - in.buffer));
+        if (n > 0)
+            end += n;
+    }
+    in.limit = end;
+    std::memset(end, 0, TextInput::kReadSlack);
+    *end = '<';
+    return static_cast<size_t>(end - in.buffer);
+}
+
+void
+keep_raw_input(TextInput& in)
+{
+    in.raw = true;
+}
+
+void
+keep_text_input(TextInput& in)
+{
+    in.raw = false;
+    deliver_block(in, in.limit);
+}
+
 bool
 fill_input(TextInput& in)
 {
@@ -173,29 +250,10 @@ fill_input(TextInput& in)
         if (in.holding_cr)
             *start++ = kCr;
         size_t room = TextInput::kBufferSize - static_cast<size_t>(start - in.buffer);
-        long n = in.source != nullptr ? in.source->read_bytes(start, room) : in.host->read(in.file, start, room);
-        if (n < 0) {
-            in.bad = true;
-            in.failure = in.source != nullptr ? in.source->read_failure() : because(in.host->last_error());
-            in.source_done = true;
+        long n = read_block(in, start, room);
+        if (n < 0)
             return false;
-        }
-        unsigned char* end = start + n;
-        if (n == 0) {
-            in.source_done = true;
-        } else if (void* z = std::memchr(start, kCtrlZ, n)) {
-            end = static_cast<unsigned char*>(z);
-            in.source_done = true;
-        }
-        bool cr_at_end = !in.source_done && end > in.buffer && end[-1] == kCr;
-        if (cr_at_end)
-            --end;  // held until the next block shows what follows it
-        in.holding_cr = cr_at_end;
-        if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
-            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
-        in.limit = end;
-        std::memset(end, 0, TextInput::kReadSlack);
-        *end = '<';
+        deliver_block(in, start + n);
         if (in.limit != in.buffer)
             return true;
     }
