@@ -61,6 +61,7 @@ begin_tag(TokenizerState& t, bool closing)
     t.tag.closing = closing;
     t.tag.self_closing = false;
     t.tag.attributes = 0;
+    t.style_values.present = 0;
     clear_kept(t.tag.value);
     t.name = PackedName{};
     t.value = nullptr;
@@ -98,6 +99,14 @@ name_element(TokenizerState& t, const ElementEntry* element)
                                                 pack_name(kKeptAttributeNames[2]).low,
                                                 pack_name(kKeptAttributeNames[3]).low};
     t.kept_attribute = kPackedNames[static_cast<size_t>(kept)];
+    t.style_capture = t.style_values.wanted;
+    if (t.style_capture != 0 && element != nullptr && !t.tag.closing) {
+        static constexpr const ElementEntry* kLink = find_element("link");
+        static constexpr const ElementEntry* kBase = find_element("base");
+        static constexpr const ElementEntry* kStyle = find_element("style");
+        if (element == kLink || element == kBase || element == kStyle)
+            t.style_capture |= kLinkValueBits;
+    }
 }
 
 inline void
@@ -154,6 +163,42 @@ may_name_rule_attribute(const unsigned char* name, const unsigned char* end)
            pair == ('f' << 8 | 'a') || pair == ('s' << 8 | 'i');
 }
 
+// Whether a whole attribute name may be one the style sheets read: style,
+// class, id, rel, href, media.
+inline bool
+may_name_style_attribute(const unsigned char* name, const unsigned char* end)
+{
+    size_t size = static_cast<size_t>(end - name);
+    if (size < 2 || size > 5)
+        return false;
+    unsigned char first = lower_ascii(name[0]);
+    return first == 's' || first == 'c' || first == 'i' || first == 'r' || first == 'h' || first == 'm';
+}
+
+// The value of an attribute the style sheets read goes to its place.
+inline bool
+capture_style_value(TokenizerState& t)
+{
+    static constexpr uint64_t kNames[kStyleValues] = {
+        pack_name("style").low, pack_name("class").low, pack_name("id").low,
+        pack_name("rel").low,   pack_name("href").low,  pack_name("media").low,
+    };
+    if (t.attribute_size > 5)
+        return false;
+    for (size_t i = 0; i < kStyleValues; ++i) {
+        if (t.attribute != kNames[i] || (t.style_capture & (1U << i)) == 0)
+            continue;
+        if ((t.style_values.present & (1U << i)) != 0)
+            return true;
+        t.style_values.present |= static_cast<uint8_t>(1U << i);
+        clear_kept(t.style_values.values[i]);
+        t.style_values.values[i].present = true;
+        t.value = &t.style_values.values[i];
+        return true;
+    }
+    return false;
+}
+
 // Decides where the value of the attribute just named goes.  The first of
 // two attributes of one name counts, as in HTML.
 inline void
@@ -162,6 +207,8 @@ end_attribute_name(TokenizerState& t)
     t.value = nullptr;
     if (t.attribute_size - 4 <= 2) [[unlikely]]
         t.tag.attributes |= attribute_bit(t.attribute);
+    if (t.style_capture != 0 && capture_style_value(t))
+        return;
     if (t.kept_attribute == 0 || t.attribute_size > 8 || t.attribute != t.kept_attribute || t.tag.value.present)
         return;
     t.tag.value.present = true;
@@ -251,7 +298,8 @@ before_attribute_name:
 attribute_name : {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsAttributeName>(p, end);
-    if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p))
+    if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p) ||
+        (t.style_capture != 0 && may_name_style_attribute(name, p)))
         append_attribute_name(t, name, p, end);
     if (p == end)
         return go_to(t, S::attribute_name, p);

@@ -95,6 +95,10 @@ struct TokenizerState {
     uint64_t kept_attribute = 0;
     // Whether a link's href is kept.
     bool keep_links = false;
+    // The attributes the style sheets read, and which of them this tag's
+    // element asks for.
+    StyleAttributes style_values;
+    uint8_t style_capture = 0;
 
     // Raw text, RCDATA and script data end at the end tag of the element
     // that began them; `end_matched` characters of its name have been

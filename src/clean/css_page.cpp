@@ -1,0 +1,224 @@
+// The page's sheets: <style> blocks read as they stream, linked sheets
+// through the run's sheet files, and the cascade for each start tag.
+#include "css_page.h"
+
+#include <cstring>
+
+#include "css_files.h"
+#include "css_media.h"
+#include "css_text.h"
+
+namespace {
+
+std::string_view
+value_of(const TagToken& tag, StyleValue which)
+{
+    const StyleAttributes* styling = tag.styling;
+    if (styling == nullptr || (styling->present & (1U << which)) == 0)
+        return {};
+    return styling->values[which].view();
+}
+
+bool
+has_value(const TagToken& tag, StyleValue which)
+{
+    return tag.styling != nullptr && (tag.styling->present & (1U << which)) != 0;
+}
+
+void
+want_values(CssPage& page, const StyleSheet& sheet, const TagToken* tag)
+{
+    page.uses_class = page.uses_class || sheet.uses_class;
+    page.uses_id = page.uses_id || sheet.uses_id;
+    if (tag != nullptr && tag->styling != nullptr) {
+        if (page.uses_class)
+            tag->styling->wanted |= 1U << kClassValue;
+        if (page.uses_id)
+            tag->styling->wanted |= 1U << kIdValue;
+    }
+}
+
+// Whether `rel` names a style sheet, as one of its words.
+bool
+names_stylesheet(std::string_view rel)
+{
+    size_t i = 0;
+    while (i < rel.size()) {
+        while (i < rel.size() && is_css_space(rel[i]))
+            ++i;
+        size_t start = i;
+        while (i < rel.size() && !is_css_space(rel[i]))
+            ++i;
+        std::string_view word = rel.substr(start, i - start);
+        if (equals_ascii_lower(word, "stylesheet"))
+            return true;
+        if (equals_ascii_lower(word, "alternate"))
+            return false;
+    }
+    return false;
+}
+
+// The bytes of a view copied into a tracked element's bounded field.
+template <size_t N, class Size>
+void
+copy_bounded(char (&to)[N], Size& size, std::string_view from)
+{
+    size_t n = from.size() < N ? from.size() : N;
+    std::memcpy(to, from.data(), n);
+    size = static_cast<Size>(n);
+}
+
+StyledElement
+view_of(const TrackedElement& tracked, bool has_id, bool has_class)
+{
+    StyledElement view;
+    view.element = tracked.element;
+    view.hidden = tracked.hidden;
+    if (has_id)
+        view.id = std::string_view(tracked.id, tracked.id_size);
+    if (has_class)
+        view.class_names = std::string_view(tracked.class_names, tracked.class_size);
+    return view;
+}
+
+}  // namespace
+
+void
+start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& page_path)
+{
+    page.enabled = enabled;
+    page.engaged = false;
+    page.host = host;
+    page.folder.clear();
+    size_t cut = page_path.find_last_of("/\\");
+    if (cut != std::string::npos)
+        page.folder = page_path.substr(0, cut + 1);
+    page.base.clear();
+    page.linked = 0;
+    page.sheets.clear();
+    page.held.clear();
+    page.rules = 0;
+    page.uses_class = false;
+    page.uses_id = false;
+    page.in_style_block = false;
+    page.block_sheet.reset();
+    page.tracked_count = 0;
+}
+
+void
+add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, size_t depth)
+{
+    if (depth > kMaxImportDepth)
+        return;
+    for (const auto& imported : sheet->imports)
+        add_page_sheet(page, imported, depth + 1);
+    if (sheet->rules.empty())
+        return;
+    if (page.rules + sheet->rules.size() > kMaxPageRules) {
+        page.enabled = false;
+        return;
+    }
+    page.rules += sheet->rules.size();
+    page.sheets.push_back(sheet.get());
+    page.held.push_back(sheet);
+    want_values(page, *sheet, nullptr);
+}
+
+void
+take_link_element(CssPage& page, const TagToken& tag)
+{
+    if (page.host == nullptr || !names_stylesheet(value_of(tag, kRelValue)) || !has_value(tag, kHrefValue) ||
+        !media_matches(value_of(tag, kMediaValue)))
+        return;
+    std::string path;
+    if (!resolve_sheet_path(page.folder, page.base, value_of(tag, kHrefValue), path))
+        return;
+    std::shared_ptr<const StyleSheet> sheet = load_sheet_file(*page.host, path, page.linked);
+    if (sheet != nullptr) {
+        add_page_sheet(page, sheet);
+        want_values(page, *sheet, &tag);
+    }
+}
+
+void
+take_base_element(CssPage& page, const TagToken& tag)
+{
+    // The first <base href> counts; one that is no relative path leaves
+    // the linked sheets where the page is.
+    static constexpr const char* kNone = "\n";
+    if (!has_value(tag, kHrefValue) || !page.base.empty())
+        return;
+    std::string folder;
+    page.base = relative_base_folder(value_of(tag, kHrefValue), folder) ? folder : kNone;
+}
+
+void
+begin_style_block(CssPage& page, const TagToken& tag)
+{
+    page.in_style_block = true;
+    page.style_bytes = 0;
+    page.block_sheet.reset();
+    if (!media_matches(value_of(tag, kMediaValue)))
+        return;
+    page.block_sheet = std::make_shared<StyleSheet>();
+    start_css(page.reader, *page.block_sheet, nullptr);
+}
+
+void
+read_style_block(CssPage& page, const unsigned char* text, size_t size)
+{
+    if (page.block_sheet == nullptr || page.style_bytes >= kMaxSheetBytes)
+        return;
+    size_t taken = size < kMaxSheetBytes - page.style_bytes ? size : kMaxSheetBytes - page.style_bytes;
+    page.style_bytes += taken;
+    read_css(page.reader, text, taken);
+}
+
+void
+end_style_block(CssPage& page)
+{
+    page.in_style_block = false;
+    if (page.block_sheet == nullptr)
+        return;
+    finish_css(page.reader);
+    std::shared_ptr<const StyleSheet> sheet = std::move(page.block_sheet);
+    page.block_sheet.reset();
+    add_page_sheet(page, sheet);
+}
+
+Declarations
+element_style(CssPage& page, const TagToken& tag)
+{
+    Declarations style_attribute;
+    if (has_value(tag, kStyleValue))
+        read_declarations(style_attribute, value_of(tag, kStyleValue));
+    if (page.sheets.empty())
+        return style_attribute;
+    size_t at = page.tracked_count;
+    TrackedElement& subject = page.tracked[at];
+    subject.element = tag.element;
+    subject.hidden = (tag.attributes & kHiddenAttribute) != 0;
+    copy_bounded(subject.id, subject.id_size, value_of(tag, kIdValue));
+    copy_bounded(subject.class_names, subject.class_size, value_of(tag, kClassValue));
+    page.views[at] = view_of(subject, has_value(tag, kIdValue), has_value(tag, kClassValue));
+    return cascade_style(page.sheets, page.views, at + 1, style_attribute);
+}
+
+void
+track_element(CssPage& page, size_t slot, const ElementEntry* element, const TagToken* tag)
+{
+    if (slot >= kMaxTrackedElements) {
+        page.enabled = false;
+        return;
+    }
+    // element_style has filled the slot for a tag it styled.
+    if (tag == nullptr || page.sheets.empty()) {
+        TrackedElement& tracked = page.tracked[slot];
+        tracked.element = element;
+        tracked.hidden = false;
+        tracked.id_size = 0;
+        tracked.class_size = 0;
+        page.views[slot] = view_of(tracked, false, false);
+    }
+    page.tracked_count = slot + 1;
+}

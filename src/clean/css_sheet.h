@@ -1,0 +1,109 @@
+// A style sheet as the clean mode keeps it: only the rules that set
+// `display` or `visibility`, their selectors compiled into tests that run
+// right to left, indexed by the rightmost compound's id, class or type, as
+// browsers index them.  A sheet is built once and then only read, so that
+// the pages of a run that share a sheet share one copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// What a declaration of `display` makes of an element's box.
+enum class BoxValue : uint8_t {
+    unset,
+    none,       // no box: the element and its content are not shown
+    inline_box,  // inline, inline-block, inline-flex and the like: in the line
+    contents,   // no box of its own: its content stands where it does
+    block,      // block, list-item, table-row, flow-root and the like
+    container,  // flex and grid: a block whose children are blocks
+};
+
+enum class VisibilityValue : uint8_t { unset, visible, hidden };
+
+// The two properties a rule may set, each with its !important.
+struct Declarations {
+    BoxValue display = BoxValue::unset;
+    VisibilityValue visibility = VisibilityValue::unset;
+    bool display_important = false;
+    bool visibility_important = false;
+
+    bool any() const { return display != BoxValue::unset || visibility != VisibilityValue::unset; }
+};
+
+// The attributes a selector may test: the ones the tag reader keeps.
+enum class TestedAttribute : uint8_t { class_names, id, hidden };
+
+enum class TestKind : uint8_t {
+    type,       // `a`: the element's row of the element table
+    unknown_type,  // a name the element table does not have: never matched
+    universal,
+    class_name,    // `.a`: `text` is the name
+    id,            // `#a`
+    attribute,     // `[a]`, `[a=v]` ...: `op`, `attribute`, `text`
+    never,         // :hover, :focus and the like: a page no one has touched
+    is,            // :is(), :where(): `first` and `count` name the list
+    is_not,        // :not()
+    // The end of a compound, and what joins it to the next one leftwards.
+    descendant,
+    child,
+    end,  // the leftmost compound ends the selector
+};
+
+enum class AttributeOp : uint8_t { exists, equals, word, prefix, suffix, contains, dash };
+
+struct SelectorTest {
+    TestKind kind = TestKind::end;
+    AttributeOp op = AttributeOp::exists;
+    TestedAttribute attribute = TestedAttribute::class_names;
+    bool ignore_case = false;
+    uint32_t first = 0;  // element row; text offset; first test of a list
+    uint32_t count = 0;  // text size; selectors in a list
+};
+
+struct StyleRule {
+    uint32_t selector = 0;     // its first test, the subject's
+    uint32_t specificity = 0;  // ids << 20 | classes << 10 | types
+    uint32_t order = 0;        // within its sheet
+    Declarations declarations;
+};
+
+// The most rules a sheet keeps, and the most a page takes from all of its
+// sheets: past it the page is shown as though it had none.
+inline constexpr size_t kMaxSheetRules = 20000;
+inline constexpr size_t kMaxPageRules = 40000;
+
+struct StyleSheet {
+    std::vector<SelectorTest> tests;
+    std::string text;  // the names and values the tests compare
+    std::vector<StyleRule> rules;
+    // The rules by their subject compound: by id, by class, by element row,
+    // and the rest.
+    std::unordered_map<std::string, std::vector<uint32_t>> by_id;
+    std::unordered_map<std::string, std::vector<uint32_t>> by_class;
+    std::vector<std::vector<uint32_t>> by_type;
+    std::vector<uint32_t> other;
+    // What the tag reader must keep for these rules.
+    bool uses_class = false;
+    bool uses_id = false;
+    bool over_limit = false;  // rules were left out past kMaxSheetRules
+    // The sheets its @import rules read, in order: their rules come first.
+    std::vector<std::shared_ptr<const StyleSheet>> imports;
+
+    std::string_view text_of(const SelectorTest& test) const { return {text.data() + test.first, test.count}; }
+};
+
+// Adds a rule of `selectors` (a selector list as written) with its
+// declarations to the sheet; returns false when the list is not a valid
+// selector list, which drops the rule.
+bool add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations& declarations);
+
+// Reads the declarations of a block (what stands between its braces, or a
+// style attribute) for `display` and `visibility`; later ones win, an
+// !important one over those without.
+void read_declaration(Declarations& into, std::string_view declaration);
+void read_declarations(Declarations& into, std::string_view block);
