@@ -134,6 +134,7 @@ compound_matches(const StyleSheet& sheet, uint32_t& at, const StyledElement* cha
             break;
         case TestKind::unknown_type:
         case TestKind::never:
+        case TestKind::root:
             all = false;
             break;
         case TestKind::universal:

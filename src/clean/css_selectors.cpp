@@ -222,7 +222,7 @@ struct SelectorParser {
             test.attribute = TestedAttribute::hidden;
         else
             outcome = Outcome::left_out;
-        if (peek() == '|')
+        if (peek() == '|' && peek(1) != '=')
             return Outcome::left_out;
         std::string value;
         if (peek() != ']') {
@@ -324,6 +324,10 @@ struct SelectorParser {
             return skip_arguments() ? Outcome::left_out : Outcome::invalid;
         }
         specificity += 1 << 10;
+        if (name == "root") {
+            compound.push_back(SelectorTest{TestKind::root});
+            return Outcome::ok;
+        }
         for (std::string_view state : kUntouchedStates) {
             if (name == state) {
                 compound.push_back(SelectorTest{TestKind::never});
@@ -351,6 +355,10 @@ struct SelectorParser {
                 return Outcome::left_out;
             for (char& ch : name)
                 ch = css_lower(ch);
+            if (name == "html") {
+                compound.push_back(SelectorTest{TestKind::root});
+                return read_compound_tail(nesting, compound, specificity, Outcome::ok, 1);
+            }
             const ElementEntry* element = find_element(name);
             SelectorTest test;
             test.kind = element != nullptr ? TestKind::type : TestKind::unknown_type;
@@ -358,6 +366,14 @@ struct SelectorParser {
             compound.push_back(test);
             specificity += 1;
         }
+        return read_compound_tail(nesting, compound, specificity, outcome, 0);
+    }
+
+    // The tests after a compound's type.
+    Outcome read_compound_tail(int nesting, std::vector<SelectorTest>& compound, uint32_t& specificity,
+                               Outcome outcome, uint32_t type_specificity)
+    {
+        specificity += type_specificity;
         while (!done() && outcome != Outcome::invalid) {
             char ch = peek();
             if (ch == '.' || ch == '#') {
@@ -420,6 +436,18 @@ struct SelectorParser {
             joins.push_back(join);
             if (compounds.size() >= kMaxCompounds)
                 outcome = worse(outcome, Outcome::left_out);
+        }
+        // The page's root is no element the stream keeps: a compound of it
+        // alone on the left is dropped, as every element stands in it.
+        // So is a `body` alone before a descendant combinator: the page's
+        // body may have no tag of its own, but everything shown is in it.
+        static const size_t kBodyRow = static_cast<size_t>(find_element("body") - kElementTable);
+        while (compounds.size() > 1 && compounds[0].size() == 1 &&
+               (compounds[0][0].kind == TestKind::root ||
+                (compounds[0][0].kind == TestKind::type && compounds[0][0].first == kBodyRow &&
+                 joins[0] == TestKind::descendant))) {
+            compounds.erase(compounds.begin());
+            joins.erase(joins.begin());
         }
         for (size_t i = compounds.size(); i-- > 0;) {
             out.tests.insert(out.tests.end(), compounds[i].begin(), compounds[i].end());

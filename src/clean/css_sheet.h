@@ -46,6 +46,8 @@ enum class TestKind : uint8_t {
     id,            // `#a`
     attribute,     // `[a]`, `[a=v]` ...: `op`, `attribute`, `text`
     never,         // :hover, :focus and the like: a page no one has touched
+    root,          // html, :root: what the stream does not keep; matches nothing
+                   // but as the leftmost compound, which is dropped
     is,            // :is(), :where(): `first` and `count` name the list
     is_not,        // :not()
     // The end of a compound, and what joins it to the next one leftwards.
