@@ -251,7 +251,11 @@ TEST(CleanCss, HugeAndDeepSheetsAreBounded)
         EXPECT_TRUE(out == with_crlf("in\n\nout\n") || out == with_crlf("out\n")) << visible(out);
     }
     EXPECT_EQ(convert_text(page(huge_block, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
-    EXPECT_EQ(convert_text(page(many_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
+    // Past the bound of kept rules the sheets are set aside.
+    EXPECT_EQ(convert_text(page(many_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("in\n\nout\n"));
+    std::string kept_rules = many_rules.substr(many_rules.size() * 9 / 10);
+    kept_rules = kept_rules.substr(kept_rules.find('\n') + 1);
+    EXPECT_EQ(convert_text(page(kept_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
     EXPECT_EQ(convert_text(page(deep_not, kBody), kClean, Scanner::fast, 4096), with_crlf("in\n\nout\n"));
 }
 

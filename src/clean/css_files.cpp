@@ -126,7 +126,8 @@ void
 keep_in_cache(const FileIdentity& identity, const std::shared_ptr<const StyleSheet>& sheet)
 {
     SheetCache& cache = sheet_cache();
-    if (cache.sheets.size() >= kMaxCachedSheets || cache.rules + sheet->rules.size() > kMaxCachedRules)
+    if (cache.sheets.size() >= kMaxCachedSheets || cache.rules + sheet->rules.size() > kMaxCachedRules ||
+        sheet->over_limit)
         return;
     cache.sheets.emplace(identity, sheet);
     cache.rules += sheet->rules.size();

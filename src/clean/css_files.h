@@ -18,7 +18,7 @@ struct DosHost;
 // The cache holds at most this many sheets, and this many rules in all;
 // a sheet past either is read for its page alone.
 inline constexpr size_t kMaxCachedSheets = 64;
-inline constexpr size_t kMaxCachedRules = 100000;
+inline constexpr size_t kMaxCachedRules = 4000;
 
 // The host path of `href` for a page in `folder` (a host folder, "" or
 // ending in a separator) under a <base> folder `base`: its query and

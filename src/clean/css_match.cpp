@@ -234,23 +234,30 @@ try_rules(Cascade& c, const StyleSheet& sheet, size_t index, const std::vector<u
 }
 
 void
-try_named(Cascade& c, const StyleSheet& sheet, size_t index,
-          const std::unordered_map<std::string, std::vector<uint32_t>>& map, std::string_view name,
+try_named(Cascade& c, const StyleSheet& sheet, size_t index, IndexKind kind, std::string_view name,
           const StyledElement* chain, size_t size)
 {
-    if (map.empty() || name.empty())
+    if (name.empty())
         return;
-    auto found = map.find(std::string(name));
-    if (found != map.end())
-        try_rules(c, sheet, index, found->second, chain, size);
+    IndexEntry low{index_key(kind, name), 0};
+    for (auto at = std::lower_bound(sheet.index.begin(), sheet.index.end(), low);
+         at != sheet.index.end() && at->key == low.key; ++at) {
+        const StyleRule& rule = sheet.rules[at->rule];
+        if (selector_matches(sheet, rule.selector, chain, size))
+            take_rule(c, rule, index);
+    }
 }
 
 void
 try_sheet(Cascade& c, const StyleSheet& sheet, size_t index, const StyledElement* chain, size_t size)
 {
     const StyledElement& element = chain[size - 1];
-    try_named(c, sheet, index, sheet.by_id, element.id, chain, size);
-    if (!sheet.by_class.empty()) {
+    if (sheet.index.empty()) {
+        try_rules(c, sheet, index, sheet.other, chain, size);
+        return;
+    }
+    try_named(c, sheet, index, IndexKind::id, element.id, chain, size);
+    {
         std::string_view words = element.class_names;
         size_t i = 0;
         while (i < words.size()) {
@@ -262,12 +269,11 @@ try_sheet(Cascade& c, const StyleSheet& sheet, size_t index, const StyledElement
             // A class named twice is looked up once.
             std::string_view word = words.substr(start, i - start);
             if (!word.empty() && !has_word(words.substr(0, start), word, false))
-                try_named(c, sheet, index, sheet.by_class, word, chain, size);
+                try_named(c, sheet, index, IndexKind::class_name, word, chain, size);
         }
     }
-    if (!sheet.by_type.empty() && element.element != nullptr)
-        try_rules(c, sheet, index, sheet.by_type[static_cast<size_t>(element.element - kElementTable)], chain,
-                  size);
+    if (element.element != nullptr)
+        try_named(c, sheet, index, IndexKind::type, element.element->name, chain, size);
     try_rules(c, sheet, index, sheet.other, chain, size);
 }
 

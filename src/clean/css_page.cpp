@@ -2,6 +2,7 @@
 // through the run's sheet files, and the cascade for each start tag.
 #include "css_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "css_files.h"
@@ -81,6 +82,17 @@ view_of(const TrackedElement& tracked, bool has_id, bool has_class)
     return view;
 }
 
+// Slots up to `slot` exist; kMaxTrackedElements + 1 at most.
+void
+make_room(CssPage& page, size_t slot)
+{
+    if (slot < page.tracked.size())
+        return;
+    size_t size = std::min(std::max<size_t>(slot + 1, page.tracked.size() * 2), kMaxTrackedElements + 1);
+    page.tracked.resize(std::max(size, slot + 1));
+    page.views.resize(page.tracked.size());
+}
+
 }  // namespace
 
 void
@@ -112,9 +124,9 @@ add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, si
         return;
     for (const auto& imported : sheet->imports)
         add_page_sheet(page, imported, depth + 1);
-    if (sheet->rules.empty())
+    if (sheet->rules.empty() && !sheet->over_limit)
         return;
-    if (page.rules + sheet->rules.size() > kMaxPageRules) {
+    if (sheet->over_limit || page.rules + sheet->rules.size() > kMaxPageRules) {
         page.enabled = false;
         return;
     }
@@ -195,13 +207,14 @@ element_style(CssPage& page, const TagToken& tag)
     if (page.sheets.empty())
         return style_attribute;
     size_t at = page.tracked_count;
+    make_room(page, at);
     TrackedElement& subject = page.tracked[at];
     subject.element = tag.element;
     subject.hidden = (tag.attributes & kHiddenAttribute) != 0;
     copy_bounded(subject.id, subject.id_size, value_of(tag, kIdValue));
     copy_bounded(subject.class_names, subject.class_size, value_of(tag, kClassValue));
     page.views[at] = view_of(subject, has_value(tag, kIdValue), has_value(tag, kClassValue));
-    return cascade_style(page.sheets, page.views, at + 1, style_attribute);
+    return cascade_style(page.sheets, page.views.data(), at + 1, style_attribute);
 }
 
 void
@@ -211,6 +224,7 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
         page.enabled = false;
         return;
     }
+    make_room(page, slot);
     // element_style has filled the slot for a tag it styled.
     if (tag == nullptr || page.sheets.empty()) {
         TrackedElement& tracked = page.tracked[slot];

@@ -70,8 +70,9 @@ struct CssPage {
     std::shared_ptr<StyleSheet> block_sheet;
     CssReader reader;
 
-    TrackedElement tracked[kMaxTrackedElements + 1];
-    StyledElement views[kMaxTrackedElements + 1];
+    // As deep as the page's open elements have gone, and no deeper.
+    std::vector<TrackedElement> tracked;
+    std::vector<StyledElement> views;
     size_t tracked_count = 0;
 };
 

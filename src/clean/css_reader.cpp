@@ -305,6 +305,9 @@ finish_css(CssReader& reader)
         end_style_rule(reader);
     }
     clear_held(reader);
+    reader.held.shrink_to_fit();
+    reader.selectors.shrink_to_fit();
+    finish_sheet(*reader.sheet);
 }
 
 bool

@@ -6,6 +6,8 @@
 // sibling combinators, :has(), the structural pseudo-classes, other
 // attributes, pseudo-elements and namespaces.  A list that is not valid
 // drops its rule.
+#include <algorithm>
+
 #include "css_sheet.h"
 #include "css_text.h"
 #include "html_elements.h"
@@ -198,7 +200,7 @@ struct SelectorParser {
         SelectorTest test;
         test.kind = kind;
         test.first = keep_text(text);
-        test.count = static_cast<uint32_t>(text.size());
+        test.count = static_cast<uint16_t>(text.size());
         return test;
     }
 
@@ -255,7 +257,7 @@ struct SelectorParser {
             return Outcome::invalid;
         ++at;
         test.first = keep_text(value);
-        test.count = static_cast<uint32_t>(value.size());
+        test.count = static_cast<uint16_t>(value.size());
         compound.push_back(test);
         return outcome;
     }
@@ -278,7 +280,7 @@ struct SelectorParser {
         bool negated = name == "not";
         SelectorTest test;
         test.kind = negated ? TestKind::is_not : TestKind::is;
-        test.first = static_cast<uint32_t>(sheet.tests.size());
+        std::vector<SelectorTest> tests;
         uint32_t most = 0;
         for (const Compiled& each : list) {
             // What :not() cannot know it cannot negate.
@@ -287,10 +289,14 @@ struct SelectorParser {
                     return Outcome::left_out;
                 continue;
             }
-            sheet.tests.insert(sheet.tests.end(), each.tests.begin(), each.tests.end());
+            tests.insert(tests.end(), each.tests.begin(), each.tests.end());
             ++test.count;
             most = std::max(most, each.specificity);
         }
+        size_t first = sheet.tests.append(tests);
+        if (first == TestArena::kNoRoom)
+            return Outcome::left_out;
+        test.first = static_cast<uint32_t>(first);
         if (name != "where")
             specificity += most;
         compound.push_back(test);
@@ -490,13 +496,11 @@ index_rule(StyleSheet& sheet, uint32_t rule)
             type = &test;
     }
     if (id != nullptr) {
-        sheet.by_id[std::string(sheet.text_of(*id))].push_back(rule);
+        sheet.index.push_back({index_key(IndexKind::id, sheet.text_of(*id)), rule});
     } else if (class_name != nullptr) {
-        sheet.by_class[std::string(sheet.text_of(*class_name))].push_back(rule);
+        sheet.index.push_back({index_key(IndexKind::class_name, sheet.text_of(*class_name)), rule});
     } else if (type != nullptr) {
-        if (sheet.by_type.empty())
-            sheet.by_type.resize(kElementCount);
-        sheet.by_type[type->first].push_back(rule);
+        sheet.index.push_back({index_key(IndexKind::type, kElementTable[type->first].name), rule});
     } else {
         sheet.other.push_back(rule);
     }
@@ -543,26 +547,46 @@ add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations
     size_t text_before = sheet.text.size();
     std::vector<Compiled> list;
     if (parser.in.empty() || parser.read_list(0, list) == Outcome::invalid || !parser.done()) {
-        sheet.tests.resize(tests_before);
+        sheet.tests.truncate(tests_before);
         sheet.text.resize(text_before);
         return false;
     }
     for (const Compiled& each : list) {
         if (each.outcome != Outcome::ok || !subject_can_match(each.tests))
             continue;
+        if (sheet.over_limit)
+            return true;
         if (sheet.rules.size() >= kMaxSheetRules) {
+            // Set aside whole: what it kept is given back at once.
             sheet.over_limit = true;
+            sheet.tests.truncate(0);
+            sheet.text = {};
+            sheet.rules = {};
+            sheet.index = {};
+            sheet.other = {};
             return true;
         }
+        size_t first = sheet.tests.append(each.tests);
+        if (first == TestArena::kNoRoom)
+            continue;
         StyleRule rule;
-        rule.selector = static_cast<uint32_t>(sheet.tests.size());
+        rule.selector = static_cast<uint32_t>(first);
         rule.specificity = each.specificity;
         rule.order = static_cast<uint32_t>(sheet.rules.size());
         rule.declarations = declarations;
-        sheet.tests.insert(sheet.tests.end(), each.tests.begin(), each.tests.end());
         note_uses(sheet, each.tests);
         sheet.rules.push_back(rule);
         index_rule(sheet, static_cast<uint32_t>(sheet.rules.size() - 1));
     }
     return true;
+}
+
+void
+finish_sheet(StyleSheet& sheet)
+{
+    std::sort(sheet.index.begin(), sheet.index.end());
+    sheet.index.shrink_to_fit();
+    sheet.other.shrink_to_fit();
+    sheet.text.shrink_to_fit();
+    sheet.rules.shrink_to_fit();
 }

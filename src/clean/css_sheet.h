@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // What a declaration of `display` makes of an element's box.
@@ -64,7 +63,44 @@ struct SelectorTest {
     TestedAttribute attribute = TestedAttribute::class_names;
     bool ignore_case = false;
     uint32_t first = 0;  // element row; text offset; first test of a list
-    uint32_t count = 0;  // text size; selectors in a list
+    uint16_t count = 0;  // text size; selectors in a list
+};
+
+// The tests of a sheet, in blocks of a fixed size rather than one array,
+// so that a sheet of many rules never holds two copies of them while it
+// grows.  A run of tests appended together stays in one block.
+class TestArena {
+public:
+    static constexpr size_t kBlock = 2048;
+    static constexpr size_t kNoRoom = static_cast<size_t>(-1);
+
+    const SelectorTest& operator[](size_t at) const { return blocks_[at / kBlock][at % kBlock]; }
+    size_t size() const { return size_; }
+    // Where the run starts; kNoRoom for one longer than a block.
+    size_t append(const std::vector<SelectorTest>& run)
+    {
+        if (run.size() > kBlock)
+            return kNoRoom;
+        if (size_ % kBlock + run.size() > kBlock)
+            size_ = (size_ / kBlock + 1) * kBlock;
+        size_t start = size_;
+        for (const SelectorTest& test : run) {
+            if (size_ == blocks_.size() * kBlock)
+                blocks_.push_back(std::make_unique<SelectorTest[]>(kBlock));
+            blocks_[size_ / kBlock][size_ % kBlock] = test;
+            ++size_;
+        }
+        return start;
+    }
+    void truncate(size_t size)
+    {
+        size_ = size;
+        blocks_.resize((size + kBlock - 1) / kBlock);
+    }
+
+private:
+    std::vector<std::unique_ptr<SelectorTest[]>> blocks_;
+    size_t size_ = 0;
 };
 
 struct StyleRule {
@@ -74,20 +110,38 @@ struct StyleRule {
     Declarations declarations;
 };
 
-// The most rules a sheet keeps, and the most a page takes from all of its
-// sheets: past it the page is shown as though it had none.
-inline constexpr size_t kMaxSheetRules = 20000;
-inline constexpr size_t kMaxPageRules = 40000;
+// The most rules (selectors of a list each count) a sheet keeps, and the
+// most a page takes from all of its sheets: past either, the page's sheets
+// are set aside from there on.  Sheets of documentation keep a few hundred.
+inline constexpr size_t kMaxSheetRules = 2000;
+inline constexpr size_t kMaxPageRules = 2000;
+
+// A rule in the index: the hash of its subject's id, class or type, and
+// the rule.  A hash two names share costs a selector test, never a match.
+struct IndexEntry {
+    uint32_t key = 0;
+    uint32_t rule = 0;
+    auto operator<=>(const IndexEntry&) const = default;
+};
+
+enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
+
+constexpr uint32_t
+index_key(IndexKind kind, std::string_view name)
+{
+    uint32_t hash = 2166136261U ^ static_cast<uint32_t>(kind);
+    for (char ch : name)
+        hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619U;
+    return hash;
+}
 
 struct StyleSheet {
-    std::vector<SelectorTest> tests;
+    TestArena tests;
     std::string text;  // the names and values the tests compare
     std::vector<StyleRule> rules;
-    // The rules by their subject compound: by id, by class, by element row,
-    // and the rest.
-    std::unordered_map<std::string, std::vector<uint32_t>> by_id;
-    std::unordered_map<std::string, std::vector<uint32_t>> by_class;
-    std::vector<std::vector<uint32_t>> by_type;
+    // The rules by their subject compound's id, class or type, sorted once
+    // the sheet is read; and the rest.
+    std::vector<IndexEntry> index;
     std::vector<uint32_t> other;
     // What the tag reader must keep for these rules.
     bool uses_class = false;
@@ -103,6 +157,9 @@ struct StyleSheet {
 // declarations to the sheet; returns false when the list is not a valid
 // selector list, which drops the rule.
 bool add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations& declarations);
+
+// The sheet is read: its index is sorted and its storage trimmed.
+void finish_sheet(StyleSheet& sheet);
 
 // Reads the declarations of a block (what stands between its braces, or a
 // style attribute) for `display` and `visibility`; later ones win, an
