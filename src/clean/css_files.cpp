@@ -16,8 +16,13 @@ namespace {
 
 struct SheetCache {
     std::map<FileIdentity, std::shared_ptr<const StyleSheet>> sheets;
+    // The host paths a cached sheet was opened by: a later page that links
+    // it by one of them takes it without opening the file again.
+    std::map<std::string, std::shared_ptr<const StyleSheet>> by_path;
     size_t rules = 0;
 };
+
+constexpr size_t kMaxCachedPaths = 256;
 
 SheetCache&
 sheet_cache()
@@ -122,15 +127,16 @@ read_imports(Loading& loading, const std::string& path, const ImportList& import
     }
 }
 
-void
+bool
 keep_in_cache(const FileIdentity& identity, const std::shared_ptr<const StyleSheet>& sheet)
 {
     SheetCache& cache = sheet_cache();
     if (cache.sheets.size() >= kMaxCachedSheets || cache.rules + sheet->rules.size() > kMaxCachedRules ||
         sheet->over_limit)
-        return;
+        return false;
     cache.sheets.emplace(identity, sheet);
     cache.rules += sheet->rules.size();
+    return true;
 }
 
 std::shared_ptr<const StyleSheet>
@@ -139,6 +145,10 @@ load(Loading& loading, const std::string& path)
     if (loading.opened >= kMaxLinkedSheets)
         return nullptr;
     ++loading.opened;
+    SheetCache& cache = sheet_cache();
+    auto known = cache.by_path.find(path);
+    if (known != cache.by_path.end())
+        return known->second;
     DosHost& host = loading.host;
     HostFile file = host.open_input(path);
     if (file == kNoFile)
@@ -154,9 +164,11 @@ load(Loading& loading, const std::string& path)
             return nullptr;
         }
     }
-    auto cached = sheet_cache().sheets.find(facts.identity);
-    if (cached != sheet_cache().sheets.end()) {
+    auto cached = cache.sheets.find(facts.identity);
+    if (cached != cache.sheets.end()) {
         host.close(file);
+        if (cache.by_path.size() < kMaxCachedPaths)
+            cache.by_path.emplace(path, cached->second);
         return cached->second;
     }
     auto sheet = std::make_shared<StyleSheet>();
@@ -169,7 +181,8 @@ load(Loading& loading, const std::string& path)
     read_imports(loading, path, imports, *sheet);
     loading.reading.pop_back();
     std::shared_ptr<const StyleSheet> done = sheet;
-    keep_in_cache(facts.identity, done);
+    if (keep_in_cache(facts.identity, done) && cache.by_path.size() < kMaxCachedPaths)
+        cache.by_path.emplace(path, done);
     return done;
 }
 
@@ -212,5 +225,6 @@ void
 clear_sheet_cache()
 {
     sheet_cache().sheets.clear();
+    sheet_cache().by_path.clear();
     sheet_cache().rules = 0;
 }

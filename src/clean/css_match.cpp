@@ -233,51 +233,81 @@ try_rules(Cascade& c, const StyleSheet& sheet, size_t index, const std::vector<u
     }
 }
 
-void
-try_named(Cascade& c, const StyleSheet& sheet, size_t index, IndexKind kind, std::string_view name,
-          const StyledElement* chain, size_t size)
+bool
+may_have_ancestors(const StyleRule& rule, const AncestorBits& around)
 {
-    if (name.empty())
+    return (rule.ancestor_keys[0] == 0 || around.has(rule.ancestor_keys[0])) &&
+           (rule.ancestor_keys[1] == 0 || around.has(rule.ancestor_keys[1]));
+}
+
+void
+try_key(Cascade& c, const StyleSheet& sheet, size_t index, uint32_t key, const StyledElement* chain, size_t size,
+        const AncestorBits& around)
+{
+    if (!sheet.filter.may_hold(key))
         return;
-    IndexEntry low{index_key(kind, name), 0};
+    IndexEntry low{key, 0};
     for (auto at = std::lower_bound(sheet.index.begin(), sheet.index.end(), low);
-         at != sheet.index.end() && at->key == low.key; ++at) {
+         at != sheet.index.end() && at->key == key; ++at) {
         const StyleRule& rule = sheet.rules[at->rule];
-        if (selector_matches(sheet, rule.selector, chain, size))
+        if (may_have_ancestors(rule, around) && selector_matches(sheet, rule.selector, chain, size))
             take_rule(c, rule, index);
     }
 }
 
 void
-try_sheet(Cascade& c, const StyleSheet& sheet, size_t index, const StyledElement* chain, size_t size)
+try_key_everywhere(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
+                   const AncestorBits& around)
 {
-    const StyledElement& element = chain[size - 1];
-    if (sheet.index.empty()) {
-        try_rules(c, sheet, index, sheet.other, chain, size);
+    if (!page.filter.may_hold(key))
         return;
-    }
-    try_named(c, sheet, index, IndexKind::id, element.id, chain, size);
-    {
-        std::string_view words = element.class_names;
-        size_t i = 0;
-        while (i < words.size()) {
-            while (i < words.size() && is_css_space(words[i]))
-                ++i;
-            size_t start = i;
-            while (i < words.size() && !is_css_space(words[i]))
-                ++i;
-            // A class named twice is looked up once.
-            std::string_view word = words.substr(start, i - start);
-            if (!word.empty() && !has_word(words.substr(0, start), word, false))
-                try_named(c, sheet, index, IndexKind::class_name, word, chain, size);
-        }
-    }
-    if (element.element != nullptr)
-        try_named(c, sheet, index, IndexKind::type, element.element->name, chain, size);
-    try_rules(c, sheet, index, sheet.other, chain, size);
+    for (size_t i = 0; i < page.sheets.size(); ++i)
+        try_key(c, *page.sheets[i], i, key, chain, size, around);
+}
+
+// The index keys of the element's type, one per element of the table.
+const std::vector<uint32_t>&
+type_keys()
+{
+    static const std::vector<uint32_t> keys = [] {
+        std::vector<uint32_t> made;
+        for (const ElementEntry& element : kElementTable)
+            made.push_back(index_key(IndexKind::type, element.name));
+        return made;
+    }();
+    return keys;
 }
 
 }  // namespace
+
+void
+element_keys(const StyledElement& element, ElementKeys& keys)
+{
+    keys.count = 0;
+    auto add = [&keys](uint32_t key) {
+        for (size_t i = 0; i < keys.count; ++i) {
+            if (keys.keys[i] == key)
+                return;
+        }
+        if (keys.count < kMaxElementKeys)
+            keys.keys[keys.count++] = key;
+    };
+    if (element.element != nullptr)
+        add(type_keys()[static_cast<size_t>(element.element - kElementTable)]);
+    if (!element.id.empty())
+        add(index_key(IndexKind::id, element.id));
+    std::string_view words = element.class_names;
+    size_t i = 0;
+    while (i < words.size()) {
+        while (i < words.size() && is_css_space(words[i]))
+            ++i;
+        size_t start = i;
+        while (i < words.size() && !is_css_space(words[i]))
+            ++i;
+        if (i > start)
+            add(index_key(IndexKind::class_name, words.substr(start, i - start)));
+    }
+}
 
 bool
 selector_matches(const StyleSheet& sheet, uint32_t first, const StyledElement* chain, size_t size)
@@ -286,12 +316,16 @@ selector_matches(const StyleSheet& sheet, uint32_t first, const StyledElement* c
 }
 
 Declarations
-cascade_style(const std::vector<const StyleSheet*>& sheets, const StyledElement* chain, size_t size,
-              const Declarations& style_attribute)
+cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, const AncestorBits& around,
+              const ElementKeys& keys, const Declarations& style_attribute)
 {
     Cascade c;
-    for (size_t i = 0; i < sheets.size(); ++i)
-        try_sheet(c, *sheets[i], i, chain, size);
+    for (size_t i = 0; i < keys.count; ++i)
+        try_key_everywhere(c, page, keys.keys[i], chain, size, around);
+    if (page.any_other) {
+        for (size_t n = 0; n < page.sheets.size(); ++n)
+            try_rules(c, *page.sheets[n], n, page.sheets[n]->other, chain, size);
+    }
     // A style attribute's declaration comes after every rule, and its
     // !important after every !important one.
     const Declarations& s = style_attribute;

@@ -107,7 +107,7 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
         page.folder = page_path.substr(0, cut + 1);
     page.base.clear();
     page.linked = 0;
-    page.sheets.clear();
+    page.sheets = PageSheets{};
     page.held.clear();
     page.rules = 0;
     page.uses_class = false;
@@ -131,7 +131,9 @@ add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, si
         return;
     }
     page.rules += sheet->rules.size();
-    page.sheets.push_back(sheet.get());
+    page.sheets.sheets.push_back(sheet.get());
+    page.sheets.filter.add_all(sheet->filter);
+    page.sheets.any_other = page.sheets.any_other || !sheet->other.empty();
     page.held.push_back(sheet);
     want_values(page, *sheet, nullptr);
 }
@@ -204,7 +206,7 @@ element_style(CssPage& page, const TagToken& tag)
     Declarations style_attribute;
     if (has_value(tag, kStyleValue))
         read_declarations(style_attribute, value_of(tag, kStyleValue));
-    if (page.sheets.empty())
+    if (page.sheets.sheets.empty())
         return style_attribute;
     size_t at = page.tracked_count;
     make_room(page, at);
@@ -213,8 +215,15 @@ element_style(CssPage& page, const TagToken& tag)
     subject.hidden = (tag.attributes & kHiddenAttribute) != 0;
     copy_bounded(subject.id, subject.id_size, value_of(tag, kIdValue));
     copy_bounded(subject.class_names, subject.class_size, value_of(tag, kClassValue));
-    page.views[at] = view_of(subject, has_value(tag, kIdValue), has_value(tag, kClassValue));
-    return cascade_style(page.sheets, page.views.data(), at + 1, style_attribute);
+    StyledElement& view = page.views[at];
+    view = view_of(subject, has_value(tag, kIdValue), has_value(tag, kClassValue));
+    AncestorBits around = at > 0 ? page.views[at - 1].ancestry : AncestorBits{};
+    view.ancestry = around;
+    ElementKeys keys;
+    element_keys(view, keys);
+    for (size_t i = 0; i < keys.count; ++i)
+        view.ancestry.add(keys.keys[i]);
+    return cascade_style(page.sheets, page.views.data(), at + 1, around, keys, style_attribute);
 }
 
 void
@@ -226,13 +235,17 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
     }
     make_room(page, slot);
     // element_style has filled the slot for a tag it styled.
-    if (tag == nullptr || page.sheets.empty()) {
+    if (tag == nullptr || page.sheets.sheets.empty()) {
         TrackedElement& tracked = page.tracked[slot];
         tracked.element = element;
         tracked.hidden = false;
         tracked.id_size = 0;
         tracked.class_size = 0;
-        page.views[slot] = view_of(tracked, false, false);
+        StyledElement& view = page.views[slot];
+        view = view_of(tracked, false, false);
+        view.ancestry = slot > 0 ? page.views[slot - 1].ancestry : AncestorBits{};
+        if (element != nullptr)
+            view.ancestry.add(index_key(IndexKind::type, element->name));
     }
     page.tracked_count = slot + 1;
 }

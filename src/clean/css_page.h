@@ -58,7 +58,7 @@ struct CssPage {
     std::string base;  // a relative <base href>'s folder, '/'-separated
     size_t linked = 0;
 
-    std::vector<const StyleSheet*> sheets;
+    PageSheets sheets;
     std::vector<std::shared_ptr<const StyleSheet>> held;
     size_t rules = 0;
     bool uses_class = false;

@@ -497,12 +497,48 @@ index_rule(StyleSheet& sheet, uint32_t rule)
     }
     if (id != nullptr) {
         sheet.index.push_back({index_key(IndexKind::id, sheet.text_of(*id)), rule});
+        sheet.filter.add(sheet.index.back().key);
     } else if (class_name != nullptr) {
         sheet.index.push_back({index_key(IndexKind::class_name, sheet.text_of(*class_name)), rule});
+        sheet.filter.add(sheet.index.back().key);
     } else if (type != nullptr) {
         sheet.index.push_back({index_key(IndexKind::type, kElementTable[type->first].name), rule});
+        sheet.filter.add(sheet.index.back().key);
     } else {
         sheet.other.push_back(rule);
+    }
+}
+
+// The key of a compound's id, else its class, else its type; 0 for none.
+uint32_t
+compound_key(const StyleSheet& sheet, size_t& at)
+{
+    uint32_t id = 0;
+    uint32_t class_name = 0;
+    uint32_t type = 0;
+    for (; sheet.tests[at].kind < TestKind::descendant; ++at) {
+        const SelectorTest& test = sheet.tests[at];
+        if (test.kind == TestKind::id && id == 0)
+            id = index_key(IndexKind::id, sheet.text_of(test));
+        else if (test.kind == TestKind::class_name && class_name == 0)
+            class_name = index_key(IndexKind::class_name, sheet.text_of(test));
+        else if (test.kind == TestKind::type)
+            type = index_key(IndexKind::type, kElementTable[test.first].name);
+    }
+    return id != 0 ? id : class_name != 0 ? class_name : type;
+}
+
+void
+take_ancestor_keys(const StyleSheet& sheet, StyleRule& rule)
+{
+    size_t at = rule.selector;
+    compound_key(sheet, at);
+    size_t taken = 0;
+    while (sheet.tests[at].kind != TestKind::end && taken < 2) {
+        ++at;
+        uint32_t key = compound_key(sheet, at);
+        if (key != 0)
+            rule.ancestor_keys[taken++] = key;
     }
 }
 
@@ -574,6 +610,7 @@ add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations
         rule.specificity = each.specificity;
         rule.order = static_cast<uint32_t>(sheet.rules.size());
         rule.declarations = declarations;
+        take_ancestor_keys(sheet, rule);
         note_uses(sheet, each.tests);
         sheet.rules.push_back(rule);
         index_rule(sheet, static_cast<uint32_t>(sheet.rules.size() - 1));

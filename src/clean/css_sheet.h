@@ -103,11 +103,25 @@ private:
     size_t size_ = 0;
 };
 
+// The keys of the elements around an element, folded into 256 bits: a
+// rule whose ancestors' keys are not all among them cannot match, which is
+// told without walking up the open elements (browsers keep the same
+// filter of ancestors).
+struct AncestorBits {
+    uint64_t bits[4] = {};
+
+    void add(uint32_t key) { bits[(key >> 6) & 3] |= uint64_t{1} << (key & 63); }
+    bool has(uint32_t key) const { return (bits[(key >> 6) & 3] >> (key & 63) & 1) != 0; }
+};
+
 struct StyleRule {
     uint32_t selector = 0;     // its first test, the subject's
     uint32_t specificity = 0;  // ids << 20 | classes << 10 | types
     uint32_t order = 0;        // within its sheet
     Declarations declarations;
+    // Keys that elements around the subject must have, 0 for none: of the
+    // compounds after its first combinator, at most two.
+    uint32_t ancestor_keys[2] = {};
 };
 
 // The most rules (selectors of a list each count) a sheet keeps, and the
@@ -126,6 +140,20 @@ struct IndexEntry {
 
 enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
 
+// One bit per key of an index, folded: an element whose keys find no bit
+// set has no rule to test.
+struct KeyFilter {
+    uint64_t bits[32] = {};
+
+    void add(uint32_t key) { bits[(key >> 6) & 31] |= uint64_t{1} << (key & 63); }
+    bool may_hold(uint32_t key) const { return (bits[(key >> 6) & 31] >> (key & 63) & 1) != 0; }
+    void add_all(const KeyFilter& other)
+    {
+        for (size_t i = 0; i < 32; ++i)
+            bits[i] |= other.bits[i];
+    }
+};
+
 constexpr uint32_t
 index_key(IndexKind kind, std::string_view name)
 {
@@ -142,6 +170,7 @@ struct StyleSheet {
     // The rules by their subject compound's id, class or type, sorted once
     // the sheet is read; and the rest.
     std::vector<IndexEntry> index;
+    KeyFilter filter;
     std::vector<uint32_t> other;
     // What the tag reader must keep for these rules.
     bool uses_class = false;

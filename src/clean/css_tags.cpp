@@ -124,7 +124,7 @@ styled_end_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken&
     TextContent next;
     if (tag.element == css_elements::kStyle && css.in_style_block) {
         end_style_block(css);
-        if (!css.engaged && !css.sheets.empty() && css.enabled)
+        if (!css.engaged && !css.sheets.sheets.empty() && css.enabled)
             engage(css, rules);
         want_values(css, tag);
     }
@@ -164,7 +164,7 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         if (css.engaged)
             sync_tracked(css, rules);
         // What a style attribute alone says needs the tracked elements too.
-        if (!css.engaged && !css.sheets.empty())
+        if (!css.engaged && !css.sheets.sheets.empty())
             engage(css, rules);
         style = element_style(css, tag);
         if (!css.engaged && style.any())
@@ -190,7 +190,11 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
                                                                 : style.visibility == VisibilityValue::hidden;
     if (style.display == BoxValue::none)
         tag.attributes |= kHiddenAttribute;
-    tag.attributes |= kStyledAttribute;
+    // A phrase element the rules leave as it is stays off the stack, as
+    // without sheets: the selectors then see past it.  One of a name that
+    // is open is kept, so that its end tag ends it and not the other.
+    if (style.any() || box != kBoxAsTable || has_kind(element, kStartRules) || is_open(rules.open, element))
+        tag.attributes |= kStyledAttribute;
     bool placed = apply_content_rules(rules, tag, next);
     bool pushed = rules.open.pushes != pushes;
     if (pushed) {

@@ -18,7 +18,7 @@ inline constexpr const ElementEntry* kStyle = find_element("style");
 inline bool
 needs_styling(const CssPage& css, const TagToken& tag)
 {
-    return css.engaged || tag.styling->present != 0 || tag.element == css_elements::kStyle;
+    return css.engaged || tag.styling->present != 0 || (tag.element != nullptr && tag.element->brings_styles);
 }
 
 TextContent styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag);
