@@ -65,7 +65,8 @@ void
 copy_bounded(char (&to)[N], Size& size, std::string_view from)
 {
     size_t n = from.size() < N ? from.size() : N;
-    std::memcpy(to, from.data(), n);
+    if (n > 0)
+        std::memcpy(to, from.data(), n);
     size = static_cast<Size>(n);
 }
 
