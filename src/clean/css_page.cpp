@@ -90,8 +90,17 @@ make_room(CssPage& page, size_t slot)
     if (slot < page.tracked.size())
         return;
     size_t size = std::min(std::max<size_t>(slot + 1, page.tracked.size() * 2), kMaxTrackedElements + 1);
+    size_t before = page.tracked.size();
     page.tracked.resize(std::max(size, slot + 1));
     page.views.resize(page.tracked.size());
+    // The views see the tracked elements' copies where they now are.
+    for (size_t i = 0; i < before; ++i) {
+        StyledElement& view = page.views[i];
+        if (view.id.data() != nullptr)
+            view.id = std::string_view(page.tracked[i].id, view.id.size());
+        if (view.class_names.data() != nullptr)
+            view.class_names = std::string_view(page.tracked[i].class_names, view.class_names.size());
+    }
 }
 
 }  // namespace
