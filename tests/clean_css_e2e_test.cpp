@@ -131,8 +131,9 @@ TEST_F(CleanCss, PagesOfAFolderShareTheirSheet)
 TEST_F(CleanCss, TheFilterFormReadsOnlyThePagesOwnStyles)
 {
     write_input("site.css", ".h { display: none }");
-    std::string html = "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
-                       "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>end";
+    std::string html =
+        "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
+        "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>end";
     RunResult r = run({"-", "/clean"}, html);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "linked\r\n\r\nend\r\n");
@@ -141,8 +142,9 @@ TEST_F(CleanCss, TheFilterFormReadsOnlyThePagesOwnStyles)
 TEST_F(CleanCss, NoCssShowsWhatTheSheetsHide)
 {
     write_input("site.css", ".h { display: none }");
-    std::string html = "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
-                       "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>";
+    std::string html =
+        "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
+        "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>";
     EXPECT_EQ(text_of(html, {"page.htm", "/clean", "--no-css"}), "linked\r\n\r\nstyled\r\n\r\ninline\r\n");
     EXPECT_EQ(text_of(html, {"page.htm", "/clean"}), "");
     // The exact mode reads no sheets either way.
@@ -176,8 +178,8 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
         RunResult r = run({"page.htm", "/clean"});
         // A one-line page takes about 3 MB of its own.
         if (r.peak_kb > 0 && plain.peak_kb > 0)
-            EXPECT_LT(r.peak_kb - plain.peak_kb, 900) << name << ": peak resident set " << r.peak_kb
-                                                      << " KiB, of a one-line page " << plain.peak_kb;
+            EXPECT_LT(r.peak_kb - plain.peak_kb, 900)
+                << name << ": peak resident set " << r.peak_kb << " KiB, of a one-line page " << plain.peak_kb;
     }
 }
 

@@ -195,6 +195,8 @@ TEST(CleanCss, MediaQueriesAreAnsweredForAWideScreen)
         {"(unknown-feature: 1)", false},
         {"(min-width: 600px) or (max-width: 100px)", true},
         {"(max-width: 600px), print", false},
+        {"((((((((((((((((((((color))))))))))))))))))))", false},
+        {"not (not (color))", true},
     };
     for (const Row& row : kRows)
         EXPECT_EQ(media_matches(row.query), row.holds) << row.query;
@@ -279,8 +281,9 @@ TEST(CleanCss, TheReaderTakesImportsBeforeRulesOnly)
     Imports imports;
     CssReader reader;
     start_css(reader, sheet, &imports);
-    std::string text = "@charset \"utf-8\"; @import url(\"a.css\"); @import 'b.css' print; @import url(c.css) "
-                       "layer(x) screen;\np{display:none} @import \"late.css\";";
+    std::string text =
+        "@charset \"utf-8\"; @import url(\"a.css\"); @import 'b.css' print; @import url(c.css) "
+        "layer(x) screen;\np{display:none} @import \"late.css\";";
     read_css(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     finish_css(reader);
     EXPECT_EQ(imports.taken, (std::vector<std::string>{"a.css|", "b.css|print", "c.css|screen"}));

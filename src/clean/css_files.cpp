@@ -51,8 +51,8 @@ relative_path(std::string_view href, std::string& path)
     while (!href.empty() && (href.front() == ' ' || href.front() == '\t' || href.front() == '\n' ||
                              href.front() == '\r' || href.front() == '\f'))
         href.remove_prefix(1);
-    while (!href.empty() && (href.back() == ' ' || href.back() == '\t' || href.back() == '\n' ||
-                             href.back() == '\r' || href.back() == '\f'))
+    while (!href.empty() && (href.back() == ' ' || href.back() == '\t' || href.back() == '\n' || href.back() == '\r' ||
+                             href.back() == '\f'))
         href.remove_suffix(1);
     href = href.substr(0, href.find_first_of("?#"));
     path.clear();
@@ -94,7 +94,7 @@ read_sheet(DosHost& host, HostFile file, StyleSheet& sheet, ImportList& imports)
 {
     CssReader reader;
     start_css(reader, sheet, &imports);
-    std::vector<unsigned char> buffer(16 * 1024);
+    std::vector<unsigned char> buffer(size_t{16} * 1024);
     size_t total = 0;
     while (total < kMaxSheetBytes) {
         size_t want = std::min(buffer.size(), kMaxSheetBytes - total);

@@ -24,8 +24,7 @@ inline constexpr size_t kMaxCachedRules = 4000;
 // ending in a separator) under a <base> folder `base`: its query and
 // fragment cut, percent escapes read.  False for anything but a relative
 // path.
-bool resolve_sheet_path(const std::string& folder, const std::string& base, std::string_view href,
-                        std::string& path);
+bool resolve_sheet_path(const std::string& folder, const std::string& base, std::string_view href, std::string& path);
 // The folder part of a relative <base href> ("doc/" of "doc/index.html").
 bool relative_base_folder(std::string_view href, std::string& folder);
 // The sheet at a host path and what it imports, from the cache or read;

@@ -90,9 +90,8 @@ attribute_matches(const SelectorTest& test, std::string_view value, const Styled
         }
         return false;
     case AttributeOp::dash:
-        return same_text(present, value, fold) ||
-               (present.size() > value.size() && present[value.size()] == '-' &&
-                same_text(present.substr(0, value.size()), value, fold));
+        return same_text(present, value, fold) || (present.size() > value.size() && present[value.size()] == '-' &&
+                                                   same_text(present.substr(0, value.size()), value, fold));
     }
     return false;
 }

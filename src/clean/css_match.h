@@ -40,8 +40,8 @@ struct PageSheets {
 // `chain` holds the open elements, outermost first, and last the element
 // whose start tag is read.
 // `around` holds the keys of the elements around it.
-Declarations cascade_style(const PageSheets& page, const StyledElement* chain, size_t size,
-                           const AncestorBits& around, const ElementKeys& keys, const Declarations& style_attribute);
+Declarations cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, const AncestorBits& around,
+                           const ElementKeys& keys, const Declarations& style_attribute);
 
 // Whether the selector that starts at test `first` matches the last
 // element of `chain`.

@@ -22,11 +22,21 @@ struct FeatureAnswer {
 
 // The discrete features, with what holds on this screen.
 constexpr FeatureAnswer kDiscrete[] = {
-    {"prefers-color-scheme", "light"}, {"prefers-reduced-motion", "no-preference"},
-    {"prefers-contrast", "no-preference"}, {"orientation", "landscape"},
-    {"hover", "hover"},  {"any-hover", "hover"},  {"pointer", "fine"},  {"any-pointer", "fine"},
-    {"color", ""},       {"scripting", "none"},   {"update", "fast"},   {"display-mode", "browser"},
-    {"forced-colors", "none"}, {"inverted-colors", "none"}, {"prefers-reduced-transparency", "no-preference"},
+    {"prefers-color-scheme", "light"},
+    {"prefers-reduced-motion", "no-preference"},
+    {"prefers-contrast", "no-preference"},
+    {"orientation", "landscape"},
+    {"hover", "hover"},
+    {"any-hover", "hover"},
+    {"pointer", "fine"},
+    {"any-pointer", "fine"},
+    {"color", ""},
+    {"scripting", "none"},
+    {"update", "fast"},
+    {"display-mode", "browser"},
+    {"forced-colors", "none"},
+    {"inverted-colors", "none"},
+    {"prefers-reduced-transparency", "no-preference"},
 };
 
 // A length in pixels; false when it is not one.
@@ -162,10 +172,57 @@ feature_holds(std::string_view feature, bool& holds)
     return false;
 }
 
+// Brackets inside brackets are read this deep; deeper, a query does not
+// hold.
+constexpr int kMaxBrackets = 8;
+
+bool query_holds(std::string_view query, int depth);
+
+// A media type: whether it holds; false when it is no media type.
+bool
+media_type(std::string_view word, bool& holds)
+{
+    static constexpr std::string_view kOthers[] = {"print",    "speech",  "tty",      "tv",   "projection",
+                                                   "handheld", "braille", "embossed", "aural"};
+    holds = equals_ascii_lower(word, "all") || equals_ascii_lower(word, "screen");
+    if (holds)
+        return true;
+    for (std::string_view other : kOthers) {
+        if (equals_ascii_lower(word, other))
+            return true;
+    }
+    return false;
+}
+
+// The bracketed part at the front of `query` ("(min-width: 40em)", "(not
+// (color))"): whether it holds; `query` is left after it.  False when it
+// cannot be read.
+bool
+bracket_holds(std::string_view& query, bool& holds, int depth)
+{
+    int open = 0;
+    size_t close = 0;
+    for (; close < query.size(); ++close) {
+        if (query[close] == '(')
+            ++open;
+        else if (query[close] == ')' && --open == 0)
+            break;
+    }
+    if (close == query.size() || depth >= kMaxBrackets)
+        return false;
+    std::string_view inside = trim_css_space(query.substr(1, close - 1));
+    query = trim_css_space(query.substr(close + 1));
+    if (starts_ascii_lower(inside, "not ") || (!inside.empty() && inside.front() == '(')) {
+        holds = query_holds(inside, depth + 1);
+        return true;
+    }
+    return feature_holds(inside, holds);
+}
+
 // One query of a list, read word by word: [not|only] type [and (f)]...,
 // or (f) [and (f)]...; `or` between features too.
 bool
-query_holds(std::string_view query)
+query_holds(std::string_view query, int depth)
 {
     query = trim_css_space(query);
     bool negated = false;
@@ -181,22 +238,8 @@ query_holds(std::string_view query)
     while (!query.empty()) {
         bool part = false;
         if (query.front() == '(') {
-            int depth = 0;
-            size_t close = 0;
-            for (; close < query.size(); ++close) {
-                if (query[close] == '(')
-                    ++depth;
-                else if (query[close] == ')' && --depth == 0)
-                    break;
-            }
-            if (close == query.size())
+            if (!bracket_holds(query, part, depth))
                 return false;
-            std::string_view inside = trim_css_space(query.substr(1, close - 1));
-            if (starts_ascii_lower(inside, "not ") || inside.front() == '(')
-                part = query_holds(inside);
-            else if (!feature_holds(inside, part))
-                return false;
-            query = trim_css_space(query.substr(close + 1));
         } else {
             size_t word_end = 0;
             while (word_end < query.size() && !is_css_space(query[word_end]) && query[word_end] != '(')
@@ -207,18 +250,13 @@ query_holds(std::string_view query)
                 joined_by_or = equals_ascii_lower(word, "or");
                 continue;
             }
-            if (!first)
-                return false;
-            part = equals_ascii_lower(word, "all") || equals_ascii_lower(word, "screen");
-            bool known = part || equals_ascii_lower(word, "print") || equals_ascii_lower(word, "speech") ||
-                         equals_ascii_lower(word, "tty") || equals_ascii_lower(word, "tv") ||
-                         equals_ascii_lower(word, "projection") || equals_ascii_lower(word, "handheld") ||
-                         equals_ascii_lower(word, "braille") || equals_ascii_lower(word, "embossed") ||
-                         equals_ascii_lower(word, "aural");
-            if (!known)
+            if (!first || !media_type(word, part))
                 return false;
         }
-        holds = first ? part : joined_by_or ? holds || part : holds && part;
+        if (first)
+            holds = part;
+        else
+            holds = joined_by_or ? holds || part : holds && part;
         first = false;
         joined_by_or = false;
     }
@@ -241,7 +279,7 @@ media_matches(std::string_view list)
         else if (i < list.size() && list[i] == ')')
             --depth;
         else if (i == list.size() || (list[i] == ',' && depth <= 0)) {
-            if (query_holds(list.substr(start, i - start)))
+            if (query_holds(list.substr(start, i - start), 0))
                 return true;
             start = i + 1;
         }

@@ -22,9 +22,9 @@ struct DosHost;
 // How an element's box is placed, beside what the element table says.
 enum StyledBox : uint8_t {
     kBoxAsTable = 0,
-    kBoxBreaks = 1,       // an inline element made a block: begins and ends a line
-    kBoxInLine = 2,       // a block made inline: placed as inline text is
-    kBoxContainer = 4,    // flex or grid: its children are blocks
+    kBoxBreaks = 1,     // an inline element made a block: begins and ends a line
+    kBoxInLine = 2,     // a block made inline: placed as inline text is
+    kBoxContainer = 4,  // flex or grid: its children are blocks
 };
 
 // What the selectors see of an open element: bounded copies of its id and

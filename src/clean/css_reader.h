@@ -15,7 +15,7 @@
 
 // The longest selector list and the longest declaration held; past them
 // the rule, or the declaration, is dropped.
-inline constexpr size_t kMaxPrelude = 8 * 1024;
+inline constexpr size_t kMaxPrelude = size_t{8} * 1024;
 inline constexpr size_t kMaxDeclaration = 1024;
 // Conditional groups (@media, @supports, @layer) nested at most this deep
 // are read; deeper ones are passed over.

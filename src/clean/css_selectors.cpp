@@ -34,16 +34,19 @@ struct Compiled {
 };
 
 constexpr std::string_view kUntouchedStates[] = {
-    "hover",   "active",      "focus",      "focus-within", "focus-visible", "target",     "target-within",
-    "visited", "popover-open", "modal",     "fullscreen",   "picture-in-picture", "user-invalid", "user-valid",
-    "autofill", "-webkit-autofill", "playing", "paused",    "current",       "past",       "future",
+    "hover",         "active",     "focus",         "focus-within",
+    "focus-visible", "target",     "target-within", "visited",
+    "popover-open",  "modal",      "fullscreen",    "picture-in-picture",
+    "user-invalid",  "user-valid", "autofill",      "-webkit-autofill",
+    "playing",       "paused",     "current",       "past",
+    "future",
 };
 
 bool
 is_name_char(unsigned char ch)
 {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-           ch == '_' || ch >= 0x80;
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' ||
+           ch >= 0x80;
 }
 
 bool
@@ -114,8 +117,8 @@ struct SelectorParser {
                 }
                 uint32_t cp = 0;
                 for (int digits = 0; digits < 6 && !done() && is_hex(in[at]); ++digits, ++at)
-                    cp = cp * 16 + static_cast<uint32_t>(is_hex(in[at]) && in[at] <= '9' ? in[at] - '0'
-                                                                                        : css_lower(in[at]) - 'a' + 10);
+                    cp = cp * 16 + static_cast<uint32_t>(
+                                       is_hex(in[at]) && in[at] <= '9' ? in[at] - '0' : css_lower(in[at]) - 'a' + 10);
                 if (!done() && is_css_space(in[at]))
                     ++at;
                 append_utf8(name, cp);
@@ -231,8 +234,11 @@ struct SelectorParser {
             static constexpr struct {
                 char ch;
                 AttributeOp op;
-            } kOps[] = {{'~', AttributeOp::word},   {'^', AttributeOp::prefix},   {'$', AttributeOp::suffix},
-                        {'*', AttributeOp::contains}, {'|', AttributeOp::dash}};
+            } kOps[] = {{'~', AttributeOp::word},
+                        {'^', AttributeOp::prefix},
+                        {'$', AttributeOp::suffix},
+                        {'*', AttributeOp::contains},
+                        {'|', AttributeOp::dash}};
             test.op = AttributeOp::equals;
             for (const auto& row : kOps) {
                 if (peek() == row.ch && peek(1) == '=') {
@@ -376,8 +382,8 @@ struct SelectorParser {
     }
 
     // The tests after a compound's type.
-    Outcome read_compound_tail(int nesting, std::vector<SelectorTest>& compound, uint32_t& specificity,
-                               Outcome outcome, uint32_t type_specificity)
+    Outcome read_compound_tail(int nesting, std::vector<SelectorTest>& compound, uint32_t& specificity, Outcome outcome,
+                               uint32_t type_specificity)
     {
         specificity += type_specificity;
         while (!done() && outcome != Outcome::invalid) {
@@ -405,10 +411,7 @@ struct SelectorParser {
         return outcome;
     }
 
-    static size_t element_row_of(const ElementEntry* element)
-    {
-        return static_cast<size_t>(element - kElementTable);
-    }
+    static size_t element_row_of(const ElementEntry* element) { return static_cast<size_t>(element - kElementTable); }
 
     // One complex selector, up to a ',' or the list's end.
     Outcome read_complex(int nesting, Compiled& out)
@@ -559,8 +562,8 @@ void
 note_uses(StyleSheet& sheet, const std::vector<SelectorTest>& tests)
 {
     for (const SelectorTest& test : tests) {
-        if (test.kind == TestKind::class_name || (test.kind == TestKind::attribute &&
-                                                  test.attribute == TestedAttribute::class_names))
+        if (test.kind == TestKind::class_name ||
+            (test.kind == TestKind::attribute && test.attribute == TestedAttribute::class_names))
             sheet.uses_class = true;
         if (test.kind == TestKind::id || (test.kind == TestKind::attribute && test.attribute == TestedAttribute::id))
             sheet.uses_id = true;

@@ -15,11 +15,11 @@
 // What a declaration of `display` makes of an element's box.
 enum class BoxValue : uint8_t {
     unset,
-    none,       // no box: the element and its content are not shown
+    none,        // no box: the element and its content are not shown
     inline_box,  // inline, inline-block, inline-flex and the like: in the line
-    contents,   // no box of its own: its content stands where it does
-    block,      // block, list-item, table-row, flow-root and the like
-    container,  // flex and grid: a block whose children are blocks
+    contents,    // no box of its own: its content stands where it does
+    block,       // block, list-item, table-row, flow-root and the like
+    container,   // flex and grid: a block whose children are blocks
 };
 
 enum class VisibilityValue : uint8_t { unset, visible, hidden };
@@ -38,17 +38,17 @@ struct Declarations {
 enum class TestedAttribute : uint8_t { class_names, id, hidden };
 
 enum class TestKind : uint8_t {
-    type,       // `a`: the element's row of the element table
+    type,          // `a`: the element's row of the element table
     unknown_type,  // a name the element table does not have: never matched
     universal,
-    class_name,    // `.a`: `text` is the name
-    id,            // `#a`
-    attribute,     // `[a]`, `[a=v]` ...: `op`, `attribute`, `text`
-    never,         // :hover, :focus and the like: a page no one has touched
-    root,          // html, :root: what the stream does not keep; matches nothing
-                   // but as the leftmost compound, which is dropped
-    is,            // :is(), :where(): `first` and `count` name the list
-    is_not,        // :not()
+    class_name,  // `.a`: `text` is the name
+    id,          // `#a`
+    attribute,   // `[a]`, `[a=v]` ...: `op`, `attribute`, `text`
+    never,       // :hover, :focus and the like: a page no one has touched
+    root,        // html, :root: what the stream does not keep; matches nothing
+                 // but as the leftmost compound, which is dropped
+    is,          // :is(), :where(): `first` and `count` name the list
+    is_not,      // :not()
     // The end of a compound, and what joins it to the next one leftwards.
     descendant,
     child,

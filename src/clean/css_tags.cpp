@@ -67,8 +67,7 @@ want_values(const CssPage& css, TagToken& tag)
 uint8_t
 box_for(const ElementEntry& element, BoxValue display, uint8_t parent_box)
 {
-    bool blockified = (parent_box & kBoxContainer) != 0 && display != BoxValue::none &&
-                      display != BoxValue::contents;
+    bool blockified = (parent_box & kBoxContainer) != 0 && display != BoxValue::none && display != BoxValue::contents;
     bool is_inline = element.display == Display::inline_box;
     uint8_t box = display == BoxValue::container ? kBoxContainer : kBoxAsTable;
     bool made_block = display == BoxValue::block || display == BoxValue::container || blockified;

@@ -171,7 +171,10 @@ style_value_bit(size_t size, unsigned char first)
     case 4:
         return first == 'h' ? 1U << kHrefValue : 0;
     case 5:
-        return first == 's' ? 1U << kStyleValue : first == 'c' ? 1U << kClassValue : first == 'm' ? 1U << kMediaValue : 0;
+        return first == 's'   ? 1U << kStyleValue
+               : first == 'c' ? 1U << kClassValue
+               : first == 'm' ? 1U << kMediaValue
+                              : 0;
     default:
         return 0;
     }
