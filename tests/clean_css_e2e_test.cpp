@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,51 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
         if (r.peak_kb > 0 && plain.peak_kb > 0)
             EXPECT_LT(r.peak_kb - plain.peak_kb, 900)
                 << name << ": peak resident set " << r.peak_kb << " KiB, of a one-line page " << plain.peak_kb;
+    }
+}
+
+std::string
+css_fixture(const std::string& name)
+{
+    std::ifstream in(std::string(UNTAG_SOURCE_DIR) + "/tests/fixtures/clean-css/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(CleanCss, RealPagesBesideTheirSheets)
+{
+    struct Page {
+        std::string page;
+        std::vector<std::string> sheets;
+    };
+    const Page kPages[] = {
+        {"rustdoc/std/macro.is_x86_feature_detected",
+         {"rustdoc/static.files/normalize-9960930a.css", "rustdoc/static.files/rustdoc-b7b9f40b.css",
+          "rustdoc/static.files/noscript-f7c3ffd8.css"}},
+        {"mdbook/book/ch01-00-getting-started",
+         {"mdbook/book/css/variables-8adf115d.css", "mdbook/book/css/general-2459343d.css",
+          "mdbook/book/css/chrome-ae938929.css", "mdbook/book/css/print-9e4910d8.css"}},
+        {"doxygen/anim_8py_source",
+         {"doxygen/doxygen.css", "doxygen/tabs.css", "doxygen/navtree.css", "doxygen/search/search.css"}},
+        {"sphinx/library/keyword",
+         {"sphinx/_static/pydoctheme.css", "sphinx/_static/pygments.css", "sphinx/_static/classic.css",
+          "sphinx/_static/basic.css"}},
+    };
+    for (const char* folder : {"rustdoc", "rustdoc/std", "rustdoc/static.files", "mdbook", "mdbook/book",
+                               "mdbook/book/css", "doxygen", "doxygen/search", "sphinx", "sphinx/library",
+                               "sphinx/_static"})
+        ::mkdir((dir + "/" + folder).c_str(), 0755);
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.page);
+        for (const std::string& sheet : page.sheets)
+            write_input(sheet, css_fixture(sheet));
+        const std::string html = css_fixture(page.page + ".html");
+        ASSERT_FALSE(html.empty());
+        write_input(page.page + ".html", html);
+        RunResult r = run({page.page + ".html", "/clean"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(page.page + ".txt"), css_fixture(page.page + ".txt"));
     }
 }
 
