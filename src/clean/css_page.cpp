@@ -220,13 +220,16 @@ element_style(CssPage& page, const TagToken& tag)
         return style_attribute;
     size_t at = page.tracked_count;
     make_room(page, at);
-    TrackedElement& subject = page.tracked[at];
-    subject.element = tag.element;
-    subject.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    copy_bounded(subject.id, subject.id_size, value_of(tag, kIdValue));
-    copy_bounded(subject.class_names, subject.class_size, value_of(tag, kClassValue));
+    // The view sees the tag's own values, as far as a tracked element
+    // keeps them; track_element copies them once the element is pushed.
     StyledElement& view = page.views[at];
-    view = view_of(subject, has_value(tag, kIdValue), has_value(tag, kClassValue));
+    view.element = tag.element;
+    view.hidden = (tag.attributes & kHiddenAttribute) != 0;
+    view.id = has_value(tag, kIdValue) ? value_of(tag, kIdValue).substr(0, sizeof(TrackedElement::id))
+                                       : std::string_view();
+    view.class_names = has_value(tag, kClassValue)
+                           ? value_of(tag, kClassValue).substr(0, sizeof(TrackedElement::class_names))
+                           : std::string_view();
     AncestorBits around = at > 0 ? page.views[at - 1].ancestry : AncestorBits{};
     view.ancestry = around;
     ElementKeys keys;
@@ -244,8 +247,20 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
         return;
     }
     make_room(page, slot);
-    // element_style has filled the slot for a tag it styled.
-    if (tag == nullptr || page.sheets.sheets.empty()) {
+    // element_style has filled the view of a tag it styled: its values are
+    // copied here, for as long as it stays open.
+    if (tag != nullptr && !page.sheets.sheets.empty()) {
+        TrackedElement& tracked = page.tracked[slot];
+        StyledElement& view = page.views[slot];
+        tracked.element = element;
+        tracked.hidden = view.hidden;
+        copy_bounded(tracked.id, tracked.id_size, view.id);
+        copy_bounded(tracked.class_names, tracked.class_size, view.class_names);
+        if (view.id.data() != nullptr)
+            view.id = std::string_view(tracked.id, tracked.id_size);
+        if (view.class_names.data() != nullptr)
+            view.class_names = std::string_view(tracked.class_names, tracked.class_size);
+    } else {
         TrackedElement& tracked = page.tracked[slot];
         tracked.element = element;
         tracked.hidden = false;

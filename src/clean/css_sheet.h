@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,13 +155,25 @@ struct KeyFilter {
     }
 };
 
-constexpr uint32_t
+// Eight bytes of a name at a time: a page hashes every class it has.
+inline uint32_t
 index_key(IndexKind kind, std::string_view name)
 {
-    uint32_t hash = 2166136261U ^ static_cast<uint32_t>(kind);
-    for (char ch : name)
-        hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619U;
-    return hash;
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDULL;
+    uint64_t hash = (static_cast<uint64_t>(kind) << 32 | name.size()) * 0x9E3779B97F4A7C15ULL;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < name.size(); ++k)
+        tail |= uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+    hash = (hash ^ tail) * kMultiplier;
+    hash ^= hash >> 29;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 struct StyleSheet {
