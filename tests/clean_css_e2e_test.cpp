@@ -213,9 +213,9 @@ TEST_F(CleanCss, RealPagesBesideTheirSheets)
          {"sphinx/_static/pydoctheme.css", "sphinx/_static/pygments.css", "sphinx/_static/classic.css",
           "sphinx/_static/basic.css"}},
     };
-    for (const char* folder : {"rustdoc", "rustdoc/std", "rustdoc/static.files", "mdbook", "mdbook/book",
-                               "mdbook/book/css", "doxygen", "doxygen/search", "sphinx", "sphinx/library",
-                               "sphinx/_static"})
+    for (const char* folder :
+         {"rustdoc", "rustdoc/std", "rustdoc/static.files", "mdbook", "mdbook/book", "mdbook/book/css", "doxygen",
+          "doxygen/search", "sphinx", "sphinx/library", "sphinx/_static"})
         ::mkdir((dir + "/" + folder).c_str(), 0755);
     for (const Page& page : kPages) {
         SCOPED_TRACE(page.page);
