@@ -83,6 +83,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"blockquote", Display::separated, Action::quotation, ContentModel::markup, true},
     {"body", Display::block, Action::none, ContentModel::markup, true},
     {"br", Display::inline_box, Action::line_break, ContentModel::markup, true},
+    {"button", Display::inline_box},
     {"caption", Display::block},
     {"center", Display::block, Action::none, ContentModel::markup, true},
     {"code", Display::inline_box, Action::none, ContentModel::markup, true},
