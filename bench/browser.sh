@@ -98,8 +98,16 @@ print_versions() {
   echo "| playwright-core | $playwright_version |"
 }
 
-# Each tool's text of page $1 (a copy in the work folder) into $2.
-run_untag() { local d; d=$(dirname "$1"); (cd "$d" && "$untag_abs" "$(basename "$1")" /clean > /dev/null 2>&1 || true); mv "${1%.htm}.txt" "$2" 2>/dev/null || : > "$2"; }
+# Each tool's text of page $1 (a copy in the work folder) into $2.  untag
+# reads the page where it stands, $3, as the browser does, so that it finds
+# the style sheets beside it; its text goes into a folder of its own.
+run_untag() {
+  local out="$work/untag-out"
+  rm -rf "$out"; mkdir -p "$out"
+  "$untag_abs" "$3" /clean "/out=$out" > /dev/null 2>&1 || true
+  local text; text=$(find "$out" -name '*.txt' | head -n 1)
+  if [ -n "$text" ]; then mv "$text" "$2"; else : > "$2"; fi
+}
 run_lynx() { lynx -dump -nolist -force_html -display_charset=utf-8 "$1" > "$2" 2>/dev/null || true; }
 run_w3m() { w3m -dump -T text/html -O UTF-8 "$1" > "$2" 2>/dev/null || true; }
 run_html2text() { html2text -utf8 -nobs "$1" > "$2" 2>/dev/null || true; }
@@ -144,15 +152,15 @@ measure() {
     fi
     n=$((n + 1))
     local number; number=$(printf '%03d' "$n")
-    # The browser renders the page where it stands, with its style sheets;
-    # the tools convert a copy, as untag writes its text beside its input.
+    # The browser and untag read the page where it stands, with its style
+    # sheets; the peers, which read none, convert a copy.
     cp "$path" "$work/pages/$number.htm"
     printf '%s\t%s\t%s\n' "$number" "$family" "$path" >> "$work/pages.tsv"
     printf '%s\t%s\n' "$number" "$path" >> "$work/list.tsv"
   done < "$manifest"
   node bench/browser_text.mjs "$scratch" "$chromium" "$work/list.tsv" "$work/browser"
   while IFS=$'\t' read -r number family path; do
-    for tool in "${tools[@]}"; do "run_$tool" "$work/pages/$number.htm" "$work/$tool/$number.txt"; done
+    for tool in "${tools[@]}"; do "run_$tool" "$work/pages/$number.htm" "$work/$tool/$number.txt" "$path"; done
   done < "$work/pages.tsv"
   # Every text, the browser's too, is folded to ASCII the same way: by the
   # clean mode's own transliteration, as the text of a <plaintext>, so that

@@ -1,8 +1,10 @@
 // Fuzzes the clean mode's conversion of one or two files in one run,
 // through the text-mode input stream fed from memory.
 //
-// Input layout: 3 header bytes, then the page; a byte 0x1F in the page
-// splits it into two files, converted one after the other in one run.
+// Input layout: 3 header bytes, then the page; a byte 0x1E in the page
+// ends a style sheet before it, which goes in front of the page (and of
+// each file) as a <style> block; a byte 0x1F in the page splits it into
+// two files, converted one after the other in one run.
 //   byte 0   bit 0: keep_urls; bits 1-2: the table delimiter, one of
 //            ';', TAB, 0xA7 and '|'
 //   byte 1   0-127: no wrapping; 128-255: the line length 5 to 132
@@ -17,10 +19,12 @@
 //  - the second file's output is its output alone: nothing carries over;
 //  - nothing of a script's or a style's content reaches the output: with
 //    every "</" of the page made "<", NUL, "/" and every Ctrl-Z (which ends
-//    a text-mode file) made ESC, "<style>" page "</style>QZ" gives "QZ",
-//    and so does "<script>" page "</script>QZ" when the page holds no
-//    "<!--"; when it does, its "</script>" may end a double-escaped part
-//    instead, and the script runs to the end of the file: "QZ" or nothing.
+//    a text-mode file) made ESC, "<style>" page "</style>QZ" gives "QZ"
+//    (or nothing: the page, read as a sheet, may hide it; with --no-css
+//    "QZ" alone), and so does "<script>" page "</script>QZ" when the page
+//    holds no "<!--"; when it does, its "</script>" may end a
+//    double-escaped part instead, and the script runs to the end of the
+//    file: "QZ" or nothing.
 //    These pages begin with a <meta> that names UTF-8, so that one the
 //    content names (ISO-2022-JP, whose escapes change how the bytes after
 //    them read, or the replacement encoding) cannot take the place of the
@@ -49,6 +53,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 3;
 constexpr unsigned char kFileSeparator = 0x1F;
+constexpr unsigned char kSheetEnd = 0x1E;
 constexpr unsigned char kDelimiters[] = {';', '\t', 0xA7, '|'};
 constexpr std::string_view kMarker = "QZ";
 
@@ -56,7 +61,10 @@ struct CleanRun {
     RunOptions options;
     size_t chunk = 1;
     std::string page;
+    std::string sheet;  // as a <style> block in front of each file
 };
+
+std::string without_end_tags(const std::string& page);
 
 CleanRun
 decode_input(const uint8_t* data, size_t size)
@@ -71,6 +79,11 @@ decode_input(const uint8_t* data, size_t size)
     run.options.max_line_length = static_cast<int16_t>(header[1] < 128 ? 0 : header[1] - 128 + 5);
     run.chunk = header[2] == 0 ? 1 : header[2];
     run.page.assign(reinterpret_cast<const char*>(data + header_size), size - header_size);
+    size_t sheet_end = run.page.find(static_cast<char>(kSheetEnd));
+    if (sheet_end != std::string::npos) {
+        run.sheet = "<style>" + without_end_tags(run.page.substr(0, sheet_end)) + "</style>";
+        run.page.erase(0, sheet_end + 1);
+    }
     return run;
 }
 
@@ -132,7 +145,13 @@ check_nothing_of_the_content_shows(const CleanRun& run)
     const std::string content = without_end_tags(run.page);
     const std::string shown = std::string(kMarker) + "\r\n";
     const std::string utf8 = "<meta charset=utf-8>";
-    if (convert_one(run.options, utf8 + "<style>" + content + "</style>" + std::string(kMarker), 0) != shown)
+    const std::string style_page = utf8 + "<style>" + content + "</style>" + std::string(kMarker);
+    std::string after_style = convert_one(run.options, style_page, 0);
+    if (after_style != shown && !after_style.empty())
+        fail("the content of a style reached the output");
+    RunOptions no_css = run.options;
+    no_css.no_css = 1;
+    if (convert_one(no_css, style_page, 0) != shown)
         fail("the content of a style reached the output");
     std::string after_script =
         convert_one(run.options, utf8 + "<script>" + content + "</script>" + std::string(kMarker), 0);
@@ -147,18 +166,19 @@ int
 fuzz_clean_input(const uint8_t* data, size_t size)
 {
     CleanRun run = decode_input(data, size);
-    const std::string whole = convert_one(run.options, run.page, 0);
+    const std::string page = run.sheet + run.page;
+    const std::string whole = convert_one(run.options, page, 0);
     if (const char* fault = clean_output_fault(whole, run.options.table_delimiter))
         fail(fault);
     for (size_t chunk : {size_t{1}, size_t{3}, run.chunk}) {
-        if (convert_one(run.options, run.page, chunk) != whole)
+        if (convert_one(run.options, page, chunk) != whole)
             fail("the output depends on how the input is cut into blocks");
     }
     size_t separator = run.page.find(static_cast<char>(kFileSeparator));
     if (separator != std::string::npos) {
-        std::string second = run.page.substr(separator + 1);
+        std::string second = run.sheet + run.page.substr(separator + 1);
         std::vector<std::string> outputs =
-            convert_files(run.options, {run.page.substr(0, separator), second}, run.chunk);
+            convert_files(run.options, {run.sheet + run.page.substr(0, separator), second}, run.chunk);
         if (outputs[1] != convert_one(run.options, second, 0))
             fail("the first file of a run changed the output of the second");
     }

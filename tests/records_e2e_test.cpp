@@ -341,3 +341,22 @@ TEST_F(Records, WarcExampleGivesEachPageItsOwnText)
 }
 
 }  // namespace
+
+namespace {
+
+// A record's page reads its own <style> and style= but no linked sheet,
+// which a record has no folder to find in; nothing of one record's sheets
+// reaches the next.
+TEST_F(Records, StylesOfTheRecordsOwnOnly)
+{
+    write_input("site.css", ".h { display: none }");
+    std::string first =
+        "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
+        "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>end";
+    std::string second = "<p class=s>kept</p>";
+    RunResult r = records(record("a", first) + record("b", second), {"--clean"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, output_line("a", "ok", "linked\r\n\r\nend\r\n") + output_line("b", "ok", "kept\r\n"));
+}
+
+}  // namespace

@@ -41,6 +41,8 @@ void convert_stream(TextInput& in);
 // the markup read as HTML reads it and the text laid out as a browser lays
 // it out.
 void convert_clean_stream(TextInput& in);
+// Forgets the style sheets the clean mode has read this run.
+void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(TextInput& in);

@@ -58,6 +58,7 @@ struct TextInput {
     HostFile file = kNoFile;
     ByteSource* source = nullptr;  // read instead of `file` when set
     FileIdentity identity;         // of the open file
+    std::string host_path;         // of a file opened by its path; empty for a stream
     bool is_open = false;
     bool standard_stream = false;  // the standard input: never closed here
     bool source_done = false;      // the raw source is exhausted or a Ctrl-Z was met

@@ -17,6 +17,13 @@ convert_clean_stream(TextInput& in)
     sink.layout = &layout;
     Tokenizer<LayoutSink> tokenizer;
     start_tokenizer(tokenizer, sink, run_options.keep_urls);
+    // One page at a time: its sheets' state is large, so it is kept once.
+    static CssPage css;
+    if (run_options.no_css == 0) {
+        start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        sink.css = &css;
+        tokenizer.style_values.wanted = 1U << kStyleValue;
+    }
     line_writer.indent = 0;
     line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {

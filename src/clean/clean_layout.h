@@ -92,6 +92,9 @@ layout_tag(CleanLayout& layout, const TagToken& tag)
         return;
     layout_element_tag(layout, tag);
 }
+// The edge of an inline element that the style sheets make a block: the
+// next text begins a line.
+void layout_style_break(CleanLayout& layout, bool paragraph = false);
 // The end of the file: what the layout still holds is written, and the last
 // line ended.
 void finish_layout(CleanLayout& layout);

@@ -25,7 +25,7 @@ inline void
 take_current(ContentRules& rules)
 {
     const OpenElement& current = current_element(rules.open);
-    rules.shows_text = current.inside == Shown::all;
+    rules.shows_text = current.inside == Shown::all && !current.invisible;
     rules.foreign = current.foreign;
 }
 
@@ -358,7 +358,7 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
         }
         return apply_end_tag_rules(rules, tag);
     }
-    if ((tag.attributes & kHiddenAttribute) == 0 && rules.shows_text) [[likely]] {
+    if ((tag.attributes & (kHiddenAttribute | kStyledAttribute)) == 0 && rules.shows_text) [[likely]] {
         if (phrase)
             return true;
         // A void element that ends nothing: <br>, <img>.

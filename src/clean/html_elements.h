@@ -67,6 +67,8 @@ struct alignas(32) ElementEntry {
     // builder leaves foreign content for it.
     bool leaves_svg = false;
     KeptAttribute kept = KeptAttribute::none;
+    // <style>, <link>, <base>: where the page's style sheets come from.
+    bool brings_styles = false;
 };
 
 // In name order, each name once.
@@ -76,10 +78,12 @@ inline constexpr ElementEntry kElementTable[] = {
     {"article", Display::block},
     {"aside", Display::block},
     {"b", Display::inline_box, Action::none, ContentModel::markup, true},
+    {"base", Display::inline_box, Action::none, ContentModel::markup, false, KeptAttribute::none, true},
     {"big", Display::inline_box, Action::none, ContentModel::markup, true},
     {"blockquote", Display::separated, Action::quotation, ContentModel::markup, true},
     {"body", Display::block, Action::none, ContentModel::markup, true},
     {"br", Display::inline_box, Action::line_break, ContentModel::markup, true},
+    {"button", Display::inline_box},
     {"caption", Display::block},
     {"center", Display::block, Action::none, ContentModel::markup, true},
     {"code", Display::inline_box, Action::none, ContentModel::markup, true},
@@ -114,6 +118,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"img", Display::inline_box, Action::image, ContentModel::markup, true, KeptAttribute::alt},
     {"legend", Display::block},
     {"li", Display::block, Action::list_item, ContentModel::markup, true},
+    {"link", Display::inline_box, Action::none, ContentModel::markup, false, KeptAttribute::none, true},
     {"listing", Display::separated, Action::preformatted, ContentModel::markup, true},
     {"main", Display::block},
     {"math", Display::inline_box, Action::none, ContentModel::foreign},
@@ -138,7 +143,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"span", Display::inline_box, Action::none, ContentModel::markup, true},
     {"strike", Display::inline_box, Action::none, ContentModel::markup, true},
     {"strong", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"style", Display::inline_box, Action::none, ContentModel::raw_dropped},
+    {"style", Display::inline_box, Action::none, ContentModel::raw_dropped, false, KeptAttribute::none, true},
     {"sub", Display::inline_box, Action::none, ContentModel::markup, true},
     {"summary", Display::block},
     {"sup", Display::inline_box, Action::none, ContentModel::markup, true},

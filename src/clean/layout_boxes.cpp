@@ -9,6 +9,14 @@
 #include "html_chars.h"
 #include "layout_parts.h"
 
+void
+layout_style_break(CleanLayout& l, bool paragraph)
+{
+    if (utf8_holding(l.decoder)) [[unlikely]]
+        end_held_sequence(l);
+    owe_break(l, paragraph ? Break::paragraph : Break::line);
+}
+
 bool
 in_list(const CleanLayout& l)
 {

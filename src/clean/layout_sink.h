@@ -4,15 +4,19 @@
 
 #include "clean_layout.h"
 #include "content_rules.h"
+#include "css_tags.h"
 
 struct LayoutSink {
     CleanLayout* layout = nullptr;
     ContentRules rules;
+    CssPage* css = nullptr;  // the page's style sheets; none when not read
 
     void text(const unsigned char* text, size_t size)
     {
         if (!hides_content(rules))
             layout_text(*layout, text, size);
+        else if (css != nullptr && css->in_style_block) [[unlikely]]
+            read_style_block(*css, text, size);
     }
     void character(char32_t cp)
     {
@@ -28,11 +32,18 @@ struct LayoutSink {
     }
     TextContent tag(TagToken& tag)
     {
+        if (css != nullptr && needs_styling(*css, tag)) [[unlikely]]
+            return styled_tag(*css, rules, *layout, tag);
         TextContent next;
         if (apply_content_rules(rules, tag, next))
             layout_tag(*layout, tag);
         return next;
     }
     bool in_foreign_content() const { return in_foreign(rules); }
-    void end() { finish_layout(*layout); }
+    void end()
+    {
+        if (css != nullptr && css->in_style_block)
+            end_style_block(*css);
+        finish_layout(*layout);
+    }
 };

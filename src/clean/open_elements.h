@@ -25,6 +25,12 @@ struct OpenElement {
     Shown inside = Shown::all;
     bool foreign = false;     // inside svg or math, the element included
     bool tag_placed = false;  // its start tag reached the layout
+    // Set by the style sheets' rules: its text is not shown (visibility),
+    // how its box is placed (a StyledBox), and where what the selectors
+    // see of it is kept (0: nowhere).
+    bool invisible = false;
+    uint8_t box = 0;
+    uint16_t style_slot = 0;
 };
 
 struct OpenElements {
@@ -41,6 +47,8 @@ struct OpenElements {
     // How many live entries each element of the table has, so that the
     // search for one that is not open, the commonest, costs nothing.
     uint32_t open_count[kElementCount] = {};
+    // Pushes so far: tells the style sheets' rules that a tag was pushed.
+    uint32_t pushes = 0;
 };
 
 inline const OpenElement&
@@ -83,6 +91,7 @@ push_element(OpenElements& s, const OpenElement& entry)
         s.depth -= kDropped;
     }
     s.entries[s.depth++] = entry;
+    ++s.pushes;
     ++s.open_count[element_row(entry.element)];
 }
 
@@ -114,7 +123,7 @@ enum ElementKind : uint16_t {
                            // and is pushed, nothing more
 };
 
-inline constexpr std::string_view kVoidElements[] = {"br", "embed", "hr", "img", "meta"};
+inline constexpr std::string_view kVoidElements[] = {"base", "br", "embed", "hr", "img", "link", "meta"};
 inline constexpr std::string_view kClosesPElements[] = {
     "address",   "article",  "aside",      "blockquote", "center",  "details", "dialog", "dir",  "div", "dd", "dl",
     "dt",        "fieldset", "figcaption", "figure",     "footer",  "form",    "h1",     "h2",   "h3",  "h4", "h5",

@@ -61,6 +61,7 @@ begin_tag(TokenizerState& t, bool closing)
     t.tag.closing = closing;
     t.tag.self_closing = false;
     t.tag.attributes = 0;
+    t.style_values.present = 0;
     clear_kept(t.tag.value);
     t.name = PackedName{};
     t.value = nullptr;
@@ -98,6 +99,9 @@ name_element(TokenizerState& t, const ElementEntry* element)
                                                 pack_name(kKeptAttributeNames[2]).low,
                                                 pack_name(kKeptAttributeNames[3]).low};
     t.kept_attribute = kPackedNames[static_cast<size_t>(kept)];
+    t.style_capture = t.style_values.wanted;
+    if (t.style_capture != 0 && element != nullptr && element->brings_styles && !t.tag.closing) [[unlikely]]
+        t.style_capture |= kLinkValueBits;
 }
 
 inline void
@@ -154,6 +158,60 @@ may_name_rule_attribute(const unsigned char* name, const unsigned char* end)
            pair == ('f' << 8 | 'a') || pair == ('s' << 8 | 'i');
 }
 
+// The bit of a StyleValue whose name has this size and first letter, or 0:
+// style, class, id, rel, href, media.
+inline unsigned
+style_value_bit(size_t size, unsigned char first)
+{
+    switch (size) {
+    case 2:
+        return first == 'i' ? 1U << kIdValue : 0;
+    case 3:
+        return first == 'r' ? 1U << kRelValue : 0;
+    case 4:
+        return first == 'h' ? 1U << kHrefValue : 0;
+    case 5:
+        return first == 's'   ? 1U << kStyleValue
+               : first == 'c' ? 1U << kClassValue
+               : first == 'm' ? 1U << kMediaValue
+                              : 0;
+    default:
+        return 0;
+    }
+}
+
+// Whether a whole attribute name may be one the style sheets read now.
+inline bool
+may_name_style_attribute(unsigned capture, const unsigned char* name, const unsigned char* end)
+{
+    return (style_value_bit(static_cast<size_t>(end - name), lower_ascii(name[0])) & capture) != 0;
+}
+
+// The value of an attribute the style sheets read goes to its place.
+inline bool
+capture_style_value(TokenizerState& t)
+{
+    static constexpr uint64_t kNames[kStyleValues] = {
+        pack_name("style").low, pack_name("class").low, pack_name("id").low,
+        pack_name("rel").low,   pack_name("href").low,  pack_name("media").low,
+    };
+    unsigned bit = style_value_bit(t.attribute_size, static_cast<unsigned char>(t.attribute)) & t.style_capture;
+    if (bit == 0)
+        return false;
+    for (size_t i = 0; i < kStyleValues; ++i) {
+        if ((bit & (1U << i)) == 0 || t.attribute != kNames[i])
+            continue;
+        if ((t.style_values.present & (1U << i)) != 0)
+            return true;
+        t.style_values.present |= static_cast<uint8_t>(1U << i);
+        clear_kept(t.style_values.values[i]);
+        t.style_values.values[i].present = true;
+        t.value = &t.style_values.values[i];
+        return true;
+    }
+    return false;
+}
+
 // Decides where the value of the attribute just named goes.  The first of
 // two attributes of one name counts, as in HTML.
 inline void
@@ -162,6 +220,8 @@ end_attribute_name(TokenizerState& t)
     t.value = nullptr;
     if (t.attribute_size - 4 <= 2) [[unlikely]]
         t.tag.attributes |= attribute_bit(t.attribute);
+    if (t.style_capture != 0 && t.attribute_size - 2 <= 3 && capture_style_value(t))
+        return;
     if (t.kept_attribute == 0 || t.attribute_size > 8 || t.attribute != t.kept_attribute || t.tag.value.present)
         return;
     t.tag.value.present = true;
@@ -255,7 +315,8 @@ before_attribute_name:
 attribute_name : {
     const unsigned char* name = p;
     p = find_tag_byte<kEndsAttributeName>(p, end);
-    if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p))
+    if (t.kept_attribute != 0 || t.attribute_size != 0 || p == end || may_name_rule_attribute(name, p) ||
+        (t.style_capture != 0 && may_name_style_attribute(t.style_capture, name, p)))
         append_attribute_name(t, name, p, end);
     if (p == end)
         return go_to(t, S::attribute_name, p);

@@ -13,6 +13,21 @@ enum TagAttribute : uint8_t {
     kHiddenAttribute = 1,     // hidden
     kOpenAttribute = 2,       // open (of details)
     kFontStyleAttribute = 4,  // color, face or size (of font)
+    kStyledAttribute = 16,    // set by the style sheets' rules: kept open
+};
+
+// The attributes the style sheets read, with their values, kept only
+// while a bit of `wanted` asks for them: `style` of any tag, `class` and
+// `id` when a rule could test them, `rel`, `href` and `media` of <link>,
+// <base> and <style>.
+enum StyleValue : uint8_t { kStyleValue, kClassValue, kIdValue, kRelValue, kHrefValue, kMediaValue, kStyleValues };
+
+inline constexpr uint8_t kLinkValueBits = 1 << kRelValue | 1 << kHrefValue | 1 << kMediaValue;
+
+struct StyleAttributes {
+    uint8_t wanted = 0;   // of any tag
+    uint8_t present = 0;  // of this tag
+    KeptText values[kStyleValues];
 };
 
 // A tag: its element (nullptr for one the table does not know), the value
@@ -24,6 +39,8 @@ struct TagToken {
     bool self_closing = false;
     uint8_t attributes = 0;
     KeptText value;
+    // The values the style sheets read; nullptr when they read none.
+    StyleAttributes* styling = nullptr;
 };
 
 // How the text after a tag is read: as markup, or up to the end tag of

@@ -235,6 +235,7 @@ start_tokenizer(Tokenizer<Sink>& t, Sink& sink, bool keep_links, const TextConte
     static_cast<TokenizerState&>(t) = TokenizerState{};
     t.sink = &sink;
     t.keep_links = keep_links;
+    t.tag.styling = &t.style_values;
     enter_text_content(t, content);
 }
 

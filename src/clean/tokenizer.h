@@ -99,6 +99,10 @@ struct TokenizerState {
     // The page's single-byte encoding, whose bytes a kept value is made
     // UTF-8 from; null for a page read as UTF-8.
     const PageBytes* page_bytes = nullptr;
+    // The attributes the style sheets read, and which of them this tag's
+    // element asks for.
+    StyleAttributes style_values;
+    uint8_t style_capture = 0;
 
     // Raw text, RCDATA and script data end at the end tag of the element
     // that began them; `end_matched` characters of its name have been

@@ -86,10 +86,10 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, lf_line_ends, records };
+enum class LongAction { help, version, as_short, lf_line_ends, records, no_css };
 
 // The long options, in the order --help lists them.  Each but --help,
-// --version, --lf and --records acts as the short option of its first letter, with the
+// --version, --lf, --records and --no-css acts as the short option of its first letter, with the
 // text after the "--"; a word ending in '=' takes a value, and standing
 // alone it gets the short option's missing-value error.
 struct LongOption {
@@ -101,6 +101,7 @@ constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
     {"len=", LongAction::as_short}, {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
     {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
+    {"no-css", LongAction::no_css},
 };
 
 // The lines --help adds after the long options.
@@ -109,6 +110,7 @@ constexpr const char* kLongHelp =
     "       \t/out=\tfolder for the text files (it must exist)\n"
     "       \t--lf\tLF line ends instead of CR LF\n"
     "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
+    "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
     "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n";
@@ -255,6 +257,9 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::records:
         // Taken before the options are read (see asks_for_records).
+        break;
+    case LongAction::no_css:
+        run_options.no_css = 1;
         break;
     }
     return true;

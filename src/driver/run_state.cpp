@@ -1,5 +1,7 @@
 #include "untag/run_state.h"
 
+#include "untag/convert.h"
+
 RunState run_state;
 
 void
@@ -13,6 +15,7 @@ reset_run_state()
     reset_output(run.output_file);
     run.written.clear();
     run.pages.clear();
+    clear_sheet_cache();
     run.output_folder.clear();
     run.output_folder_typed = false;
     run.console_on_error_stream = false;

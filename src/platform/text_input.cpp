@@ -95,6 +95,7 @@ reset_input(TextInput& in)
     in.eof = in.fail = in.bad = false;
     in.failure = Reason{};
     in.next = in.limit = in.buffer;
+    in.host_path.clear();
 }
 
 }  // namespace
@@ -109,7 +110,8 @@ open_input(TextInput& in, DosHost& host, const char* dos_path)
 {
     close_input(in);
     reset_input(in);
-    HostFile file = host.open_input(host.map_dos_path(dos_path));
+    in.host_path = host.map_dos_path(dos_path);
+    HostFile file = host.open_input(in.host_path);
     if (file == kNoFile) {
         in.fail = true;
         in.failure = because(host.last_error());

@@ -1,0 +1,234 @@
+// The clean mode's linked style sheets through the binary, with real files
+// in a temporary folder: which links are read (relative paths to regular
+// files, against the page's folder or its <base>), which never are (a
+// scheme, a root, a drive, a UNC path, a FIFO, a device), @import and its
+// cycles, the filter form, --no-css, and memory on a sheet of 10,000 rules.
+// A sheet that cannot be read never changes the run's status.
+#include "e2e_harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CleanCss : public EndToEnd {
+protected:
+    // Converts page.htm with `args` and gives its text, checking that the
+    // run ended well.
+    std::string text_of(const std::string& html, const std::vector<std::string>& args = {"page.htm", "/clean"})
+    {
+        write_input("page.htm", html);
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, created("page.txt"));
+        return read_file("page.txt");
+    }
+};
+
+const std::string kHiddenText = "<p class=\"h\">hidden</p><p>shown</p>";
+
+TEST_F(CleanCss, LinkedSheetsHideWhatTheirRulesMatch)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX paths";
+    ::mkdir((dir + "/css").c_str(), 0755);
+    ::mkdir((dir + "/doc").c_str(), 0755);
+    write_input("css/site.css", ".h { display: none }");
+    write_input("doc/site.css", ".h { display: none }");
+    write_input("my sheet.css", ".h { display: none }");
+    struct Row {
+        std::string link;
+        std::string text;
+    };
+    const Row kRows[] = {
+        {"<link rel=\"stylesheet\" href=\"css/site.css\">", "shown\r\n"},
+        {"<link rel=stylesheet href=\"css/site.css?v=3#top\">", "shown\r\n"},
+        {"<link rel=\"Stylesheet preload\" href=\"./css/../css/site.css\">", "shown\r\n"},
+        {"<link rel=\"stylesheet\" href=\"my%20sheet.css\">", "shown\r\n"},
+        {"<base href=\"doc/\"><link rel=\"stylesheet\" href=\"site.css\">", "shown\r\n"},
+        {"<link rel=\"stylesheet\" href=\"css/site.css\" media=\"screen and (min-width: 600px)\">", "shown\r\n"},
+        {"<link rel=\"stylesheet\" href=\"css/site.css\" media=\"print\">", "hidden\r\n\r\nshown\r\n"},
+        {"<link rel=\"alternate stylesheet\" href=\"css/site.css\">", "hidden\r\n\r\nshown\r\n"},
+        {"<link rel=\"icon\" href=\"css/site.css\">", "hidden\r\n\r\nshown\r\n"},
+        {"<link rel=\"stylesheet\" href=\"missing.css\">", "hidden\r\n\r\nshown\r\n"},
+        {"<link rel=\"stylesheet\" href=\"css\">", "hidden\r\n\r\nshown\r\n"},
+    };
+    for (const Row& row : kRows)
+        EXPECT_EQ(text_of(row.link + kHiddenText), row.text) << row.link;
+}
+
+TEST_F(CleanCss, OnlyRelativePathsToRegularFilesAreRead)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX paths, links and devices";
+    write_input("site.css", ".h { display: none }");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.css").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.css").c_str()), 0);
+    ASSERT_EQ(::symlink("site.css", (dir + "/linked.css").c_str()), 0);
+    const std::string kRefused[] = {
+        dir + "/site.css",
+        "file://" + dir + "/site.css",
+        "http://localhost/site.css",
+        "C:/site.css",
+        "c:site.css",
+        "\\\\server\\share\\site.css",
+        "//server/site.css",
+        "/site.css",
+        "fifo.css",
+        "zero.css",
+        "",
+    };
+    hang_limit_seconds = 20;
+    for (const std::string& href : kRefused) {
+        std::string html = "<link rel=\"stylesheet\" href=\"" + href + "\">" + kHiddenText;
+        EXPECT_EQ(text_of(html), "hidden\r\n\r\nshown\r\n") << href;
+    }
+    EXPECT_EQ(text_of("<link rel=\"stylesheet\" href=\"linked.css\">" + kHiddenText), "shown\r\n");
+}
+
+TEST_F(CleanCss, RulesApplyFromWhereTheSheetIsRead)
+{
+    write_input("site.css", ".h { display: none }");
+    EXPECT_EQ(text_of("<p class=\"h\">before</p><link rel=\"stylesheet\" href=\"site.css\"><p class=\"h\">after</p>x"),
+              "before\r\n\r\nx\r\n");
+}
+
+TEST_F(CleanCss, ImportsAreReadInOrderAndCyclesPassedOver)
+{
+    write_input("a.css", "@import \"b.css\";\n@import url(a.css);\n.a { display: none }");
+    write_input("b.css", "@import 'a.css'; @import url(\"c.css\") print; .b { display: none } .a { display: block }");
+    write_input("c.css", ".c { display: none }");
+    write_input("d.css", "@import \"e.css\";");
+    write_input("e.css", "@import \"f.css\";");
+    write_input("f.css", "@import \"g.css\";");
+    write_input("g.css", "@import \"h.css\";");
+    write_input("h.css", "@import \"i.css\";");
+    write_input("i.css", ".deep { display: none }");
+    EXPECT_EQ(text_of("<link rel=stylesheet href=a.css><p class=a>a</p><p class=b>b</p><p class=c>c</p>"
+                      "<link rel=stylesheet href=d.css><p class=deep>deep</p>"),
+              "c\r\n\r\ndeep\r\n");
+}
+
+TEST_F(CleanCss, ALinkToThePageItselfReadsItAsASheet)
+{
+    EXPECT_EQ(text_of("<link rel=stylesheet href=page.htm><p>text</p>"), "text\r\n");
+}
+
+TEST_F(CleanCss, PagesOfAFolderShareTheirSheet)
+{
+    write_input("site.css", ".h { display: none }");
+    write_input("a.htm", "<link rel=stylesheet href=site.css><p class=h>x</p>a");
+    write_input("b.htm", "<link rel=stylesheet href=site.css><p class=h>y</p>b");
+    RunResult r = run({"*.htm", "/clean"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("a.txt"), "a\r\n");
+    EXPECT_EQ(read_file("b.txt"), "b\r\n");
+}
+
+TEST_F(CleanCss, TheFilterFormReadsOnlyThePagesOwnStyles)
+{
+    write_input("site.css", ".h { display: none }");
+    std::string html =
+        "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
+        "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>end";
+    RunResult r = run({"-", "/clean"}, html);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "linked\r\n\r\nend\r\n");
+}
+
+TEST_F(CleanCss, NoCssShowsWhatTheSheetsHide)
+{
+    write_input("site.css", ".h { display: none }");
+    std::string html =
+        "<link rel=stylesheet href=site.css><style>.s{display:none}</style>"
+        "<p class=h>linked</p><p class=s>styled</p><p style=\"display:none\">inline</p>";
+    EXPECT_EQ(text_of(html, {"page.htm", "/clean", "--no-css"}), "linked\r\n\r\nstyled\r\n\r\ninline\r\n");
+    EXPECT_EQ(text_of(html, {"page.htm", "/clean"}), "");
+    // The exact mode reads no sheets either way.
+    EXPECT_EQ(text_of(html, {"page.htm", "--no-css"}), text_of(html, {"page.htm"}));
+}
+
+// A megabyte sheet of 10,000 rules: kept up to the bound of kept rules
+// (the page is then shown as though it had no sheets), never past a few
+// megabytes; one of 1,990 rules is kept whole.
+TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
+{
+    auto sheet_of = [](int rules) {
+        std::string sheet;
+        for (int i = 0; i < rules; ++i)
+            sheet += "nav.menu-" + std::to_string(i) + " > ul li.item-" + std::to_string(i % 97) +
+                     ":not(.open) a[class^=x] { display: none; color: red; margin: 0 0 1em; padding: 0 }\n";
+        return sheet + ".h { display: none }";
+    };
+    std::string html;
+    for (int i = 0; i < 2000; ++i)
+        html += "<div class=\"menu-" + std::to_string(i) + "\"><p class=\"h item-3\">x</p>y</div>";
+    write_input("big.css", sheet_of(10000));
+    ASSERT_GT(read_file("big.css").size(), 1000000U);
+    write_input("kept.css", sheet_of(1990));
+    EXPECT_NE(text_of("<link rel=stylesheet href=big.css>" + html).find('x'), std::string::npos);
+    EXPECT_EQ(text_of("<link rel=stylesheet href=kept.css>" + html).find('x'), std::string::npos);
+    write_input("one.htm", "<p>a");
+    RunResult plain = run({"one.htm", "/clean"});
+    for (const char* name : {"big.css", "kept.css"}) {
+        write_input("page.htm", std::string("<link rel=stylesheet href=") + name + ">" + html);
+        RunResult r = run({"page.htm", "/clean"});
+        // A one-line page takes about 3 MB of its own.
+        if (r.peak_kb > 0 && plain.peak_kb > 0) {
+            EXPECT_LT(r.peak_kb - plain.peak_kb, 900)
+                << name << ": peak resident set " << r.peak_kb << " KiB, of a one-line page " << plain.peak_kb;
+        }
+    }
+}
+
+std::string
+css_fixture(const std::string& name)
+{
+    std::ifstream in(std::string(UNTAG_SOURCE_DIR) + "/tests/fixtures/clean-css/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(CleanCss, RealPagesBesideTheirSheets)
+{
+    struct Page {
+        std::string page;
+        std::vector<std::string> sheets;
+    };
+    const Page kPages[] = {
+        {"rustdoc/std/macro.is_x86_feature_detected",
+         {"rustdoc/static.files/normalize-9960930a.css", "rustdoc/static.files/rustdoc-b7b9f40b.css",
+          "rustdoc/static.files/noscript-f7c3ffd8.css"}},
+        {"mdbook/book/ch01-00-getting-started",
+         {"mdbook/book/css/variables-8adf115d.css", "mdbook/book/css/general-2459343d.css",
+          "mdbook/book/css/chrome-ae938929.css", "mdbook/book/css/print-9e4910d8.css"}},
+        {"doxygen/anim_8py_source",
+         {"doxygen/doxygen.css", "doxygen/tabs.css", "doxygen/navtree.css", "doxygen/search/search.css"}},
+        {"sphinx/library/keyword",
+         {"sphinx/_static/pydoctheme.css", "sphinx/_static/pygments.css", "sphinx/_static/classic.css",
+          "sphinx/_static/basic.css"}},
+    };
+    for (const char* folder :
+         {"rustdoc", "rustdoc/std", "rustdoc/static.files", "mdbook", "mdbook/book", "mdbook/book/css", "doxygen",
+          "doxygen/search", "sphinx", "sphinx/library", "sphinx/_static"})
+        ::mkdir((dir + "/" + folder).c_str(), 0755);
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.page);
+        for (const std::string& sheet : page.sheets)
+            write_input(sheet, css_fixture(sheet));
+        const std::string html = css_fixture(page.page + ".html");
+        ASSERT_FALSE(html.empty());
+        write_input(page.page + ".html", html);
+        RunResult r = run({page.page + ".html", "/clean"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(page.page + ".txt"), css_fixture(page.page + ".txt"));
+    }
+}
+
+}  // namespace

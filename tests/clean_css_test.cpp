@@ -1,0 +1,293 @@
+// The clean mode's style sheets through the conversion call: each selector
+// form, the cascade, visibility's inheritance, block and inline values,
+// media queries and sheets that try to break the reader, as <style> blocks
+// and style attributes of the page; each case cut into buffers of several
+// sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "clean_cases.h"
+#include "css_media.h"
+#include "css_reader.h"
+#include "css_sheet.h"
+
+namespace {
+
+const RunOptions kClean{.clean_mode = 1};
+const RunOptions kNoCss{.clean_mode = 1, .no_css = 1};
+
+// A page of one style block and a body.
+std::string
+page(const std::string& sheet, const std::string& body)
+{
+    return "<style>" + sheet + "</style>" + body;
+}
+
+std::string
+repeated(const std::string& piece, size_t count)
+{
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+TEST(CleanCss, EachSelectorFormHidesWhatItMatches)
+{
+    const std::string kBody = "<div id=\"a\" class=\"x y\"><p class=\"z\">in</p></div><p>out</p>";
+    check_clean_cases({
+        {page("p{display:none}", kBody), kClean, ""},
+        {page("*{display:none}", kBody), kClean, ""},
+        {page(".z{display:none}", kBody), kClean, "out\n"},
+        {page(".y{display:none}", kBody), kClean, "out\n"},
+        {page(".x.y{display:none}", kBody), kClean, "out\n"},
+        {page(".x.q{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page("#a{display:none}", kBody), kClean, "out\n"},
+        {page("div#a.x{display:none}", kBody), kClean, "out\n"},
+        {page("#A{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page("[id]{display:none}", kBody), kClean, "out\n"},
+        {page("[class=z]{display:none}", kBody), kClean, "out\n"},
+        {page("[class~=y]{display:none}", kBody), kClean, "out\n"},
+        {page("[class^=\"x \"]{display:none}", kBody), kClean, "out\n"},
+        {page("[class$=y]{display:none}", kBody), kClean, "out\n"},
+        {page("[class*=\" y\"]{display:none}", kBody), kClean, "out\n"},
+        {page("[id|=a]{display:none}", kBody), kClean, "out\n"},
+        {page("[class=Z i]{display:none}", kBody), kClean, "out\n"},
+        {page("[class=Z]{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page("div p{display:none}", kBody), kClean, "out\n"},
+        {page("div>p{display:none}", kBody), kClean, "out\n"},
+        {page("body>p{display:none}", "<body>" + kBody), kClean, "in\n"},
+        {page("section p{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page("html body .z{display:none}", kBody), kClean, "out\n"},
+        {page(":root .z{display:none}", kBody), kClean, "out\n"},
+        {page("b, .z{display:none}", kBody), kClean, "out\n"},
+        {page("p:not(.z){display:none}", kBody), kClean, "in\n"},
+        {page(":is(#a, .q) p{display:none}", kBody), kClean, "out\n"},
+        {page(":where(.x) > :is(p){display:none}", kBody), kClean, "out\n"},
+        {page("p:not(:hover){display:none}", kBody), kClean, ""},
+        {page(".z\\:q{display:none}", "<p class=\"z:q\">gone</p><p>kept</p>"), kClean, "kept\n"},
+    });
+}
+
+TEST(CleanCss, SelectorsTheStreamCannotAnswerMatchNothing)
+{
+    const std::string kBody = "<div><p class=\"z\">in</p><p>next</p></div>";
+    check_clean_cases({
+        {page("p:hover{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:focus,p:checked{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("div:has(p){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page(".z+p{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page(".z~p{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p::before{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:first-child{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:not(:first-child){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("[data-x]{display:none}", kBody), kClean, "in\n\nnext\n"},
+        // The others of the list still count; a list that is not valid
+        // drops the rule.
+        {page("p:hover, .z{display:none}", kBody), kClean, "next\n"},
+        {page("p!, .z{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p{display:none", kBody), kClean, ""},
+    });
+}
+
+TEST(CleanCss, TheCascadeOrdersRulesBySpecificityOrderAndImportance)
+{
+    const std::string kBody = "<p id=\"i\" class=\"c\">text</p>";
+    check_clean_cases({
+        {page("p{display:none} p{display:block}", kBody), kClean, "text\n"},
+        {page("p{display:block} p{display:none}", kBody), kClean, ""},
+        {page(".c{display:none} p{display:block}", kBody), kClean, ""},
+        {page("#i{display:block} .c.c.c{display:none}", kBody), kClean, "text\n"},
+        {page("p{display:none!important} #i{display:block}", kBody), kClean, ""},
+        {page("p{display:none ! important} #i{display:block}", kBody), kClean, ""},
+        {page(":where(#i){display:none} p{display:block}", kBody), kClean, "text\n"},
+        {page(":is(#i){display:none} .c{display:block}", kBody), kClean, ""},
+        {page("p{display:none;display:block}", kBody), kClean, "text\n"},
+        {page("p{display:none!important;display:block}", kBody), kClean, ""},
+        {page("p{display:none}", "<p style=\"display:block\">text</p>"), kClean, "text\n"},
+        {page("p{display:block!important}", "<p style=\"display:none\">text</p>"), kClean, "text\n"},
+        {page("p{display:block!important}", "<p style=\"display:none!important\">text</p>"), kClean, ""},
+        {page("p{display:none}", "<p>a</p><style>p{display:block}</style><p>b</p>"), kClean, "b\n"},
+        {page("p{display:nonsense} p{display:none}", kBody), kClean, ""},
+        {page("p{display:none} p{display:nonsense}", kBody), kClean, ""},
+        {page("p{color:red;display:none;margin:0}", kBody), kClean, ""},
+        {page("p{display:none}", kBody), kNoCss, "text\n"},
+        {"<p style=\"display:none\">a</p>b", kNoCss, "a\n\nb\n"},
+    });
+}
+
+TEST(CleanCss, VisibilityIsInherited)
+{
+    check_clean_cases({
+        {"<div style=\"visibility:hidden\">a<p>b<em style=\"visibility:visible\">c</em>d</p>e</div>f", kClean,
+         "c\n\nf\n"},
+        {page(".h{visibility:hidden}", "<ul class=\"h\"><li>a<li>b</ul>c"), kClean, "c\n"},
+        {page(".h{visibility:collapse}", "x<span class=\"h\">a<img alt=\"pic\">b</span>y"), kClean, "xy\n"},
+        {page(".h{visibility:hidden} .v{visibility:visible}", "<div class=\"h\"><div class=\"v\">a</div>b</div>"),
+         kClean, "a\n"},
+    });
+}
+
+TEST(CleanCss, BlockAndInlineValuesPlaceTheBox)
+{
+    check_clean_cases({
+        {page(".v{display:block}", "<h1>core<span class=\"v\">1.95.0</span></h1>"), kClean, "core\n1.95.0\n"},
+        {page("a{display:block}", "<p><a>6</a>pub</p>"), kClean, "6\npub\n"},
+        {page("span{display:list-item}", "a<span>b</span>c"), kClean, "a\nb\nc\n"},
+        {page("span{display:table-row}", "a<span>b</span>c"), kClean, "a\nb\nc\n"},
+        {page("span{display:inline-block}", "a<span>b</span>c"), kClean, "abc\n"},
+        {page("li{display:inline}", "<ul><li>a<li>b</ul>"), kClean, "ab\n"},
+        {page("div{display:inline-block}", "x<div>a</div><div>b</div>y"), kClean, "xaby\n"},
+        {page("p{display:contents}", "x<p>a</p>y"), kClean, "xay\n"},
+        {page("nav{display:flex}", "<nav><a>one</a><a>two</a></nav>"), kClean, "one\ntwo\n"},
+        {page("nav{display:grid}", "<nav><span>one</span><span>two</span></nav>"), kClean, "one\ntwo\n"},
+        {page("nav{display:block flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "one\ntwo\n"},
+        {page("nav{display:inline flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "onetwo\n"},
+    });
+}
+
+TEST(CleanCss, AHiddenElementEndsWhereHtmlEndsIt)
+{
+    check_clean_cases({
+        {page(".h{display:none}", "<p class=\"h\">gone<p>kept"), kClean, "kept\n"},
+        {page(".h{display:none}", "<ul><li class=\"h\">gone<li>kept</ul>"), kClean, "* kept\n"},
+        {page(".h{display:none}", "<table><tr><td class=\"h\">gone<td>kept</table>"), kClean, "kept\n"},
+        {page(".h{display:none}", "<p>one<div class=\"h\">gone</div>two"), kClean, "one\n\ntwo\n"},
+        {page(".h{display:none}", "<span class=\"h\">a<span>b</span>c</span>d"), kClean, "d\n"},
+    });
+}
+
+TEST(CleanCss, MediaQueriesAreAnsweredForAWideScreen)
+{
+    struct Row {
+        const char* query;
+        bool holds;
+    };
+    const Row kRows[] = {
+        {"", true},
+        {"all", true},
+        {"screen", true},
+        {"SCREEN", true},
+        {"print", false},
+        {"not print", true},
+        {"only screen", true},
+        {"print, screen", true},
+        {"speech", false},
+        {"nonsense", false},
+        {"(min-width: 600px)", true},
+        {"(min-width: 1281px)", false},
+        {"(max-width: 1280px)", true},
+        {"(max-width: 40em)", false},
+        {"(min-width: 80em)", true},
+        {"screen and (max-width: 768px)", false},
+        {"screen and (min-width: 768px)", true},
+        {"not screen and (max-width: 768px)", true},
+        {"(width >= 600px)", true},
+        {"(width < 600px)", false},
+        {"(400px <= width <= 1400px)", true},
+        {"(prefers-color-scheme: light)", true},
+        {"(prefers-color-scheme: dark)", false},
+        {"(prefers-reduced-motion: reduce)", false},
+        {"(orientation: landscape)", true},
+        {"(hover: hover)", true},
+        {"(unknown-feature: 1)", false},
+        {"(min-width: 600px) or (max-width: 100px)", true},
+        {"(max-width: 600px), print", false},
+        {"((((((((((((((((((((color))))))))))))))))))))", false},
+        {"not (not (color))", true},
+    };
+    for (const Row& row : kRows)
+        EXPECT_EQ(media_matches(row.query), row.holds) << row.query;
+    check_clean_cases({
+        {page("@media print{p{display:none}}", "<p>a"), kClean, "a\n"},
+        {page("@media screen{p{display:none}}", "<p>a"), kClean, ""},
+        {page("@media (max-width:600px){p{display:none}} b{display:none}", "<p>a<b>b</b>"), kClean, "a\n"},
+        {page("@media screen{@media print{p{display:none}}}p{color:red}", "<p>a"), kClean, "a\n"},
+        {page("@supports (display:grid){p{display:none}}", "<p>a"), kClean, ""},
+        {page("@supports not (display:grid){p{display:none}}", "<p>a"), kClean, "a\n"},
+        {page("@layer base{p{display:none}}", "<p>a"), kClean, ""},
+        {page("@font-face{font-family:x}@keyframes k{from{display:none}}", "<p>a"), kClean, "a\n"},
+        {"<style media=\"print\">p{display:none}</style><p>a", kClean, "a\n"},
+        {"<style media=\"screen and (min-width:100px)\">p{display:none}</style><p>a<b>b</b>", kClean, ""},
+    });
+}
+
+TEST(CleanCss, HostileSheetsCostBoundedWorkAndLoseNothingElse)
+{
+    const std::string kBody = "<p class=\"z\">in</p><p>out</p>";
+    check_clean_cases({
+        {page("/* never closed .z{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page(".z{display:none} /* never closed", kBody), kClean, "out\n"},
+        // A string that a line end cuts short spoils the prelude it is in:
+        // the block after it is that rule's, dropped with it.
+        {page("p[class=\"z]{display:none}\n.z{display:none}", kBody), kClean, "in\n\nout\n"},
+        {page("p{content:\"}\";display:none}", kBody), kClean, ""},
+        {page("p{content:'never closed\n;display:none}", kBody), kClean, ""},
+        {page("} } .z{display:none}", kBody), kClean, "out\n"},
+        {page("<!-- .z{display:none} -->", kBody), kClean, "out\n"},
+        {page("@import url(x.css); .z{display:none}", kBody), kClean, "out\n"},
+        {page("@media screen{.z{display:none}", kBody), kClean, "out\n"},
+        {page(".z{display:none}}}}} p{display:none}", kBody), kClean, ""},
+        {page(".a{x:y{z}} .z{display:none}", kBody), kClean, "out\n"},
+        {page("\\", kBody), kClean, "in\n\nout\n"},
+    });
+}
+
+TEST(CleanCss, HugeAndDeepSheetsAreBounded)
+{
+    const std::string kBody = "<p class=\"z\">in</p><p>out</p>";
+    // One rule of a megabyte: a selector past the bound drops the rule.
+    std::string huge_selector = repeated(".a ", 350000) + ".z{display:none}";
+    // A megabyte of declarations in one block: the last one counts.
+    std::string huge_block = ".z{" + repeated("color:red;", 100000) + "display:none}";
+    std::string deep_not = std::string("p") + repeated(":not(", 10000) + ".q" + repeated(")", 10000) + "{display:none}";
+    std::string deep_media = repeated("@media screen{", 10000) + ".z{display:none}" + repeated("}", 10000);
+    std::string many_rules;
+    for (int i = 0; i < 10000; ++i)
+        many_rules += ".r" + std::to_string(i) + " .s" + std::to_string(i) + "{display:none;color:red}\n";
+    many_rules += ".z{display:none}";
+    for (const std::string& sheet : {huge_selector, huge_block, deep_not, deep_media, many_rules}) {
+        std::string out = convert_text(page(sheet, kBody), kClean, Scanner::fast, 4096);
+        EXPECT_TRUE(out == with_crlf("in\n\nout\n") || out == with_crlf("out\n")) << visible(out);
+    }
+    EXPECT_EQ(convert_text(page(huge_block, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
+    // Past the bound of kept rules the sheets are set aside.
+    EXPECT_EQ(convert_text(page(many_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("in\n\nout\n"));
+    std::string kept_rules = many_rules.substr(many_rules.size() * 9 / 10);
+    kept_rules = kept_rules.substr(kept_rules.find('\n') + 1);
+    EXPECT_EQ(convert_text(page(kept_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
+    EXPECT_EQ(convert_text(page(deep_not, kBody), kClean, Scanner::fast, 4096), with_crlf("in\n\nout\n"));
+}
+
+TEST(CleanCss, AnOpenStackPastItsBoundLeavesTheSheetsAside)
+{
+    std::string deep = page(".z{display:none}", repeated("<div>", 3000) + "<p class=\"z\">in</p>out");
+    std::string out = convert_text(deep, kClean, Scanner::fast, 4096);
+    EXPECT_NE(out.find("out"), std::string::npos);
+}
+
+TEST(CleanCss, TheReaderTakesImportsBeforeRulesOnly)
+{
+    struct Imports : ImportTaker {
+        std::vector<std::string> taken;
+        void take_import(std::string_view address, std::string_view media) override
+        {
+            taken.push_back(std::string(address) + "|" + std::string(media));
+        }
+    };
+    StyleSheet sheet;
+    Imports imports;
+    CssReader reader;
+    start_css(reader, sheet, &imports);
+    std::string text =
+        "@charset \"utf-8\"; @import url(\"a.css\"); @import 'b.css' print; @import url(c.css) "
+        "layer(x) screen;\np{display:none} @import \"late.css\";";
+    read_css(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    finish_css(reader);
+    EXPECT_EQ(imports.taken, (std::vector<std::string>{"a.css|", "b.css|print", "c.css|screen"}));
+    EXPECT_EQ(sheet.rules.size(), 1U);
+}
+
+}  // namespace
