@@ -28,7 +28,7 @@ qemu=(qemu-aarch64 -L "$sysroot")
 # GoogleTest for arm64 is one of Debian's multiarch packages.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+if ! grep -qx arm64 <<<"$(dpkg --print-foreign-architectures)"; then
   "${as_root[@]}" dpkg --add-architecture arm64 || true
 fi
 unit_tests=ON
@@ -47,7 +47,7 @@ e2e_tests=$top/build/release/tests/untag_e2e_tests
 cmake --preset arm64 -DUNTAG_BUILD_TESTS="$unit_tests" >/dev/null
 cmake --build --preset arm64 --parallel "$jobs"
 arm64_untag=$top/build/arm64/untag
-file "$arm64_untag" | grep -q 'ARM aarch64' || { echo "$arm64_untag is no arm64 program"; exit 1; }
+grep -q 'ARM aarch64' <<<"$(file "$arm64_untag")" || { echo "$arm64_untag is no arm64 program"; exit 1; }
 version=$("${qemu[@]}" "$arm64_untag" --version)
 echo "under qemu-user: $version"
 

@@ -80,8 +80,8 @@ field() {
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = text ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Depends | grep -q 'libc6' || fail "Depends: $(field Depends)"
-field Description | head -1 | grep -q 'HTML' || fail "Description: $(field Description)"
+grep -q 'libc6' <<<"$(field Depends)" || fail "Depends: $(field Depends)"
+grep -q 'HTML' <<<"$(field Description | sed -n 1p)" || fail "Description: $(field Description)"
 description=$(field Description)
 for named in 'clean mode' 'untag -' 'record stream (--records)' untag-tree; do
   grep -qF -- "$named" <<<"$description" || fail "the description does not name: $named"
@@ -131,7 +131,7 @@ echo "untag: stripped, PIE, relro, bindnow, stack protector, fortified functions
 status=0
 usage=$("$program" '/?') || status=$?
 [ "$status" -eq 1 ] || fail "untag /? from the package ended with status $status"
-printf '%s\n' "$usage" | sed -n 2p | grep -q '^untag 1\.3a  ' || fail "usage line 2: $(printf '%s\n' "$usage" | sed -n 2p)"
+grep -q '^untag 1\.3a  ' <<<"$(printf '%s\n' "$usage" | sed -n 2p)" || fail "usage line 2: $(printf '%s\n' "$usage" | sed -n 2p)"
 gzip -dc "$root/usr/share/man/man1/untag.1.gz" | cmp - doc/untag.1 || fail "packaged manual page differs"
 gzip -dc "$root/usr/share/man/man1/untag-tree.1.gz" | cmp - doc/untag-tree.1 || fail "packaged manual page of untag-tree differs"
 cmp "$root/usr/bin/untag-tree" scripts/untag-tree.sh || fail "packaged untag-tree differs"
