@@ -1,59 +1,17 @@
-// The Encoding Standard's decoders, each step named as the standard's
-// algorithm has it.  A byte the standard "prepends to the stream" is read
+// The Encoding Standard's decoders of the multi-byte encodings, each step
+// named as the standard's algorithm has it (ISO-2022-JP and UTF-16 in files
+// of their own).  A byte the standard "prepends to the stream" is read
 // again here at once, in the state the decoder has then.
 #include "page_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "decoder_steps.h"
+
+using namespace page_decoding;
+
 namespace {
-
-constexpr char32_t kError = 0xFFFD;
-constexpr unsigned char kLfByte = 0x0A;
-constexpr unsigned char kCrByte = 0x0D;
-constexpr char32_t kEndOfText = 0x1A;  // Ctrl-Z
-constexpr int kEndOfQueue = -1;
-
-constexpr bool
-in_range(unsigned byte, unsigned low, unsigned high)
-{
-    return byte >= low && byte <= high;
-}
-
-// Writes `cp` as UTF-8 (every code point the decoders give is a scalar
-// value) and returns the place after it.
-inline unsigned char*
-put(unsigned char* o, char32_t cp)
-{
-    if (cp < 0x80) {
-        *o++ = static_cast<unsigned char>(cp);
-    } else if (cp < 0x800) {
-        *o++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
-        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *o++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
-        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    } else {
-        *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    }
-    return o;
-}
-
-// The error of a lead byte whose next byte does not complete it: U+FFFD,
-// then the next byte read again when it is ASCII (with no lead held, an
-// ASCII byte is itself in every decoder that gets here).
-inline unsigned char*
-put_error_then(unsigned char* o, unsigned char byte)
-{
-    o = put(o, kError);
-    if (byte < 0x80)
-        *o++ = byte;
-    return o;
-}
 
 // Eight ASCII bytes at `p`, copied at once.
 inline bool
@@ -273,221 +231,6 @@ gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
     return put(o, kError);
 }
 
-// ISO-2022-JP: the bytes a step gives back, to be read again at once.
-struct Iso2022JpAgain {
-    int bytes[2] = {};
-    size_t count = 0;
-};
-
-// The states that read characters: ASCII, Roman, Katakana and lead byte.
-unsigned char*
-iso_2022_jp_text_byte(PageDecoder& d, int b, unsigned char* o)
-{
-    using State = Iso2022JpState;
-    if (b == kEndOfQueue)
-        return o;
-    if (b == 0x1B) {
-        d.iso_state = State::escape_start;
-        return o;
-    }
-    d.iso_output = false;
-    const auto byte = static_cast<unsigned>(b);
-    const bool plain = byte < 0x80 && byte != 0x0E && byte != 0x0F;
-    switch (d.iso_state) {
-    case State::ascii:
-        return put(o, plain ? byte : kError);
-    case State::roman:
-        if (byte == 0x5C)
-            return put(o, 0x00A5);
-        if (byte == 0x7E)
-            return put(o, 0x203E);
-        return put(o, plain ? byte : kError);
-    case State::katakana:
-        return put(o, in_range(byte, 0x21, 0x5F) ? 0xFF61 - 0x21 + byte : kError);
-    default:
-        if (!in_range(byte, 0x21, 0x7E))
-            return put(o, kError);
-        d.first = static_cast<uint8_t>(byte);
-        d.iso_state = State::trail_byte;
-        return o;
-    }
-}
-
-unsigned char*
-iso_2022_jp_trail_byte(PageDecoder& d, int b, unsigned char* o, Iso2022JpAgain& again)
-{
-    if (b == 0x1B) {
-        d.iso_state = Iso2022JpState::escape_start;
-        return put(o, kError);
-    }
-    d.iso_state = Iso2022JpState::lead_byte;
-    if (b == kEndOfQueue) {
-        again.bytes[again.count++] = kEndOfQueue;
-        return put(o, kError);
-    }
-    if (!in_range(static_cast<unsigned>(b), 0x21, 0x7E))
-        return put(o, kError);
-    const char32_t cp = index_code_point(kJis0208Index, (d.first - 0x21U) * 94 + (b - 0x21U));
-    return put(o, cp != 0 ? cp : kError);
-}
-
-// The state an escape sequence of `lead` (after ESC) and `b` sets, false
-// for none.
-bool
-iso_2022_jp_escape(int lead, int b, Iso2022JpState& state)
-{
-    using State = Iso2022JpState;
-    if (lead == 0x28 && b == 0x42)
-        state = State::ascii;
-    else if (lead == 0x28 && b == 0x4A)
-        state = State::roman;
-    else if (lead == 0x28 && b == 0x49)
-        state = State::katakana;
-    else if (lead == 0x24 && (b == 0x40 || b == 0x42))
-        state = State::lead_byte;
-    else
-        return false;
-    return true;
-}
-
-unsigned char*
-iso_2022_jp_escape_byte(PageDecoder& d, int b, unsigned char* o, Iso2022JpAgain& again)
-{
-    const int lead = d.first;
-    d.first = 0;
-    Iso2022JpState next;
-    if (iso_2022_jp_escape(lead, b, next)) {
-        d.iso_state = d.iso_output_state = next;
-        const bool output = d.iso_output;
-        d.iso_output = true;
-        // Two escapes in a row: the first changed nothing shown.
-        return output ? put(o, kError) : o;
-    }
-    d.iso_output = false;
-    d.iso_state = d.iso_output_state;
-    again.bytes[again.count++] = lead;
-    again.bytes[again.count++] = b;
-    return put(o, kError);
-}
-
-// ISO-2022-JP decoder, for one byte or kEndOfQueue; the bytes it gives
-// back go through it in turn (a step gives back at most two, and one
-// read again gives back none).
-unsigned char*
-iso_2022_jp_byte(PageDecoder& d, int byte, unsigned char* o)
-{
-    int queue[5] = {byte};
-    size_t count = 1;
-    for (size_t i = 0; i < count; ++i) {
-        const int b = queue[i];
-        Iso2022JpAgain again;
-        switch (d.iso_state) {
-        case Iso2022JpState::trail_byte:
-            o = iso_2022_jp_trail_byte(d, b, o, again);
-            break;
-        case Iso2022JpState::escape_start:
-            if (b == 0x24 || b == 0x28) {
-                d.first = static_cast<uint8_t>(b);
-                d.iso_state = Iso2022JpState::escape;
-                break;
-            }
-            d.iso_output = false;
-            d.iso_state = d.iso_output_state;
-            again.bytes[again.count++] = b;
-            o = put(o, kError);
-            break;
-        case Iso2022JpState::escape:
-            o = iso_2022_jp_escape_byte(d, b, o, again);
-            break;
-        default:
-            o = iso_2022_jp_text_byte(d, b, o);
-            break;
-        }
-        if (again.count > 0) {
-            count = i + 1;
-            for (size_t k = 0; k < again.count; ++k)
-                queue[count++] = again.bytes[k];
-        }
-    }
-    return o;
-}
-
-// A character of a UTF-16 page, through the DOS text rules.
-unsigned char*
-put_utf16_char(PageDecoder& d, char32_t cp, unsigned char* o)
-{
-    if (d.ended)
-        return o;
-    if (d.holding_cr) {
-        d.holding_cr = false;
-        if (cp == kLfByte) {
-            *o++ = kLfByte;
-            return o;
-        }
-        *o++ = kCrByte;
-    }
-    if (cp == kEndOfText) {
-        d.ended = true;
-        return o;
-    }
-    if (cp == kCrByte) {
-        d.holding_cr = true;
-        return o;
-    }
-    return put(o, cp);
-}
-
-// UTF-16 decoder, after its byte-order mark.
-unsigned char*
-utf16_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
-{
-    if (!d.holding_byte) {
-        d.holding_byte = true;
-        d.held_byte = byte;
-        return o;
-    }
-    d.holding_byte = false;
-    const char16_t unit = d.encoding == Encoding::utf_16be ? static_cast<char16_t>(d.held_byte << 8 | byte)
-                                                           : static_cast<char16_t>(byte << 8 | d.held_byte);
-    if (d.lead_surrogate != 0) {
-        const char16_t lead = d.lead_surrogate;
-        d.lead_surrogate = 0;
-        if (in_range(unit, 0xDC00, 0xDFFF))
-            return put_utf16_char(d, 0x10000 + ((lead - 0xD800U) << 10) + (unit - 0xDC00U), o);
-        // The unit's bytes are read again.
-        o = put_utf16_char(d, kError, o);
-    }
-    if (in_range(unit, 0xD800, 0xDBFF)) {
-        d.lead_surrogate = unit;
-        return o;
-    }
-    return put_utf16_char(d, in_range(unit, 0xDC00, 0xDFFF) ? kError : unit, o);
-}
-
-// UTF-16: a whole code unit that is neither a surrogate nor one of the
-// characters of the DOS text rules, with nothing held, is put at once.
-size_t
-decode_utf16(PageDecoder& d, const unsigned char*& p, const unsigned char* end, unsigned char* out, size_t room)
-{
-    const bool big_endian = d.encoding == Encoding::utf_16be;
-    unsigned char* o = out;
-    unsigned char* limit = out + (room - kMostUtf8PerByte);
-    while (p < end && o <= limit && !d.ended) {
-        if (end - p >= 2 && !d.holding_byte && d.lead_surrogate == 0 && !d.holding_cr) {
-            const char32_t unit = big_endian ? char32_t{p[0]} << 8 | p[1] : char32_t{p[1]} << 8 | p[0];
-            if (unit != kCrByte && unit != kEndOfText && (unit < 0xD800 || unit > 0xDFFF)) {
-                o = put(o, unit);
-                p += 2;
-                continue;
-            }
-        }
-        o = utf16_byte(d, *p++, o);
-    }
-    if (d.ended)
-        p = end;
-    return static_cast<size_t>(o - out);
-}
-
 template <unsigned char* (*Step)(PageDecoder&, unsigned char, unsigned char*)>
 size_t
 decode_multi_byte(PageDecoder& d, const unsigned char*& p, const unsigned char* end, unsigned char* out, size_t room)
@@ -578,14 +321,7 @@ finish_page_decoder(PageDecoder& d, unsigned char* out)
         break;
     case Encoding::utf_16le:
     case Encoding::utf_16be:
-        if (d.holding_byte || d.lead_surrogate != 0) {
-            d.holding_byte = false;
-            d.lead_surrogate = 0;
-            o = put_utf16_char(d, kError, o);
-        }
-        if (d.holding_cr && !d.ended)
-            *o++ = kCrByte;
-        d.holding_cr = false;
+        o = finish_utf16(d, o);
         break;
     default:
         if (d.first != 0 || d.second != 0 || d.third != 0)
