@@ -4,6 +4,8 @@
 #pragma once
 
 #include "comment_states.h"
+#include "fast_paths.h"
+#include "fast_tag.h"
 #include "script_states.h"
 #include "utf8_decoder.h"
 
@@ -41,6 +43,14 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         name += closing;
         if (!is_ascii_alpha(*name))
             return go_to(t, TokenState::tag_open, lt + 1);
+        if (clean_fast_paths) {
+            if (const unsigned char* past = read_fast_tag(t, name, closing, end)) {
+                p = past;
+                if (t.state != TokenState::data || p == end)
+                    return p;
+                continue;
+            }
+        }
         begin_tag(t, closing);
         t.state = TokenState::tag_name;
         p = step_in_tag(t, name, end);
