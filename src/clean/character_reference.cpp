@@ -1,5 +1,7 @@
 #include "character_reference.h"
 
+#include <cstring>
+
 #include "fast_paths.h"
 #include "html_chars.h"
 #include "reference_memo.h"
@@ -189,4 +191,12 @@ finish_reference(CharacterReference& r)
     default:
         complete(r, as_text(r));
     }
+}
+
+void
+resolve_name_written_in_full(CharacterReference& r, const unsigned char* name, size_t size)
+{
+    std::memcpy(r.text + 1, name, size);
+    r.size = size + 1;
+    complete(r, resolve_named_reference(r, -1));
 }

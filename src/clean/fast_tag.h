@@ -107,6 +107,7 @@ read_fast_tag(Tokenizer<Sink>& t, const unsigned char* name, bool closing, const
     append_name(t, name, past, end);
     t.tag.element = find_packed_element(t.name);
     t.tag.self_closing = walk.self_closing;
-    emit_tag(t);
+    if (!t.sink->passive_tag(t.tag))
+        emit_tag(t);
     return walk.close + 1;
 }

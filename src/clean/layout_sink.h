@@ -4,6 +4,7 @@
 
 #include "clean_layout.h"
 #include "content_rules.h"
+#include "passive_tags.h"
 
 struct LayoutSink {
     CleanLayout* layout = nullptr;
@@ -32,6 +33,17 @@ struct LayoutSink {
         if (apply_content_rules(rules, tag, next))
             layout_tag(*layout, tag);
         return next;
+    }
+    // A tag of the fast path, which has none of the attributes the rules
+    // read: when the rules pass over it, it is placed as tag() places it,
+    // and the text after it is markup.
+    bool passive_tag(const TagToken& tag)
+    {
+        if (!passes_over(rules, tag))
+            return false;
+        if (rules.shows_text)
+            layout_tag(*layout, tag);
+        return true;
     }
     bool in_foreign_content() const { return in_foreign(rules); }
     void end() { finish_layout(*layout); }

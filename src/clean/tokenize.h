@@ -5,6 +5,7 @@
 
 #include "comment_states.h"
 #include "fast_paths.h"
+#include "fast_reference.h"
 #include "fast_tag.h"
 #include "script_states.h"
 #include "utf8_decoder.h"
@@ -33,8 +34,13 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         emit_text(t, text, static_cast<size_t>(lt - text));
         if (lt == end)
             return end;
-        if (*lt == '&')
-            return begin_character_reference(t, TokenState::data, false, lt + 1);
+        if (*lt == '&') {
+            const unsigned char* past = clean_fast_paths ? read_fast_reference(t, lt + 1, end) : nullptr;
+            if (past == nullptr)
+                return begin_character_reference(t, TokenState::data, false, lt + 1);
+            p = past;
+            continue;
+        }
         t.sink->markup();
         if (end - lt < 3)
             return go_to(t, TokenState::tag_open, lt + 1);
