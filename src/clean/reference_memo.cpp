@@ -36,6 +36,10 @@ remembered_named_match(const char* text, std::size_t size)
     // Bytes past the longest name never change the match.
     if (size > kLongestReferenceName)
         size = kLongestReferenceName;
+    // A name without its ';' (the bytes read up to a blank, say) matches a
+    // legacy name or none, so that it shares the slot of its first bytes.
+    if (size > kLongestLegacyName && std::memchr(text, ';', size) == nullptr)
+        size = kLongestLegacyName;
     if (size == 0)
         return match_named_reference(text, size);
     MemoSlot& slot = slots[slot_of(text, size)];

@@ -7,5 +7,9 @@
 
 #include "ascii_tables.h"
 
+// The longest of the legacy names, which may be written without ';': of
+// bytes without a ';', only this many can make a match.
+constexpr std::size_t kLongestLegacyName = 6;
+
 // What match_named_reference(text, size) gives, for any `size`.
 NamedMatch remembered_named_match(const char* text, std::size_t size);
