@@ -87,7 +87,8 @@ check_nothing_of_the_content_shows(const CleanRun& run)
     const std::string shown = std::string(kMarker) + "\r\n";
     if (convert_clean_page(run.options, "<style>" + content + "</style>" + std::string(kMarker), 0) != shown)
         fail("the content of a style reached the output");
-    std::string after_script = convert_clean_page(run.options, "<script>" + content + "</script>" + std::string(kMarker), 0);
+    std::string after_script =
+        convert_clean_page(run.options, "<script>" + content + "</script>" + std::string(kMarker), 0);
     bool escaped = content.find("<!--") != std::string::npos;
     if (after_script != shown && !(escaped && after_script.empty()))
         fail("the content of a script reached the output");

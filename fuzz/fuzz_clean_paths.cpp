@@ -36,7 +36,8 @@ struct OptionSet {
 };
 
 constexpr OptionSet kOptionSets[] = {
-    {false, ';', 0}, {true, ';', 0}, {false, '\t', 0}, {false, ';', 72}, {true, '|', 72}, {true, ';', 5}, {false, 0xA7, 12},
+    {false, ';', 0}, {true, ';', 0}, {false, '\t', 0},  {false, ';', 72},
+    {true, '|', 72}, {true, ';', 5}, {false, 0xA7, 12},
 };
 
 RunOptions

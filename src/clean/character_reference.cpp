@@ -52,8 +52,8 @@ resolve_named_reference(const CharacterReference& r, int next)
 {
     const char* name = reinterpret_cast<const char*>(r.text + 1);
     size_t name_size = r.size - 1;
-    NamedMatch match =
-        clean_fast_paths ? remembered_named_match(name, name_size) : match_named_reference(name, name_size);
+    NamedMatch match = clean_fast_paths ? remembered_named_match(name, name_size)
+                                        : match_named_reference(name, name_size);
     if (match.size > 0 && r.in_attribute && name[match.size - 1] != ';') {
         int after = match.size < name_size ? static_cast<unsigned char>(name[match.size]) : next;
         if (after == '=' || (after >= 0 && is_ascii_alphanumeric(static_cast<unsigned char>(after))))

@@ -48,9 +48,8 @@ read_number_written_in_full(const unsigned char* p, const unsigned char* end, ui
 inline const unsigned char*
 name_written_in_full(const unsigned char* p, const unsigned char* end)
 {
-    const unsigned char* limit = end - p > static_cast<ptrdiff_t>(kLongestReferenceName)
-                                     ? p + kLongestReferenceName
-                                     : end;
+    const unsigned char* limit = end - p > static_cast<ptrdiff_t>(kLongestReferenceName) ? p + kLongestReferenceName
+                                                                                         : end;
     const unsigned char* name = p;
     while (p < limit && is_ascii_alphanumeric(*p))
         ++p;

@@ -14,9 +14,24 @@
 
 inline constexpr std::string_view kFlaggedAttributes[] = {
     // Read by the rules and the layout.
-    "alt", "color", "face", "hidden", "href", "open", "size", "start",
+    "alt",
+    "color",
+    "face",
+    "hidden",
+    "href",
+    "open",
+    "size",
+    "start",
     // Read for a page's style and its links to style sheets.
-    "class", "id", "media", "rel", "src", "style", "title", "type", "value",
+    "class",
+    "id",
+    "media",
+    "rel",
+    "src",
+    "style",
+    "title",
+    "type",
+    "value",
 };
 
 inline constexpr size_t kShortestFlagged = 2;
