@@ -81,7 +81,7 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     char32_t chars[kUtf8MostChars];
     while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
         if (clean_fast_paths && !utf8_holding(l.decoder)) {
-            text = gather_plain_utf8(text, end, words, gathered, sizeof words, l.preformatted == 0);
+            text = gather_plain_utf8(text, end, words, gathered, sizeof words, l.preformatted == 0, l.hard_blanks == 0);
             if (text == end || *text < 0x80)
                 break;
         }
