@@ -3,6 +3,8 @@
 // buffer after another; `finish_tokenizer` ends the file.
 #pragma once
 
+#include <array>
+
 #include "comment_states.h"
 #include "fast_paths.h"
 #include "fast_reference.h"
@@ -11,11 +13,23 @@
 #include "utf8_decoder.h"
 
 // The bytes after a '<' that make it markup; after any other, the tag
-// open state gives the '<' back as text.
+// open state gives the '<' back as text.  A table, so that a start tag and
+// an end tag take the same path.
+constexpr std::array<bool, 256>
+make_markup_starts()
+{
+    std::array<bool, 256> starts{};
+    for (int ch = 0; ch < 256; ++ch)
+        starts[ch] = is_ascii_alpha(static_cast<unsigned char>(ch)) || ch == '/' || ch == '!' || ch == '?';
+    return starts;
+}
+
+inline constexpr std::array<bool, 256> kMarkupStarts = make_markup_starts();
+
 constexpr bool
 starts_markup(unsigned char ch)
 {
-    return is_ascii_alpha(ch) || ch == '/' || ch == '!' || ch == '?';
+    return kMarkupStarts[ch];
 }
 
 // Text up to the next '<'.  Start and end tags, the commonest things
