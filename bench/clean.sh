@@ -4,8 +4,8 @@
 # Debian's html2text, python3-html2text, python3-lxml), each as a whole
 # process, with its peak memory; prints Markdown tables.
 #
-#   bash bench/clean.sh [--untag BINARY] [--option OPT] [--base BINARY]
-#                       [--runs N] [--slow-runs N] [--pairs N] [--size MB]
+#   bash bench/clean.sh [--untag BINARY] [--option OPT] [--exact-option OPT]
+#                       [--base BINARY] [--runs N] [--slow-runs N] [--pairs N] [--size MB]
 #                       [--slow-size MB] [--work DIR] [--keep]
 #
 #   --untag BINARY  the program to measure (default $UNTAG, else
@@ -13,6 +13,8 @@
 #   --option OPT    the option of the clean mode (default $UNTAG_OPTION if
 #                   set, else /clean); --option '' times the exact mode twice,
 #                   which shows how far two runs of the same command differ
+#   --exact-option OPT  an option of the exact mode, for it and for --base
+#                   (default none): /len=72 pairs /clean /len=72 with it
 #   --base BINARY   also time the exact mode of this binary (default
 #                   $UNTAG_BASE), paired with the exact mode of --untag
 #   --runs N        timed runs of each command (default 7)
@@ -42,6 +44,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/bench
 untag=${UNTAG:-$root/build/release/untag}
 option=${UNTAG_OPTION-/clean}
+exact_option=""
 base=${UNTAG_BASE:-}
 runs=7
 slow_runs=3
@@ -54,6 +57,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --untag) untag=$2; shift 2 ;;
     --option) option=$2; shift 2 ;;
+    --exact-option) exact_option=$2; shift 2 ;;
     --base) base=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --slow-runs) slow_runs=$2; shift 2 ;;
@@ -62,7 +66,7 @@ while [ $# -gt 0 ]; do
     --slow-size) slow_mb=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,38p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,40p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -122,9 +126,11 @@ clean_label="\`untag $option\`"
 rows=()
 add_row() { rows+=("$1"$'\t'"$2"$'\t'"$3"$'\t'"$4"$'\t'"$5"); }
 untag_rows() {  # corpus
-    add_row exact "$1" '`untag`, exact mode' pages.txt "'$untag' pages.htm > /dev/null"
+    add_row exact "$1" "\`untag${exact_option:+ $exact_option}\`, exact mode" pages.txt \
+        "'$untag' pages.htm $exact_option > /dev/null"
     add_row clean "$1" "$clean_label" pages.txt "'$untag' pages.htm $option > /dev/null"
-    [ -z "$base" ] || add_row base "$1" '`untag`, exact mode, --base binary' pages.txt "'$base' pages.htm > /dev/null"
+    [ -z "$base" ] || add_row base "$1" "\`untag${exact_option:+ $exact_option}\`, exact mode, --base binary" pages.txt \
+        "'$base' pages.htm $exact_option > /dev/null"
 }
 for corpus in real references utf8; do
     add_row cat "$corpus" '`cat FILE > OUT` (the copy floor)' out.cat 'cat pages.htm > out.cat'

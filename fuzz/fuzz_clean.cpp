@@ -34,20 +34,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clean_conversion.h"
 #include "clean_properties.h"
-#include "fake_host.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "untag/convert.h"
-#include "untag/records.h"
-#include "untag/run_end.h"
 #include "untag/run_state.h"
-#include "untag/text_stream.h"
 
 namespace {
 
@@ -87,42 +82,6 @@ decode_input(const uint8_t* data, size_t size)
     return run;
 }
 
-// The outputs of `files` converted in one run, each read in blocks of
-// `chunk` bytes (0: as many as fit).
-std::vector<std::string>
-convert_files(const RunOptions& options, const std::vector<std::string>& files, size_t chunk)
-{
-    FakeHost host;
-    reset_run_state();
-    run_options = options;
-    std::vector<std::string> outputs;
-    for (const std::string& file : files) {
-        // The stream on the heap, a block of exactly its size: one byte read
-        // past its buffer and slack is an AddressSanitizer report.
-        auto input = std::make_unique<TextInput>();
-        open_fake_input(host, *input, file, chunk);
-        open_fake_output(host, output_file);
-        try {
-            convert_open_file(host, *input);
-        } catch (const RunEnded&) {
-            fail("a clean run ended with an error");
-        }
-        close_output(output_file);
-        close_input(*input);
-        outputs.push_back(host.bytes_of("out.txt"));
-    }
-    if (!host.err.empty())
-        fail("a clean run wrote an error");
-    reset_run_state();
-    return outputs;
-}
-
-std::string
-convert_one(const RunOptions& options, const std::string& file, size_t chunk)
-{
-    return convert_files(options, {file}, chunk).front();
-}
-
 // The page as the content of a raw-text element: no "</" that could end
 // it, no Ctrl-Z that would end the file.
 std::string
@@ -146,15 +105,15 @@ check_nothing_of_the_content_shows(const CleanRun& run)
     const std::string shown = std::string(kMarker) + "\r\n";
     const std::string utf8 = "<meta charset=utf-8>";
     const std::string style_page = utf8 + "<style>" + content + "</style>" + std::string(kMarker);
-    std::string after_style = convert_one(run.options, style_page, 0);
+    std::string after_style = convert_clean_page(run.options, style_page, 0);
     if (after_style != shown && !after_style.empty())
         fail("the content of a style reached the output");
     RunOptions no_css = run.options;
     no_css.no_css = 1;
-    if (convert_one(no_css, style_page, 0) != shown)
+    if (convert_clean_page(no_css, style_page, 0) != shown)
         fail("the content of a style reached the output");
     std::string after_script =
-        convert_one(run.options, utf8 + "<script>" + content + "</script>" + std::string(kMarker), 0);
+        convert_clean_page(run.options, utf8 + "<script>" + content + "</script>" + std::string(kMarker), 0);
     bool escaped = content.find("<!--") != std::string::npos;
     if (after_script != shown && !(escaped && after_script.empty()))
         fail("the content of a script reached the output");
@@ -167,19 +126,19 @@ fuzz_clean_input(const uint8_t* data, size_t size)
 {
     CleanRun run = decode_input(data, size);
     const std::string page = run.sheet + run.page;
-    const std::string whole = convert_one(run.options, page, 0);
+    const std::string whole = convert_clean_page(run.options, page, 0);
     if (const char* fault = clean_output_fault(whole, run.options.table_delimiter))
         fail(fault);
     for (size_t chunk : {size_t{1}, size_t{3}, run.chunk}) {
-        if (convert_one(run.options, page, chunk) != whole)
+        if (convert_clean_page(run.options, page, chunk) != whole)
             fail("the output depends on how the input is cut into blocks");
     }
     size_t separator = run.page.find(static_cast<char>(kFileSeparator));
     if (separator != std::string::npos) {
         std::string second = run.sheet + run.page.substr(separator + 1);
         std::vector<std::string> outputs =
-            convert_files(run.options, {run.sheet + run.page.substr(0, separator), second}, run.chunk);
-        if (outputs[1] != convert_one(run.options, second, 0))
+            convert_clean_files(run.options, {run.sheet + run.page.substr(0, separator), second}, run.chunk);
+        if (outputs[1] != convert_clean_page(run.options, second, 0))
             fail("the first file of a run changed the output of the second");
     }
     check_nothing_of_the_content_shows(run);

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-targets=(fuzz_convert fuzz_options fuzz_paths fuzz_clean fuzz_records)
+targets=(fuzz_convert fuzz_options fuzz_paths fuzz_clean fuzz_clean_paths fuzz_records)
 cxx=${UNTAG_FUZZ_CXX:-clang++}
 build=build/fuzz
 

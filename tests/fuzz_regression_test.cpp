@@ -34,8 +34,12 @@ PrintTo(const FuzzTarget& target, std::ostream* out)
 }
 
 const FuzzTarget kTargets[] = {
-    {"fuzz_convert", fuzz_convert_input}, {"fuzz_options", fuzz_options_input}, {"fuzz_paths", fuzz_paths_input},
-    {"fuzz_clean", fuzz_clean_input},     {"fuzz_records", fuzz_records_input},
+    {"fuzz_convert", fuzz_convert_input},
+    {"fuzz_options", fuzz_options_input},
+    {"fuzz_paths", fuzz_paths_input},
+    {"fuzz_clean", fuzz_clean_input},
+    {"fuzz_clean_paths", fuzz_clean_paths_input},
+    {"fuzz_records", fuzz_records_input},
 };
 
 std::vector<std::string>

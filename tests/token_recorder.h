@@ -81,6 +81,8 @@ struct TokenRecorder {
         tokens.push_back(token);
         return {};
     }
+    // Every tag is recorded through tag().
+    bool passive_tag(const TagToken&) { return false; }
     bool in_foreign_content() const { return foreign; }
     void end() { ended = true; }
 };

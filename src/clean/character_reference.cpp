@@ -1,6 +1,10 @@
 #include "character_reference.h"
 
+#include <cstring>
+
+#include "fast_paths.h"
 #include "html_chars.h"
+#include "reference_memo.h"
 #include "windows_1252.h"
 
 namespace {
@@ -48,7 +52,8 @@ resolve_named_reference(const CharacterReference& r, int next)
 {
     const char* name = reinterpret_cast<const char*>(r.text + 1);
     size_t name_size = r.size - 1;
-    NamedMatch match = match_named_reference(name, name_size);
+    NamedMatch match = clean_fast_paths ? remembered_named_match(name, name_size)
+                                        : match_named_reference(name, name_size);
     if (match.size > 0 && r.in_attribute && name[match.size - 1] != ';') {
         int after = match.size < name_size ? static_cast<unsigned char>(name[match.size]) : next;
         if (after == '=' || (after >= 0 && is_ascii_alphanumeric(static_cast<unsigned char>(after))))
@@ -186,4 +191,12 @@ finish_reference(CharacterReference& r)
     default:
         complete(r, as_text(r));
     }
+}
+
+void
+resolve_name_written_in_full(CharacterReference& r, const unsigned char* name, size_t size)
+{
+    std::memcpy(r.text + 1, name, size);
+    r.size = size + 1;
+    complete(r, resolve_named_reference(r, -1));
 }

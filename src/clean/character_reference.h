@@ -46,3 +46,7 @@ begin_reference(CharacterReference& r, bool in_attribute)
 const unsigned char* read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end);
 // The end of the file inside a reference: what was read is resolved.
 void finish_reference(CharacterReference& r);
+// A reference begun outside an attribute value whose name, `size` bytes
+// from `name` on, ends in ';' and is at most kLongestReferenceName bytes:
+// resolved as the states resolve it once they have read its ';'.
+void resolve_name_written_in_full(CharacterReference& r, const unsigned char* name, size_t size);

@@ -15,11 +15,11 @@ is_html_space(unsigned char ch)
     return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
 }
 
+// Without a branch: the letter case bit set, one compare of the range.
 constexpr bool
 is_ascii_alpha(unsigned char ch)
 {
-    unsigned char lower = lower_ascii(ch);
-    return lower >= 'a' && lower <= 'z';
+    return static_cast<unsigned char>((ch | 0x20) - 'a') < 26;
 }
 
 constexpr bool

@@ -5,6 +5,7 @@
 #include "clean_layout.h"
 #include "content_rules.h"
 #include "css_tags.h"
+#include "passive_tags.h"
 
 struct LayoutSink {
     CleanLayout* layout = nullptr;
@@ -38,6 +39,17 @@ struct LayoutSink {
         if (apply_content_rules(rules, tag, next))
             layout_tag(*layout, tag);
         return next;
+    }
+    // A tag of the fast path, which has none of the attributes the rules
+    // read: when the rules and the page's style sheets pass over it, it is
+    // placed as tag() places it, and the text after it is markup.
+    bool passive_tag(const TagToken& tag)
+    {
+        if ((css != nullptr && needs_styling(*css, tag)) || !passes_over(rules, tag))
+            return false;
+        if (rules.shows_text)
+            layout_tag(*layout, tag);
+        return true;
     }
     bool in_foreign_content() const { return in_foreign(rules); }
     void end()

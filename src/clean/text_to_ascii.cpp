@@ -2,8 +2,10 @@
 // Windows-1252, and the characters of its references, as ASCII words and
 // white space.
 #include "ascii_tables.h"
+#include "fast_paths.h"
 #include "html_chars.h"
 #include "layout_parts.h"
+#include "plain_utf8_run.h"
 #include "vector_search.h"
 
 namespace {
@@ -78,6 +80,11 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     size_t gathered = 0;
     char32_t chars[kUtf8MostChars];
     while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
+        if (clean_fast_paths && l.byte_chars == nullptr && !utf8_holding(l.decoder)) {
+            text = gather_plain_utf8(text, end, words, gathered, sizeof words, l.preformatted == 0, l.hard_blanks == 0);
+            if (text == end || *text < 0x80)
+                break;
+        }
         size_t count;
         size_t taken;
         if (l.byte_chars != nullptr) {
@@ -131,7 +138,14 @@ put_text(CleanLayout& l, const unsigned char* text, size_t size)
         }
         switch (kTextBytes[*text]) {
         case TextByte::space:
-            place_white_space(l, *text++);
+            // Outside preformatted text a run of white space is one blank.
+            if (l.preformatted == 0) {
+                while (++text < end && kTextBytes[*text] == TextByte::space) {
+                }
+                place_white_space(l, ' ');
+            } else {
+                place_white_space(l, *text++);
+            }
             break;
         case TextByte::dropped:
             ++text;

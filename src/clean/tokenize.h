@@ -3,16 +3,33 @@
 // buffer after another; `finish_tokenizer` ends the file.
 #pragma once
 
+#include <array>
+
 #include "comment_states.h"
+#include "fast_paths.h"
+#include "fast_reference.h"
+#include "fast_tag.h"
 #include "script_states.h"
 #include "utf8_decoder.h"
 
 // The bytes after a '<' that make it markup; after any other, the tag
-// open state gives the '<' back as text.
+// open state gives the '<' back as text.  A table, so that a start tag and
+// an end tag take the same path.
+constexpr std::array<bool, 256>
+make_markup_starts()
+{
+    std::array<bool, 256> starts{};
+    for (int ch = 0; ch < 256; ++ch)
+        starts[ch] = is_ascii_alpha(static_cast<unsigned char>(ch)) || ch == '/' || ch == '!' || ch == '?';
+    return starts;
+}
+
+inline constexpr std::array<bool, 256> kMarkupStarts = make_markup_starts();
+
 constexpr bool
 starts_markup(unsigned char ch)
 {
-    return is_ascii_alpha(ch) || ch == '/' || ch == '!' || ch == '?';
+    return kMarkupStarts[ch];
 }
 
 // Text up to the next '<'.  Start and end tags, the commonest things
@@ -31,8 +48,13 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         emit_text(t, text, static_cast<size_t>(lt - text));
         if (lt == end)
             return end;
-        if (*lt == '&')
-            return begin_character_reference(t, TokenState::data, false, lt + 1);
+        if (*lt == '&') {
+            const unsigned char* past = clean_fast_paths ? read_fast_reference(t, lt + 1, end) : nullptr;
+            if (past == nullptr)
+                return begin_character_reference(t, TokenState::data, false, lt + 1);
+            p = past;
+            continue;
+        }
         t.sink->markup();
         if (end - lt < 3)
             return go_to(t, TokenState::tag_open, lt + 1);
@@ -41,6 +63,14 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         name += closing;
         if (!is_ascii_alpha(*name))
             return go_to(t, TokenState::tag_open, lt + 1);
+        if (clean_fast_paths) {
+            if (const unsigned char* past = read_fast_tag(t, name, closing, end)) {
+                p = past;
+                if (t.state != TokenState::data || p == end)
+                    return p;
+                continue;
+            }
+        }
         begin_tag(t, closing);
         t.state = TokenState::tag_name;
         p = step_in_tag(t, name, end);

@@ -11,6 +11,11 @@
 //   void markup()                  a '<' in text that opens markup
 //   TextContent tag(TagToken& tag) a tag; returns how the text after it is
 //                                  read (HTML's tree builder decides that)
+//   bool passive_tag(TagToken& tag) a tag without the attributes the rules
+//                                  read, which it takes as tag() would when
+//                                  the text after it is markup and nothing
+//                                  of the rules changes; returns whether it
+//                                  did (else the tag goes to tag())
 //   bool in_foreign_content()      whether "<![CDATA[" opens a CDATA section
 //   void end()                     the end of the file
 // Nothing else of the sink is read.

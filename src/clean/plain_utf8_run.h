@@ -1,0 +1,76 @@
+// The fast path of UTF-8 text: whole sequences whose characters are plain
+// ASCII text (not empty, no white space, no hard blank) are gathered, each
+// by one table look-up, into the words that go out as one run; outside
+// preformatted text, so is a single blank between two of them, which the
+// layout would write between them as the blank it owes.
+#pragma once
+
+#include <cstddef>
+
+#include "ascii_tables.h"
+#include "html_chars.h"
+#include "utf8_decoder.h"
+#include "windows_1252.h"
+
+// Whether `byte` can start a sequence of UTF-8.
+constexpr bool
+is_utf8_lead(unsigned char byte)
+{
+    return byte >= 0xC2 && byte <= 0xF4;
+}
+
+// The ASCII text of the character at `text`, a byte from 0x80 up, and the
+// number of bytes it takes, 0 when its character is not plain or the
+// decoder must read it.  A whole sequence is its code point; a byte that
+// starts none, or a lead byte with an ASCII byte after it, is its
+// Windows-1252 character, as the decoder reads it.  Those single bytes
+// are taken only when `single_bytes`.
+inline size_t
+plain_utf8_char(const unsigned char* text, const unsigned char* end, std::string_view& ascii, bool single_bytes)
+{
+    char32_t cp;
+    size_t taken = whole_utf8_sequence(text, end, cp);
+    if (taken == 0) {
+        if (!single_bytes || (is_utf8_lead(text[0]) && (end - text < 2 || text[1] >= 0x80)))
+            return 0;
+        cp = windows_1252_char(text[0]);
+        taken = 1;
+    }
+    AsciiText found = ascii_text(cp);
+    if (found.hard_blank || found.text.empty() ||
+        kTextBytes[static_cast<unsigned char>(found.text.front())] == TextByte::space)
+        return 0;
+    ascii = found.text;
+    return taken;
+}
+
+// Gathers the ASCII texts of the plain characters from `text` on, a byte
+// from 0x80 up, into `words`, which holds `gathered` of `capacity` bytes;
+// stops before a byte under 0x80 (but a blank joined), bytes the decoder
+// must read, a character that is not plain or one whose text does not
+// fit, and returns where it stopped.  Single bytes (see plain_utf8_char)
+// end the words before the ASCII after them, where the decoder would go
+// on with it: the caller allows them only when no hard blank is owed,
+// whose placing looks at the first word that follows.
+inline const unsigned char*
+gather_plain_utf8(const unsigned char* text, const unsigned char* end, unsigned char* words, size_t& gathered,
+                  size_t capacity, bool join_blanks, bool single_bytes)
+{
+    std::string_view ascii;
+    while (text < end) {
+        size_t blank = 0;
+        if (*text == ' ' && join_blanks && gathered > 0 && end - text >= 2 && text[1] >= 0x80)
+            blank = 1;
+        else if (*text < 0x80)
+            break;
+        size_t taken = plain_utf8_char(text + blank, end, ascii, single_bytes);
+        if (taken == 0 || gathered + blank + ascii.size() > capacity)
+            break;
+        if (blank != 0)
+            words[gathered++] = ' ';
+        for (char ch : ascii)
+            words[gathered++] = static_cast<unsigned char>(ch);
+        text += blank + taken;
+    }
+    return text;
+}
