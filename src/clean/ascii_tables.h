@@ -18,10 +18,14 @@ struct AsciiText {
     // never collapsed with the white space around it (a line may still be
     // broken there).
     bool hard_blank;
+    // A blank separates the text from a word before it: the syllable of a
+    // Han character, as in "zhong wen".
+    bool spaced;
 };
 
-// CLDR's Latin-ASCII transliteration of `cp`, with the overrides of
-// data/ascii-overrides.tsv; a value past U+10FFFF gives "?".
+// CLDR's transliteration of `cp` to Latin for its script, where CLDR has
+// one, then Latin-ASCII, with the overrides of data/ascii-overrides.tsv;
+// a value past U+10FFFF gives "?".
 AsciiText ascii_text(char32_t cp);
 
 // The length of the longest named reference, ';' included: a buffer of
