@@ -59,6 +59,8 @@ SPACED = "\x01"
 SLOT_HARD_BLANK = 1
 SLOT_SPACED = 2
 SLOT_OFFSET_BITS = 22
+# text_table::kShift of ascii_tables.h.
+TEXT_SHIFT = 7
 
 # The scripts whose characters CLDR's transform to Latin turns into Latin
 # letters before Latin-ASCII, as ICU's Any-Latin picks a transform by the
@@ -646,12 +648,12 @@ def element_type(values):
     raise DataError("value too large for a table: %d" % largest)
 
 
-def split_bins(values):
+def split_bins(values, shifts=None):
     """Two arrays and a shift such that
     values[i] == t2[(t1[i >> shift] << shift) + (i & ((1 << shift) - 1))],
-    with the shift that makes them smallest in bytes."""
+    with the shift of `shifts` that makes them smallest in bytes."""
     best = None
-    for shift in range(0, len(values).bit_length()):
+    for shift in shifts or range(0, len(values).bit_length()):
         size = 1 << shift
         t1 = []
         t2 = []
@@ -687,18 +689,18 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
-def c_array(type_name, name, values, per_line=16):
-    lines = ["constexpr %s %s[] = {" % (type_name, name)]
+def c_array(type_name, name, values, per_line=16, storage="constexpr"):
+    lines = ["%s %s %s[] = {" % (storage, type_name, name)]
     for start in range(0, len(values), per_line):
         lines.append("    " + ", ".join(str(v) for v in values[start:start + per_line]) + ",")
     lines.append("};")
     return "\n".join(lines)
 
 
-def c_string_pool(name, pieces, width=72):
+def c_string_pool(name, pieces, width=72, storage="constexpr"):
     """One char array holding the pieces one after the other, written as
     adjacent string literals (no NUL between pieces, one at the end)."""
-    lines = ["constexpr char %s[] =" % name]
+    lines = ["%s char %s[] =" % (storage, name)]
     line = ""
     for piece in pieces:
         literal = c_string(piece)
@@ -775,7 +777,8 @@ def read_entities():
 
 def source_file(texts, entities):
     distinct, numbers = text_table(texts)
-    t1, t2, shift = split_bins(numbers)
+    # The shift is fixed, as the lookup of ascii_tables.h is written for it.
+    t1, t2, shift = split_bins(numbers, [TEXT_SHIFT])
     pieces, offsets, sizes, flags = pool_pieces(distinct)
     if sum(len(piece) for piece in pieces) >= 1 << SLOT_OFFSET_BITS or max(sizes) > 0xFF:
         raise DataError("the text pool outgrows the offsets of its slots")
@@ -788,8 +791,8 @@ def source_file(texts, entities):
         raise DataError("the name pool outgrows its 16-bit offsets")
     longest = max(len(name) for name in names)
 
-    t1_type = element_type(t1)[0]
-    t2_type = element_type(t2)[0]
+    if max(t1) > 0xFFFF or max(t2) > 0xFFFF:
+        raise DataError("the text blocks or numbers outgrow 16 bits")
     slots = [(offset << 10) | (size << 2) | flag
              for offset, size, flag in zip(offsets, sizes, flags)]
     char_rows = []
@@ -815,26 +818,21 @@ def source_file(texts, entities):
         "static_assert(kLongestReferenceName == %d, \"kLongestReferenceName of ascii_tables.h"
         " is the length of the longest name\");" % longest,
         "",
-        "namespace {",
+        "static_assert(text_table::kShift == %d);" % shift,
         "",
-        "// A code point's text is kTextSlots[kTextNumbers[(kTextBlocks[cp >> kTextShift]",
-        "// << kTextShift) + (cp & kTextMask)]]: %d distinct texts, %d blocks of %d."
+        "// %d distinct texts, %d blocks of %d code points."
         % (len(distinct), len(t2) >> shift, 1 << shift),
-        "constexpr unsigned kTextShift = %d;" % shift,
-        "constexpr char32_t kTextMask = (char32_t{1} << kTextShift) - 1;",
-        "constexpr std::uint16_t kUnknownText = 0;  // \"?\"",
+        c_string_pool("text_table::kPool", pieces, storage="const"),
         "",
-        c_string_pool("kTextPool", pieces),
+        c_array("std::uint32_t", "text_table::kSlots", slots, per_line=8, storage="const"),
         "",
-        "// Slot: the offset in kTextPool << 10, the size << 2, 2 when a blank",
-        "// separates the text from a word before it, 1 for a hard blank.",
-        c_array("std::uint32_t", "kTextSlots", slots, per_line=8),
+        c_array("std::uint16_t", "text_table::kBlocks", t1, storage="const"),
         "",
-        c_array(t1_type, "kTextBlocks", t1),
+        c_array("std::uint16_t", "text_table::kNumbers", t2, storage="const"),
         "",
-        c_array(t2_type, "kTextNumbers", t2),
+        "static_assert(std::size(text_table::kBlocks) << text_table::kShift == 0x110000);",
         "",
-        "static_assert(std::size(kTextBlocks) << kTextShift == 0x110000);",
+        "namespace {",
         "",
         "// The names in byte order, one after the other: name i is",
         "// kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).",
@@ -865,19 +863,6 @@ def source_file(texts, entities):
         "}",
         "",
         "}  // namespace",
-        "",
-        "AsciiText",
-        "ascii_text(char32_t cp)",
-        "{",
-        "    std::uint16_t number = kUnknownText;",
-        "    if (cp <= 0x10FFFF) {",
-        "        const std::size_t block = kTextBlocks[cp >> kTextShift];",
-        "        number = kTextNumbers[(block << kTextShift) + (cp & kTextMask)];",
-        "    }",
-        "    const std::uint32_t slot = kTextSlots[number];",
-        "    return {std::string_view(kTextPool + (slot >> 10), (slot >> 2) & 0xFF), (slot & 1) != 0,",
-        "            (slot & 2) != 0};",
-        "}",
         "",
         "NamedMatch",
         "match_named_reference(const char* text, std::size_t size)",

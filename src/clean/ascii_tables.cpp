@@ -11,15 +11,10 @@
 
 static_assert(kLongestReferenceName == 32, "kLongestReferenceName of ascii_tables.h is the length of the longest name");
 
-namespace {
+static_assert(text_table::kShift == 7);
 
-// A code point's text is kTextSlots[kTextNumbers[(kTextBlocks[cp >> kTextShift]
-// << kTextShift) + (cp & kTextMask)]]: 12401 distinct texts, 903 blocks of 128.
-constexpr unsigned kTextShift = 7;
-constexpr char32_t kTextMask = (char32_t{1} << kTextShift) - 1;
-constexpr std::uint16_t kUnknownText = 0;  // "?"
-
-constexpr char kTextPool[] =
+// 12401 distinct texts, 903 blocks of 128 code points.
+const char text_table::kPool[] =
     "zhu shi hui she" "ping cheng" "da zheng" "jl jlalh" "ming zhi"
     "chwaebs" "chwaech" "chwaegs" "chwaekk" "chwaelb" "chwaelg" "chwaelh"
     "chwaelm" "chwaelp" "chwaels" "chwaelt" "chwaeng" "chwaenh" "chwaenj"
@@ -682,9 +677,7 @@ constexpr char kTextPool[] =
     "\012" "\014" "\015" "\"" "#" "$" "%" "&" "*" ";" "@" "[" "\\" "]" "^"
     "_" "`" "{" "}";
 
-// Slot: the offset in kTextPool << 10, the size << 2, 2 when a blank
-// separates the text from a word before it, 1 for a hard blank.
-constexpr std::uint32_t kTextSlots[] = {
+const std::uint32_t text_table::kSlots[] = {
     29662212, 0, 26630, 11639818, 1995786, 2751502, 1987594, 11745290,
     28599310, 23528462, 23528466, 28608526, 28626958, 23589902, 23589906, 11975690,
     11975698, 11975702, 23655442, 28651534, 23704590, 23704594, 11980810, 12057610,
@@ -2238,7 +2231,7 @@ constexpr std::uint32_t kTextSlots[] = {
     3077,
 };
 
-constexpr std::uint16_t kTextBlocks[] = {
+const std::uint16_t text_table::kBlocks[] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14,
     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 14, 25, 14, 14, 14,
     14, 26, 27, 28, 14, 14, 14, 14, 14, 14, 14, 14, 14, 29, 14, 14,
@@ -2785,7 +2778,7 @@ constexpr std::uint16_t kTextBlocks[] = {
     14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
 };
 
-constexpr std::uint16_t kTextNumbers[] = {
+const std::uint16_t text_table::kNumbers[] = {
     1, 1, 1, 1, 1, 1, 1, 1, 1, 416, 417, 1, 418, 419, 1, 1,
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
     420, 444, 447, 448, 449, 450, 451, 452, 457, 580, 582, 583, 585, 587, 589, 592,
@@ -10012,7 +10005,9 @@ constexpr std::uint16_t kTextNumbers[] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-static_assert(std::size(kTextBlocks) << kTextShift == 0x110000);
+static_assert(std::size(text_table::kBlocks) << text_table::kShift == 0x110000);
+
+namespace {
 
 // The names in byte order, one after the other: name i is
 // kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).
@@ -11133,19 +11128,6 @@ name_byte(std::size_t i, std::size_t k)
 }
 
 }  // namespace
-
-AsciiText
-ascii_text(char32_t cp)
-{
-    std::uint16_t number = kUnknownText;
-    if (cp <= 0x10FFFF) {
-        const std::size_t block = kTextBlocks[cp >> kTextShift];
-        number = kTextNumbers[(block << kTextShift) + (cp & kTextMask)];
-    }
-    const std::uint32_t slot = kTextSlots[number];
-    return {std::string_view(kTextPool + (slot >> 10), (slot >> 2) & 0xFF), (slot & 1) != 0,
-            (slot & 2) != 0};
-}
 
 NamedMatch
 match_named_reference(const char* text, std::size_t size)
