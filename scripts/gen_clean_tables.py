@@ -5,7 +5,8 @@ the ASCII text of every code point and HTML's named character references.
 Reads only the committed data of data/ (see data/README.md):
   data/cldr/Latin-ASCII.xml       CLDR's Latin-ASCII transliteration
   data/cldr/*-Latin.xml, ...      CLDR's transforms of other scripts to Latin
-                                  and the steps they call (cldr_transforms.py)
+                                  and the steps they call (cldr_transforms.py,
+                                  unicode_properties.py)
   data/unicode/UnicodeData.txt    categories, decompositions, lower case
   data/unicode/Scripts.txt        the script of each code point
   data/unicode/CompositionExclusions.txt
@@ -30,6 +31,7 @@ import sys
 import xml.etree.ElementTree
 
 import cldr_transforms
+import unicode_properties
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = "src/clean/ascii_tables.cpp"
@@ -540,7 +542,7 @@ def transform_texts(characters):
 
 
 def script_transforms(characters):
-    properties = cldr_transforms.Properties(
+    properties = unicode_properties.Properties(
         characters, os.path.join(ROOT, PROP_LIST), os.path.join(ROOT, BLOCKS))
     paths = sorted(glob.glob(os.path.join(ROOT, CLDR_FOLDER, "*.xml")))
     return cldr_transforms.Transforms(paths, properties)
@@ -972,7 +974,8 @@ def main():
             cross_check()
         else:
             generate(arguments.output)
-    except (DataError, OSError) as error:
+    except (DataError, cldr_transforms.TransformError, unicode_properties.PropertyError,
+            OSError) as error:
         sys.exit("gen_clean_tables.py: %s" % error)
 
 
