@@ -248,6 +248,8 @@ script_page_cases()
         // no line begins with it; preformatted text keeps its columns
         {"<p>\u6F22\u5B57abc \u5317 \u4EAC</p><p>\u4E2D</p><pre>\u4E2D\u6587</pre>", kClean,
          "han ziabc bei jing\n\nzhong\n\nzhongwen\n"},
+        {"<p>a&nbsp;\u4E2D b &nbsp;&#x4E2D;&#25991;</p><table><tr><td>\u4E2D<td>x\u4E2D</table>", kClean,
+         "a zhong b  zhong wen\n\nzhong;x zhong\n"},
         // scripts without a transform to Latin, and emoji
         {"<p>\u1230\u120B\u121D \U0001F600</p>", kClean, "??? ?\n"},
     };

@@ -58,8 +58,9 @@ place_char(CleanLayout& l, char32_t cp)
         return;
     }
     // Outside preformatted text, whose columns stay as written, the blank
-    // before a Han syllable collapses with white space like any other.
-    if (ascii.spaced && l.preformatted == 0)
+    // before a Han syllable collapses with white space like any other; a
+    // hard blank before it is blank enough.
+    if (ascii.spaced && l.preformatted == 0 && l.hard_blanks == 0)
         place_white_space(l, ' ');
     l.skip_newline = false;
     put_words(l, reinterpret_cast<const unsigned char*>(ascii.text.data()), ascii.text.size());
