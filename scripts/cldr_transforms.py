@@ -67,8 +67,8 @@ def split_rules(text):
 
 
 class Scanner:
-    """Reads the tokens of a rule: ('char', c), ('set', members),
-    ('var', name), ('ref', n) for $n, and ('syntax', c)."""
+    """Reads the tokens of a rule: ('char', c), ('set', members), ('ref', n)
+    for $n, and ('syntax', c); a variable stands for its tokens."""
 
     def __init__(self, text, properties, variables):
         self.text = text
@@ -109,12 +109,12 @@ class Scanner:
         result = []
         while self.more():
             c = self.text[self.pos]
-            if c == "\\":
+            if c == "[" or self.text.startswith(("\\p", "\\P"), self.pos):
+                result.append(("set", frozenset(self.unicode_set())))
+            elif c == "\\":
                 result.append(("char", self.escape()))
             elif c == "'":
                 result.extend(("char", ch) for ch in self.quoted())
-            elif c == "[" or self.text.startswith("\\p", self.pos):
-                result.append(("set", frozenset(self.unicode_set())))
             elif c == "$":
                 match = re.compile(r"\$([A-Za-z_][A-Za-z_0-9]*|[0-9]+)?").match(self.text, self.pos)
                 self.pos = match.end()
@@ -289,12 +289,15 @@ class Rule:
         self.source = source
         groups = [0]
         self.ante = re.compile("(?:" + regex_of(ante, groups) + r")\Z") if ante else None
-        self.key_groups = groups[0]
         self.key = re.compile("(" + regex_of(key, groups) + ")"
                               + regex_of(post, groups))
         self.output = output      # list of str and int (segment numbers)
         self.cursor = cursor      # cursor position in the output, or None
-        self.contextual = bool(ante or post)
+        # A rule that reads more than the one character it replaces: a
+        # context, or a key of several characters.
+        elements = [t for t in key if t[0] in ("char", "set") or t == ("syntax", ".")]
+        self.contextual = bool(ante or post) or len(elements) > 1 \
+            or ("syntax", "+") in key or ("syntax", "*") in key
         self.first = first_chars(key)
 
     def apply_at(self, text, position, limit):
@@ -442,7 +445,9 @@ class Transforms:
         self.properties = properties
         self.sources = {}   # loose name -> (rule text, direction "forward"/"reverse")
         self.compiled = {}
-        self.contextual = {}  # name -> list of the contextual rules' text
+        # name -> (the rules that read more than one character, all rules),
+        # of the transforms compiled so far
+        self.rule_counts = {}
         for path in paths:
             self.read_file(path)
 
@@ -512,14 +517,15 @@ class Transforms:
             items = [item for group in reversed(groups) for item in group]
         steps = []
         pending = []
-        contextual = []
+        contextual = 0
+        total = 0
         for item in items:
             if item[0] == "rule":
                 rule = self.rule(item[1], reverse, variables)
                 if rule is not None:
                     pending.append(rule)
-                    if rule.contextual:
-                        contextual.append(rule.source)
+                    total += 1
+                    contextual += rule.contextual
                 continue
             if item[0] == "call":
                 if pending:
@@ -531,7 +537,7 @@ class Transforms:
                     steps.append(self.call(target, filter_text))
         if pending:
             steps.append(Step("rules", RuleSet(pending)))
-        self.contextual[name] = contextual
+        self.rule_counts[name] = (contextual, total)
         return global_filter, steps
 
     def filter_set(self, text):

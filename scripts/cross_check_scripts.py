@@ -75,8 +75,9 @@ def main():
     arguments = parser.parse_args()
 
     characters = tables.UnicodeCharacters()
+    transforms = tables.script_transforms(characters)
     texts = tables.ascii_texts(characters, tables.transform_texts(characters),
-                               tables.script_texts(characters), tables.read_overrides())
+                               tables.script_texts(characters, transforms), tables.read_overrides())
     words = read_words()
     scripts = sorted(tables.SCRIPT_TRANSFORMS)
     print("%-11s %21s %15s" % ("script", "code points", "words"))
@@ -109,6 +110,9 @@ def main():
     print("%-11s %6d/%6d %5.1f%% %4d/%3d %5.1f%%" % (
         "all", totals[0], totals[1], 100.0 * totals[0] / totals[1],
         totals[2], totals[3], 100.0 * totals[2] / totals[3]))
+    print("\nthe rules that read more than one character (left out here) of each transform run:")
+    for name, (contextual, total) in sorted(transforms.rule_counts.items()):
+        print("  %-24s %4d of %4d" % (name, contextual, total))
 
 
 if __name__ == "__main__":

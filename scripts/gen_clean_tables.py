@@ -578,13 +578,13 @@ def shared_characters():
     return shared
 
 
-def script_texts(characters):
+def script_texts(characters, transforms=None):
     """code point -> its text through the transform to Latin of its script
     (SCRIPT_TRANSFORMS) and then Latin-ASCII, for the code points of those
     scripts; a text with a character that is not ASCII left is None.  Each
     code point is transformed alone: the rules that look at its neighbours
     do not apply."""
-    transforms = script_transforms(characters)
+    transforms = transforms or script_transforms(characters)
     latin_ascii = LatinAscii(characters)
     shared = shared_characters()
     texts = {}
