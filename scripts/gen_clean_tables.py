@@ -12,6 +12,7 @@ Reads only the committed data of data/ (see data/README.md):
   data/unicode/CompositionExclusions.txt
   data/unicode/PropList.txt       binary properties ([:Ideographic:])
   data/unicode/Blocks.txt         blocks ([:block=Arabic:])
+  data/unicode/ScriptExtensions.txt  the scripts that share a character
   data/ascii-overrides.tsv        texts that win over CLDR's
   data/html/entities.tsv          HTML's named character references
 
