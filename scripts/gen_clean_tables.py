@@ -4,24 +4,35 @@ the ASCII text of every code point and HTML's named character references.
 
 Reads only the committed data of data/ (see data/README.md):
   data/cldr/Latin-ASCII.xml       CLDR's Latin-ASCII transliteration
-  data/unicode/UnicodeData.txt    categories and canonical decompositions
+  data/cldr/*-Latin.xml, ...      CLDR's transforms of other scripts to Latin
+                                  and the steps they call (cldr_transforms.py,
+                                  unicode_properties.py)
+  data/unicode/UnicodeData.txt    categories, decompositions, lower case
   data/unicode/Scripts.txt        the script of each code point
   data/unicode/CompositionExclusions.txt
+  data/unicode/PropList.txt       binary properties ([:Ideographic:])
+  data/unicode/Blocks.txt         blocks ([:block=Arabic:])
+  data/unicode/ScriptExtensions.txt  the scripts that share a character
   data/ascii-overrides.tsv        texts that win over CLDR's
   data/html/entities.tsv          HTML's named character references
 
 Usage:
   scripts/gen_clean_tables.py [--output FILE]
   scripts/gen_clean_tables.py --cross-check    compare with ICU's uconv
+  (scripts/cross_check_scripts.py compares the other scripts with ICU)
 
 Python 3 standard library only; the result depends on the data alone.
 """
 
 import argparse
+import glob
 import os
 import subprocess
 import sys
 import xml.etree.ElementTree
+
+import cldr_transforms
+import unicode_properties
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = "src/clean/ascii_tables.cpp"
@@ -29,6 +40,12 @@ CLDR_TRANSFORM = "data/cldr/Latin-ASCII.xml"
 UNICODE_DATA = "data/unicode/UnicodeData.txt"
 SCRIPTS = "data/unicode/Scripts.txt"
 COMPOSITION_EXCLUSIONS = "data/unicode/CompositionExclusions.txt"
+PROP_LIST = "data/unicode/PropList.txt"
+BLOCKS = "data/unicode/Blocks.txt"
+SCRIPT_EXTENSIONS = "data/unicode/ScriptExtensions.txt"
+# CLDR's transforms to Latin and the steps they call, one XML file each
+# beside Latin-ASCII.xml.
+CLDR_FOLDER = "data/cldr"
 OVERRIDES = "data/ascii-overrides.tsv"
 ENTITIES = "data/html/entities.tsv"
 
@@ -38,6 +55,36 @@ UNKNOWN = "?"
 # FF, CR.
 WHITE_SPACE = "\t\n\f\r"
 HARD_BLANK = "hard-blank"
+# Marks a text that a blank separates from a word before it (the syllable
+# of a Han character), as ICU's Han-Latin spaces them.
+SPACED = "\x01"
+# The flags of a text slot.
+SLOT_HARD_BLANK = 1
+SLOT_SPACED = 2
+SLOT_OFFSET_BITS = 22
+# text_table::kShift of ascii_tables.h.
+TEXT_SHIFT = 7
+
+# The scripts whose characters CLDR's transform to Latin turns into Latin
+# letters before Latin-ASCII, as ICU's Any-Latin picks a transform by the
+# script of a character.
+SCRIPT_TRANSFORMS = {
+    "Arabic": "Arabic-Latin", "Armenian": "Armenian-Latin", "Bengali": "Bengali-Latin",
+    "Cyrillic": "Cyrillic-Latin", "Devanagari": "Devanagari-Latin",
+    "Georgian": "Georgian-Latin", "Greek": "Greek-Latin", "Gujarati": "Gujarati-Latin",
+    "Gurmukhi": "Gurmukhi-Latin", "Han": "Han-Latin", "Hangul": "Hangul-Latin",
+    "Hebrew": "Hebrew-Latin", "Hiragana": "Hiragana-Latin", "Kannada": "Kannada-Latin",
+    "Katakana": "Katakana-Latin", "Malayalam": "Malayalam-Latin", "Oriya": "Oriya-Latin",
+    "Tamil": "Tamil-Latin", "Telugu": "Telugu-Latin", "Thai": "Thai-Latin",
+}
+# The short names of those scripts, as ScriptExtensions.txt writes them.
+SCRIPT_CODES = {
+    "Arab": "Arabic", "Armn": "Armenian", "Beng": "Bengali", "Cyrl": "Cyrillic",
+    "Deva": "Devanagari", "Geor": "Georgian", "Grek": "Greek", "Gujr": "Gujarati",
+    "Guru": "Gurmukhi", "Hani": "Han", "Hang": "Hangul", "Hebr": "Hebrew", "Hira": "Hiragana",
+    "Knda": "Kannada", "Kana": "Katakana", "Mlym": "Malayalam", "Orya": "Oriya",
+    "Taml": "Tamil", "Telu": "Telugu", "Thai": "Thai",
+}
 
 
 class DataError(Exception):
@@ -74,6 +121,8 @@ class UnicodeCharacters:
         self.category = ["Cn"] * CODE_POINTS
         self.combining_class = [0] * CODE_POINTS
         self.decomposition = {}
+        self.compatibility_decomposition = {}
+        self.lowercase = {}
         self.script = ["Unknown"] * CODE_POINTS
         self.read_unicode_data()
         self.read_scripts()
@@ -96,6 +145,11 @@ class UnicodeCharacters:
                 self.combining_class[c] = ccc
             if decomposition and not decomposition.startswith("<"):
                 self.decomposition[cp] = [int(part, 16) for part in decomposition.split()]
+            elif decomposition:
+                self.compatibility_decomposition[cp] = [
+                    int(part, 16) for part in decomposition.split()[1:]]
+            if fields[13]:
+                self.lowercase[cp] = int(fields[13], 16)
 
     def read_scripts(self):
         for number, fields in data_lines(SCRIPTS):
@@ -418,6 +472,15 @@ class LatinAscii:
             i += 1
         return "".join(result)
 
+    def text_of_string(self, text):
+        """The transform's result for a text: each run of characters that
+        the filter lets through converted, the others left as they are."""
+        return cldr_transforms.Transforms.run_filtered(text, self.filter, self.convert)
+
+    def convert(self, text):
+        text = self.characters.nfc(self.drop_marks(self.characters.nfd(text)))
+        return "".join(self.conversions.get(c, c) for c in text)
+
     def text_of(self, cp):
         """The transform's result for the one character `cp`, or None when
         the filter leaves it unchanged."""
@@ -479,13 +542,87 @@ def transform_texts(characters):
     return [transform.text_of(cp) for cp in range(CODE_POINTS)]
 
 
-def ascii_texts(characters, transformed, overrides):
+def script_transforms(characters):
+    properties = unicode_properties.Properties(
+        characters, os.path.join(ROOT, PROP_LIST), os.path.join(ROOT, BLOCKS))
+    paths = sorted(glob.glob(os.path.join(ROOT, CLDR_FOLDER, "*.xml")))
+    return cldr_transforms.Transforms(paths, properties)
+
+
+def script_text(characters, transforms, latin_ascii, name, cp):
+    """The ASCII text that transform `name` and Latin-ASCII give `cp`, or
+    None."""
+    latin = transforms.run(name, chr(cp))
+    if latin == chr(cp):
+        return None
+    # A combining mark left after Latin-ASCII (as under a Cyrillic hard
+    # sign's quote) shows nothing on its own and goes.
+    text = "".join(c for c in latin_ascii.text_of_string(latin)
+                   if characters.category[ord(c)] != "Mn")
+    if is_ascii_text(text) and len(text) > 1 and text.isupper() and characters.category[cp] == "Lu":
+        # A capital that becomes several letters is written as CLDR writes
+        # it before a small letter (Θ "Th"), the usual case in running text.
+        text = text[0] + text[1:].lower()
+    return text if is_ascii_text(text) else None
+
+
+def shared_characters():
+    """code point -> the scripts of SCRIPT_TRANSFORMS that its Script_Extensions
+    name, for the characters that are shared by several scripts."""
+    shared = {}
+    for _, fields in data_lines(SCRIPT_EXTENSIONS):
+        first, last = parse_range(fields[0])
+        scripts = [SCRIPT_CODES[code] for code in fields[1].split() if code in SCRIPT_CODES]
+        if scripts:
+            for cp in range(first, last + 1):
+                shared[cp] = scripts
+    return shared
+
+
+def script_texts(characters, transforms=None):
+    """code point -> its text through the transform to Latin of its script
+    (SCRIPT_TRANSFORMS) and then Latin-ASCII, for the code points of those
+    scripts; a text with a character that is not ASCII left is None.  Each
+    code point is transformed alone: the rules that look at its neighbours
+    do not apply."""
+    transforms = transforms or script_transforms(characters)
+    latin_ascii = LatinAscii(characters)
+    shared = shared_characters()
+    texts = {}
+    for cp in range(CODE_POINTS):
+        name = SCRIPT_TRANSFORMS.get(characters.script[cp])
+        if name is not None:
+            texts[cp] = script_text(characters, transforms, latin_ascii, name, cp)
+            continue
+        # Characters that these scripts share (the Arabic comma, the
+        # Devanagari danda, the kana's prolonged sound mark), where
+        # Latin-ASCII has no text for them: the text of the first of their
+        # scripts whose transform gives one.
+        if cp not in shared or is_ascii_text(latin_ascii.text_of_string(chr(cp))):
+            continue
+        for script in shared[cp]:
+            text = script_text(characters, transforms, latin_ascii, SCRIPT_TRANSFORMS[script], cp)
+            if text is not None:
+                texts[cp] = text
+                break
+    return texts
+
+
+def ascii_texts(characters, transformed, scripts, overrides):
     """The final text of every code point: the override, else the
     transform's result when it is ASCII, else UNKNOWN."""
     texts = []
     for cp in range(CODE_POINTS):
         text = overrides.get(cp)
-        if text is None:
+        if text is None and cp in scripts:
+            text = scripts[cp]
+            if text is None:
+                # A mark of these scripts that gives nothing ASCII alone
+                # belongs to the letter before it, like a Latin accent.
+                text = "" if characters.category[cp][0] == "M" else UNKNOWN
+            elif characters.script[cp] == "Han" and text.strip():
+                text = SPACED + text.strip()
+        elif text is None:
             text = transformed[cp]
             if text is None or not is_ascii_text(text):
                 # A nonspacing mark that the filter lets through is dropped
@@ -496,7 +633,7 @@ def ascii_texts(characters, transformed, overrides):
                     text = ""
                 else:
                     text = UNKNOWN
-        if text != HARD_BLANK and not is_allowed_text(cp, text):
+        if text != HARD_BLANK and not is_allowed_text(cp, text.lstrip(SPACED)):
             raise DataError("U+%04X: text %r is not printable ASCII or white space" % (cp, text))
         texts.append(text)
     return texts
@@ -514,12 +651,12 @@ def element_type(values):
     raise DataError("value too large for a table: %d" % largest)
 
 
-def split_bins(values):
+def split_bins(values, shifts=None):
     """Two arrays and a shift such that
     values[i] == t2[(t1[i >> shift] << shift) + (i & ((1 << shift) - 1))],
-    with the shift that makes them smallest in bytes."""
+    with the shift of `shifts` that makes them smallest in bytes."""
     best = None
-    for shift in range(0, len(values).bit_length()):
+    for shift in shifts or range(0, len(values).bit_length()):
         size = 1 << shift
         t1 = []
         t2 = []
@@ -555,18 +692,18 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
-def c_array(type_name, name, values, per_line=16):
-    lines = ["constexpr %s %s[] = {" % (type_name, name)]
+def c_array(type_name, name, values, per_line=16, storage="constexpr"):
+    lines = ["%s %s %s[] = {" % (storage, type_name, name)]
     for start in range(0, len(values), per_line):
         lines.append("    " + ", ".join(str(v) for v in values[start:start + per_line]) + ",")
     lines.append("};")
     return "\n".join(lines)
 
 
-def c_string_pool(name, pieces, width=72):
+def c_string_pool(name, pieces, width=72, storage="constexpr"):
     """One char array holding the pieces one after the other, written as
     adjacent string literals (no NUL between pieces, one at the end)."""
-    lines = ["constexpr char %s[] =" % name]
+    lines = ["%s char %s[] =" % (storage, name)]
     line = ""
     for piece in pieces:
         literal = c_string(piece)
@@ -587,19 +724,29 @@ def text_table(texts):
 
 
 def pool_pieces(distinct):
-    """(pool pieces, offset of each text, size of each text, hard-blank
-    flags)."""
-    pieces, offsets, sizes, hard = [], [], [], []
-    position = 0
+    """(pool pieces, offset of each text, size of each text, flags of each
+    text); a text that ends another one is not stored twice."""
+    pieces, offsets, sizes, flags = [], [], [], []
+    bodies = []
     for text in distinct:
         is_hard = text == HARD_BLANK
-        body = " " if is_hard else text
-        offsets.append(position)
+        body = " " if is_hard else text.lstrip(SPACED)
+        bodies.append(body)
         sizes.append(len(body))
-        hard.append(is_hard)
-        pieces.append(body)
-        position += len(body)
-    return pieces, offsets, sizes, hard
+        flags.append((SLOT_HARD_BLANK if is_hard else 0)
+                     | (SLOT_SPACED if text.startswith(SPACED) else 0))
+    # Longest first, so that a body found inside the pool so far is reused.
+    where = {}
+    pool = ""
+    for body in sorted(set(bodies), key=lambda b: (-len(b), b)):
+        found = pool.find(body)
+        if found < 0:
+            found = len(pool)
+            pool += body
+            pieces.append(body)
+        where[body] = found
+    offsets = [where[body] for body in bodies]
+    return pieces, offsets, sizes, flags
 
 
 # ------------------------------------------------------- named references
@@ -633,10 +780,11 @@ def read_entities():
 
 def source_file(texts, entities):
     distinct, numbers = text_table(texts)
-    t1, t2, shift = split_bins(numbers)
-    pieces, offsets, sizes, hard = pool_pieces(distinct)
-    if sum(sizes) > 0xFFFF or max(sizes) > 0xFF:
-        raise DataError("the text pool outgrows its 16-bit offsets")
+    # The shift is fixed, as the lookup of ascii_tables.h is written for it.
+    t1, t2, shift = split_bins(numbers, [TEXT_SHIFT])
+    pieces, offsets, sizes, flags = pool_pieces(distinct)
+    if sum(len(piece) for piece in pieces) >= 1 << SLOT_OFFSET_BITS or max(sizes) > 0xFF:
+        raise DataError("the text pool outgrows the offsets of its slots")
 
     names = [name for name, _ in entities]
     name_offsets = [0]
@@ -646,23 +794,23 @@ def source_file(texts, entities):
         raise DataError("the name pool outgrows its 16-bit offsets")
     longest = max(len(name) for name in names)
 
-    t1_type = element_type(t1)[0]
-    t2_type = element_type(t2)[0]
-    slots = ["{%d, %d, %s}," % (offset, size, "true" if is_hard else "false")
-             for offset, size, is_hard in zip(offsets, sizes, hard)]
-    text_rows = ["    " + " ".join(slots[i:i + 4]) for i in range(0, len(slots), 4)]
+    if max(t1) > 0xFFFF or max(t2) > 0xFFFF:
+        raise DataError("the text blocks or numbers outgrow 16 bits")
+    slots = [(offset << 10) | (size << 2) | flag
+             for offset, size, flag in zip(offsets, sizes, flags)]
     char_rows = []
     for _, chars in entities:
         second = chars[1] if len(chars) > 1 else 0
         char_rows.append("{0x%04X, 0x%04X}," % (chars[0], second))
     char_lines = ["    " + " ".join(char_rows[i:i + 4]) for i in range(0, len(char_rows), 4)]
 
-    sources = ", ".join([CLDR_TRANSFORM, UNICODE_DATA, SCRIPTS, COMPOSITION_EXCLUSIONS,
-                         OVERRIDES, ENTITIES])
+    sources = ", ".join([CLDR_FOLDER + "/*.xml", UNICODE_DATA, SCRIPTS, COMPOSITION_EXCLUSIONS,
+                         PROP_LIST, BLOCKS, OVERRIDES, ENTITIES])
     parts = [
         "// Generated by scripts/gen_clean_tables.py from %s; do not edit." % sources,
-        "// The ASCII text of every code point (CLDR's Latin-ASCII with the overrides)",
-        "// and HTML's named character references.",
+        "// The ASCII text of every code point (CLDR's transforms to Latin of the scripts",
+        "// that have one, then Latin-ASCII, with the overrides) and HTML's named",
+        "// character references.",
         "#include <cstddef>",
         "#include <cstdint>",
         "#include <iterator>",
@@ -673,32 +821,21 @@ def source_file(texts, entities):
         "static_assert(kLongestReferenceName == %d, \"kLongestReferenceName of ascii_tables.h"
         " is the length of the longest name\");" % longest,
         "",
-        "namespace {",
+        "static_assert(text_table::kShift == %d);" % shift,
         "",
-        "struct TextSlot {",
-        "    std::uint16_t offset;  // in kTextPool",
-        "    std::uint8_t size;",
-        "    bool hard_blank;",
-        "};",
-        "",
-        "// A code point's text is kTextSlots[kTextNumbers[(kTextBlocks[cp >> kTextShift]",
-        "// << kTextShift) + (cp & kTextMask)]]: %d distinct texts, %d blocks of %d."
+        "// %d distinct texts, %d blocks of %d code points."
         % (len(distinct), len(t2) >> shift, 1 << shift),
-        "constexpr unsigned kTextShift = %d;" % shift,
-        "constexpr char32_t kTextMask = (char32_t{1} << kTextShift) - 1;",
-        "constexpr std::uint16_t kUnknownText = 0;  // \"?\"",
+        c_string_pool("text_table::kPool", pieces, storage="const"),
         "",
-        c_string_pool("kTextPool", pieces),
+        c_array("std::uint32_t", "text_table::kSlots", slots, per_line=8, storage="const"),
         "",
-        "constexpr TextSlot kTextSlots[] = {",
-        "\n".join(text_rows),
-        "};",
+        c_array("std::uint16_t", "text_table::kBlocks", t1, storage="const"),
         "",
-        c_array(t1_type, "kTextBlocks", t1),
+        c_array("std::uint16_t", "text_table::kNumbers", t2, storage="const"),
         "",
-        c_array(t2_type, "kTextNumbers", t2),
+        "static_assert(std::size(text_table::kBlocks) << text_table::kShift == 0x110000);",
         "",
-        "static_assert(std::size(kTextBlocks) << kTextShift == 0x110000);",
+        "namespace {",
         "",
         "// The names in byte order, one after the other: name i is",
         "// kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).",
@@ -729,18 +866,6 @@ def source_file(texts, entities):
         "}",
         "",
         "}  // namespace",
-        "",
-        "AsciiText",
-        "ascii_text(char32_t cp)",
-        "{",
-        "    std::uint16_t number = kUnknownText;",
-        "    if (cp <= 0x10FFFF) {",
-        "        const std::size_t block = kTextBlocks[cp >> kTextShift];",
-        "        number = kTextNumbers[(block << kTextShift) + (cp & kTextMask)];",
-        "    }",
-        "    const TextSlot& slot = kTextSlots[number];",
-        "    return {std::string_view(kTextPool + slot.offset, slot.size), slot.hard_blank};",
-        "}",
         "",
         "NamedMatch",
         "match_named_reference(const char* text, std::size_t size)",
@@ -786,7 +911,7 @@ def source_file(texts, entities):
 def generate(output_path):
     characters = UnicodeCharacters()
     transformed = transform_texts(characters)
-    texts = ascii_texts(characters, transformed, read_overrides())
+    texts = ascii_texts(characters, transformed, script_texts(characters), read_overrides())
     source = source_file(texts, read_entities())
     with open(output_path, "w", encoding="ascii", newline="\n") as out:
         out.write(source)
@@ -850,7 +975,8 @@ def main():
             cross_check()
         else:
             generate(arguments.output)
-    except (DataError, OSError) as error:
+    except (DataError, cldr_transforms.TransformError, unicode_properties.PropertyError,
+            OSError) as error:
         sys.exit("gen_clean_tables.py: %s" % error)
 
 

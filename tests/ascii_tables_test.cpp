@@ -1,6 +1,6 @@
 // The clean mode's generated tables: the ASCII text of code points (CLDR's
-// Latin-ASCII, the overrides, "?" for the rest) and the longest-prefix
-// match of HTML's named character references.
+// transforms to Latin, Latin-ASCII, the overrides, "?" for the rest) and the
+// longest-prefix match of HTML's named character references.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +24,7 @@ struct TextCase {
     char32_t cp;
     std::string_view text;
     bool hard_blank = false;
+    bool spaced = false;
 };
 
 void
@@ -34,6 +35,7 @@ check_texts(const std::vector<TextCase>& cases)
         const AsciiText got = ascii_text(c.cp);
         EXPECT_EQ(got.text, c.text);
         EXPECT_EQ(got.hard_blank, c.hard_blank);
+        EXPECT_EQ(got.spaced, c.spaced);
     }
 }
 
@@ -60,7 +62,7 @@ TEST(AsciiText, PunctuationAndSymbolsOfCldr)
         {0x201D, "\""}, {0x201E, ",,"}, {0x2039, "<"}, {0x203A, ">"}, {U'«', "<<"}, {U'»', ">>"},
         {U'©', "(C)"}, {U'®', "(R)"}, {U'½', " 1/2"}, {U'¼', " 1/4"}, {U'×', "*"}, {U'÷', "/"},
         {U'±', "+/-"}, {U'¡', "!"}, {U'¿', "?"}, {0x02C6, "^"}, {0x2032, "'"} /* prime */,
-        {0x3007, "0"} /* ideographic number zero */, {0xFF1B, ";"} /* fullwidth semicolon */,
+        {0xFF1B, ";"} /* fullwidth semicolon */,
     });
     // clang-format on
 }
@@ -120,13 +122,33 @@ TEST(AsciiText, CharactersWithoutAnAsciiFormGiveAQuestionMark)
 {
     // clang-format off
     check_texts({
-        {0x0416, "?"}, {0x0430, "?"} /* Cyrillic */, {0x03A9, "?"}, {0x2126, "?"} /* ohm sign */,
-        {0x05D0, "?"}, {0x0627, "?"}, {0x0915, "?"}, {0x0941, "?"} /* Devanagari vowel sign */,
-        {0x4E2D, "?"}, {0x3042, "?"}, {0xAC00, "?"} /* Hangul */, {0x1F600, "?"}, {0x1F1E6, "?"},
+        {0x1230, "?"} /* Ethiopic */, {0x07D2, "?"} /* NKo */, {0x0F40, "?"} /* Tibetan */,
+        {0x1F600, "?"}, {0x1F1E6, "?"},
         {0x20DD, "?"} /* enclosing circle */, {0x2260, "?"},
         {0xFFFD, "?"}, {0xFFFE, "?"}, {0xFFFF, "?"}, {0xD800, "?"}, {0xDFFF, "?"},
         {0xE000, "?"}, {0xF8FF, "?"} /* private use */, {0x0378, "?"}, {0xE0080, "?"} /* unassigned */,
         {0x10FFFF, "?"}, {0x110000, "?"}, {0x7FFFFFFF, "?"}, {0xFFFFFFFF, "?"},
+    });
+    // clang-format on
+}
+
+// CLDR's transform to Latin of each script, then Latin-ASCII; capitals that
+// become several letters as they are written before a small letter.
+TEST(AsciiText, OtherScriptsGoThroughTheirTransformToLatin)
+{
+    // clang-format off
+    check_texts({
+        {0x0416, "Z"}, {0x0430, "a"}, {0x0429, "S"} /* Cyrillic */, {0x042A, "\""} /* hard sign */,
+        {0x03A9, "O"}, {0x2126, "O"} /* ohm sign */, {0x0398, "Th"}, {0x03C8, "ps"} /* Greek */,
+        {0x0540, "H"} /* Armenian */, {0x10E5, "k"} /* Georgian */, {0x05D0, "'"}, {0x05B8, "a"} /* Hebrew */,
+        {0x0627, "a"}, {0x060C, ","} /* Arabic comma, shared */, {0x064E, "a"} /* fatha */,
+        {0x0E01, "k"} /* Thai */, {0x0915, "ka"}, {0x0941, "u"} /* Devanagari vowel sign */,
+        {0x094D, ""} /* virama */, {0x0967, "1"}, {0x0964, "."} /* danda */, {0x0995, "ka"} /* Bengali */,
+        {0x0B95, "ka"} /* Tamil */, {0x0D15, "ka"} /* Malayalam */,
+        {0xAC00, "ga"}, {0xD55C, "han"}, {0x3131, "g"} /* Hangul, its compatibility jamo */,
+        {0x3042, "a"}, {0x304C, "ga"} /* Hiragana */, {0x30AB, "ka"}, {0xFF76, "ka"} /* halfwidth */,
+        {0x30FC, ""} /* prolonged sound mark */,
+        {0x4E2D, "zhong", false, true}, {0x3007, "ling", false, true} /* Han */,
     });
     // clang-format on
 }

@@ -130,6 +130,28 @@ TEST_F(Clean, ShowsWhatABrowserShows)
               "x\r\n\r\nTitle\r\n\r\n0123456789\r\nab\r\n");
 }
 
+// A line in each script that CLDR transforms to Latin, through the binary.
+TEST_F(Clean, OtherScriptsAreWrittenInLatinLetters)
+{
+    write_input("scripts.htm",
+                "<ul><li>\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440"
+                "<li>\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC"
+                "<li>\u0532\u0561\u0580\u0565\u0582<li>\u10D2\u10D0\u10DB\u10D0\u10E0\u10EF\u10DD\u10D1\u10D0"
+                "<li>\u05E9\u05DC\u05D5\u05DD<li>\u0633\u0644\u0627\u0645<li>\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"
+                "<li>\u092D\u093E\u0930\u0924<li>\u09A2\u09BE\u0995\u09BE<li>\u0A2A\u0A3E\u0A23\u0A40"
+                "<li>\u0AAA\u0ABE\u0AA3\u0AC0<li>\u0B15\u0B1F\u0B15<li>\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"
+                "<li>\u0C28\u0C40\u0C30\u0C41<li>\u0CA8\u0CC0\u0CB0\u0CC1<li>\u0D15\u0D47\u0D30\u0D33\u0D02"
+                "<li>\uD55C\uAD6D\uC5B4<li>\u3072\u3089\u304C\u306A<li>\u30C6\u30EC\u30D3"
+                "<li>\u65E5\u672C\u8A9E<li>\u1230\u120B\u121D</ul>");
+    RunResult r = run({"scripts.htm", "/clean"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("scripts.txt"),
+              "* Privet mir\r\n* Ellenika\r\n* Barew\r\n* gamarjoba\r\n* slwm\r\n* slam\r\n* swasdi\r\n"
+              "* bhaarata\r\n* dhaakaa\r\n* paanai\r\n* paanai\r\n* kataka\r\n* tamaila\r\n* nairau\r\n"
+              "* nairau\r\n* kaeralam\r\n* hangugeo\r\n* hiragana\r\n* terebi\r\n* ri ben yu\r\n* ???\r\n");
+}
+
 TEST_F(Clean, TheExactModeOfThePageIsUnchanged)
 {
     write_input("page.htm", kPage);

@@ -214,16 +214,44 @@ override_cases()
     return cases;
 }
 
+// One line per script that CLDR transforms to Latin, each character on its
+// own (an Indic consonant keeps its vowel "a", a Thai vowel stays where it
+// is written); a Han syllable is set off from the word before it.
 const std::vector<CleanCase>&
 script_page_cases()
 {
     // clang-format off
     static const std::vector<CleanCase> cases = {
-        {"<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80!</p>", kClean,
-         "?????? ???" "!\n"},
-        {"<h1>\xE4\xB8\xAD\xE6\x96\x87\xE7\xBD\x91\xE9\xA1\xB5</h1><p>\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C"
-         "\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82</p>",
-         kClean, "????\n\n??,??.\n"},
+        {"<p>\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440! \u0429\u0443\u043A\u0430 \u0438 \u0451\u0436.</p>",
+         kClean, "Privet, mir! Suka i ez.\n"},
+        {"<p>\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC: \u0398\u03B5\u03C3\u03C3\u03B1\u03BB\u03BF\u03BD\u03AF\u03BA\u03B7, \u03C8\u03C5\u03C7\u03AE.</p>",
+         kClean, "Ellenika: Thessalonike, psyche.\n"},
+        {"<p>\u0532\u0561\u0580\u0565\u0582 \u0540\u0561\u0575\u0561\u057D\u057F\u0561\u0576</p>", kClean, "Barew Hayastan\n"},
+        {"<p>\u10D2\u10D0\u10DB\u10D0\u10E0\u10EF\u10DD\u10D1\u10D0</p>", kClean, "gamarjoba\n"},
+        {"<p>\u05E9\u05DC\u05D5\u05DD \u05D9\u05E9\u05E8\u05D0\u05DC</p>", kClean, "slwm ysr'l\n"},
+        {"<p>\u0633\u0644\u0627\u0645\u060C \u0643\u062A\u0627\u0628</p>", kClean, "slam, ktab\n"},
+        {"<p>\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35</p>", kClean, "swasdi\n"},
+        {"<p>\u0928\u092E\u0938\u094D\u0924\u0947 \u0967\u0968\u0969\u0964</p>", kClean, "namasatae 123.\n"},
+        {"<p>\u09AC\u09BE\u0982\u09B2\u09BE</p>", kClean, "baamlaa\n"},
+        {"<p>\u0A2A\u0A70\u0A1C\u0A3E\u0A2C\u0A40</p>", kClean, "pajaabai\n"},
+        {"<p>\u0A97\u0AC1\u0A9C\u0AB0\u0ABE\u0AA4\u0AC0</p>", kClean, "gaujaraatai\n"},
+        {"<p>\u0B13\u0B21\u0B3C\u0B3F\u0B06</p>", kClean, "odaia\n"},
+        {"<p>\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD</p>", kClean, "tamaila\n"},
+        {"<p>\u0C24\u0C46\u0C32\u0C41\u0C17\u0C41</p>", kClean, "taelaugau\n"},
+        {"<p>\u0C95\u0CA8\u0CCD\u0CA8\u0CA1</p>", kClean, "kananada\n"},
+        {"<p>\u0D2E\u0D32\u0D2F\u0D3E\u0D33\u0D02</p>", kClean, "malayaalam\n"},
+        {"<p>\uD55C\uAD6D\uC5B4 \uC11C\uC6B8</p>", kClean, "hangugeo seoul\n"},
+        {"<p>\u3072\u3089\u304C\u306A</p>", kClean, "hiragana\n"},
+        {"<p>\u30AB\u30BF\u30AB\u30CA \u30E9\u30FC\u30E1\u30F3</p>", kClean, "katakana ramen\n"},
+        {"<p>\u65E5\u672C\u8A9E \u4E2D\u6587,\u597D</p>", kClean, "ri ben yu zhong wen, hao\n"},
+        // the blank before a Han syllable collapses with white space, and
+        // no line begins with it; preformatted text keeps its columns
+        {"<p>\u6F22\u5B57abc \u5317 \u4EAC</p><p>\u4E2D</p><pre>\u4E2D\u6587</pre>", kClean,
+         "han ziabc bei jing\n\nzhong\n\nzhongwen\n"},
+        {"<p>a&nbsp;\u4E2D b &nbsp;&#x4E2D;&#25991;</p><table><tr><td>\u4E2D<td>x\u4E2D</table>", kClean,
+         "a zhong b  zhong wen\n\nzhong;x zhong\n"},
+        // scripts without a transform to Latin, and emoji
+        {"<p>\u1230\u120B\u121D \U0001F600</p>", kClean, "??? ?\n"},
     };
     // clang-format on
     return cases;
@@ -254,7 +282,7 @@ TEST(CleanText, OverrideListAndControlCharacters)
     check_clean_cases(override_cases());
 }
 
-TEST(CleanText, PagesInOtherScriptsGiveQuestionMarks)
+TEST(CleanText, PagesInOtherScriptsAreWrittenInLatinLetters)
 {
     check_clean_cases(script_page_cases());
 }

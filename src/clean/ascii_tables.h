@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // What a code point becomes in the text file.
@@ -18,11 +19,39 @@ struct AsciiText {
     // never collapsed with the white space around it (a line may still be
     // broken there).
     bool hard_blank;
+    // A blank separates the text from a word before it: the syllable of a
+    // Han character, as in "zhong wen".
+    bool spaced;
 };
 
-// CLDR's Latin-ASCII transliteration of `cp`, with the overrides of
-// data/ascii-overrides.tsv; a value past U+10FFFF gives "?".
-AsciiText ascii_text(char32_t cp);
+// The text of every code point, as two-level tables: the text of `cp` is
+// slot kSlots[kNumbers[(kBlocks[cp >> kShift] << kShift) + (cp & low bits)]],
+// which holds its offset in kPool << 10, its size << 2, 2 when it is
+// spaced and 1 for a hard blank.  Slot 0 is "?".
+namespace text_table {
+constexpr unsigned kShift = 7;
+extern const char kPool[];
+extern const std::uint32_t kSlots[];
+extern const std::uint16_t kBlocks[];
+extern const std::uint16_t kNumbers[];
+}  // namespace text_table
+
+// CLDR's transliteration of `cp` to Latin for its script, where CLDR has
+// one, then Latin-ASCII, with the overrides of data/ascii-overrides.tsv;
+// a value past U+10FFFF gives "?".  Inline: the text path looks up every
+// character that is not ASCII.
+inline AsciiText
+ascii_text(char32_t cp)
+{
+    using namespace text_table;
+    std::uint32_t number = 0;
+    if (cp <= 0x10FFFF) {
+        const std::size_t block = kBlocks[cp >> kShift];
+        number = kNumbers[(block << kShift) + (cp & ((char32_t{1} << kShift) - 1))];
+    }
+    const std::uint32_t slot = kSlots[number];
+    return {std::string_view(kPool + (slot >> 10), (slot >> 2) & 0xFF), (slot & 1) != 0, (slot & 2) != 0};
+}
 
 // The length of the longest named reference, ';' included: a buffer of
 // this many bytes after the '&' always holds the longest match.

@@ -1,6 +1,7 @@
 // The layout's text path: the bytes of the page's text, UTF-8 or
 // Windows-1252, and the characters of its references, as ASCII words and
-// white space.
+// white space.  Every script with a transliteration is in the table of
+// ascii_tables.h; each character is looked up alone.
 #include "ascii_tables.h"
 #include "fast_paths.h"
 #include "html_chars.h"
@@ -58,6 +59,11 @@ place_char(CleanLayout& l, char32_t cp)
         place_white_space(l, first);
         return;
     }
+    // Outside preformatted text, whose columns stay as written, the blank
+    // before a Han syllable collapses with white space like any other; a
+    // hard blank before it is blank enough.
+    if (ascii.spaced && l.preformatted == 0 && l.hard_blanks == 0)
+        place_white_space(l, ' ');
     l.skip_newline = false;
     put_words(l, reinterpret_cast<const unsigned char*>(ascii.text.data()), ascii.text.size());
 }
@@ -99,7 +105,7 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
         }
         for (size_t i = 0; i < count; ++i) {
             AsciiText ascii = ascii_text(chars[i]);
-            bool plain = !ascii.hard_blank && !ascii.text.empty() &&
+            bool plain = !ascii.hard_blank && !ascii.spaced && !ascii.text.empty() &&
                          kTextBytes[static_cast<unsigned char>(ascii.text.front())] != TextByte::space;
             if (plain && gathered + ascii.text.size() <= sizeof words) {
                 for (char ch : ascii.text)
