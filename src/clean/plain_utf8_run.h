@@ -1,8 +1,9 @@
 // The fast path of UTF-8 text: whole sequences whose characters are plain
-// ASCII text (not empty, no white space, no hard blank) are gathered, each
-// by one table look-up, into the words that go out as one run; outside
-// preformatted text, so is a single blank between two of them, which the
-// layout would write between them as the blank it owes.
+// ASCII text (not empty, no white space, no hard blank, no blank of its
+// own before it) are gathered, each by one table look-up, into the words
+// that go out as one run; outside preformatted text, so is a single blank
+// between two of them, which the layout would write between them as the
+// blank it owes.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +38,7 @@ plain_utf8_char(const unsigned char* text, const unsigned char* end, std::string
         taken = 1;
     }
     AsciiText found = ascii_text(cp);
-    if (found.hard_blank || found.text.empty() ||
+    if (found.hard_blank || found.spaced || found.text.empty() ||
         kTextBytes[static_cast<unsigned char>(found.text.front())] == TextByte::space)
         return 0;
     ascii = found.text;
