@@ -6,6 +6,8 @@
 #include "css_match.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "css_text.h"
 
@@ -233,79 +235,187 @@ try_rules(Cascade& c, const StyleSheet& sheet, size_t index, const std::vector<u
 }
 
 bool
-may_have_ancestors(const StyleRule& rule, const AncestorBits& around)
+may_have_ancestors(const PageIndexEntry& entry, const AncestorBits& around)
 {
-    return (rule.ancestor_keys[0] == 0 || around.has(rule.ancestor_keys[0])) &&
-           (rule.ancestor_keys[1] == 0 || around.has(rule.ancestor_keys[1]));
+    return (entry.ancestor_keys[0] == 0 || around.has(entry.ancestor_keys[0])) &&
+           (entry.ancestor_keys[1] == 0 || around.has(entry.ancestor_keys[1]));
+}
+
+bool
+key_before(const PageIndexEntry& entry, uint32_t key)
+{
+    return entry.key < key;
 }
 
 void
-try_key(Cascade& c, const StyleSheet& sheet, size_t index, uint32_t key, const StyledElement* chain, size_t size,
+try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
         const AncestorBits& around)
-{
-    if (!sheet.filter.may_hold(key))
-        return;
-    IndexEntry low{key, 0};
-    for (auto at = std::lower_bound(sheet.index.begin(), sheet.index.end(), low);
-         at != sheet.index.end() && at->key == key; ++at) {
-        const StyleRule& rule = sheet.rules[at->rule];
-        if (may_have_ancestors(rule, around) && selector_matches(sheet, rule.selector, chain, size))
-            take_rule(c, rule, index);
-    }
-}
-
-void
-try_key_everywhere(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
-                   const AncestorBits& around)
 {
     if (!page.filter.may_hold(key))
         return;
-    for (size_t i = 0; i < page.sheets.size(); ++i)
-        try_key(c, *page.sheets[i], i, key, chain, size, around);
+    for (auto at = std::lower_bound(page.index.begin(), page.index.end(), key, key_before);
+         at != page.index.end() && at->key == key; ++at) {
+        if (!may_have_ancestors(*at, around))
+            continue;
+        const StyleSheet& sheet = *page.sheets[at->sheet];
+        const StyleRule& rule = sheet.rules[at->rule];
+        if (selector_matches(sheet, rule.selector, chain, size))
+            take_rule(c, rule, at->sheet);
+    }
 }
 
-// The index keys of the element's type, one per element of the table.
-const std::vector<uint32_t>&
-type_keys()
+// The index keys of the element table's types, made once.
+const std::array<uint32_t, kElementCount> kTypeKeys = [] {
+    std::array<uint32_t, kElementCount> made{};
+    for (size_t row = 0; row < kElementCount; ++row)
+        made[row] = index_key(IndexKind::type, kElementTable[row].name);
+    return made;
+}();
+
+void
+add_distinct(ElementKeys& keys, uint32_t key)
 {
-    static const std::vector<uint32_t> keys = [] {
-        std::vector<uint32_t> made;
-        for (const ElementEntry& element : kElementTable)
-            made.push_back(index_key(IndexKind::type, element.name));
-        return made;
-    }();
-    return keys;
+    for (size_t i = 0; i < keys.count; ++i) {
+        if (keys.keys[i] == key)
+            return;
+    }
+    if (keys.count < kMaxElementKeys)
+        keys.keys[keys.count++] = key;
+}
+
+// Every key of the element, each once, as far as kMaxElementKeys: for an
+// element of more classes than that, where which ones count depends on
+// the repeated ones.
+void
+distinct_keys(const StyledElement& element, ElementKeys& keys)
+{
+    keys.count = 0;
+    if (element.element != nullptr)
+        add_distinct(keys, kTypeKeys[static_cast<size_t>(element.element - kElementTable)]);
+    if (!element.id.empty())
+        add_distinct(keys, index_key(IndexKind::id, element.id));
+    const char* p = element.class_names.data();
+    const char* end = p + element.class_names.size();
+    while (p < end) {
+        while (p < end && is_css_space(*p))
+            ++p;
+        const char* start = p;
+        while (p < end && !is_css_space(*p))
+            ++p;
+        if (p > start)
+            add_distinct(keys, index_key(IndexKind::class_name, {start, static_cast<size_t>(p - start)}));
+    }
+}
+
+// The keys of the words of a class value, in order, while there are at
+// most `room` of them counted with repeats; false past that.
+bool
+class_keys(std::string_view class_names, size_t room, ElementKeys& keys)
+{
+    const char* p = class_names.data();
+    const char* end = p + class_names.size();
+    while (p < end) {
+        while (p < end && is_css_space(*p))
+            ++p;
+        const char* start = p;
+        while (p < end && !is_css_space(*p))
+            ++p;
+        if (p == start)
+            continue;
+        if (keys.count == room)
+            return false;
+        keys.keys[keys.count++] = index_key(IndexKind::class_name, {start, static_cast<size_t>(p - start)});
+    }
+    return true;
+}
+
+// The cache's entry for a class value, filled if it was not there; nullptr
+// for a value too long or of too many keys to keep.
+const ClassListKeys*
+cached_class_keys(const PageSheets& page, ClassListCache& cache, std::string_view class_names, size_t room)
+{
+    if (class_names.size() > sizeof ClassListKeys::text)
+        return nullptr;
+    uint32_t hash = index_key(IndexKind::class_list, class_names);
+    ClassListKeys& entry = cache.entries[hash % ClassListCache::kEntries];
+    if (entry.size == class_names.size() && entry.hash == hash &&
+        std::memcmp(entry.text, class_names.data(), class_names.size()) == 0)
+        return &entry;
+    ElementKeys all;
+    if (!class_keys(class_names, room, all))
+        return nullptr;
+    ClassListKeys probe;
+    probe.hash = hash;
+    probe.size = static_cast<uint8_t>(class_names.size());
+    std::memcpy(probe.text, class_names.data(), class_names.size());
+    for (size_t i = 0; i < all.count; ++i) {
+        uint32_t key = all.keys[i];
+        probe.bits.add(key);
+        if (!page.filter.may_hold(key))
+            continue;
+        if (probe.count == std::size(probe.keys))
+            return nullptr;
+        probe.keys[probe.count++] = key;
+    }
+    entry = probe;
+    return &entry;
+}
+
+void
+add_key(const PageSheets& page, uint32_t key, ElementKeys& keys, AncestorBits& ancestry)
+{
+    ancestry.add(key);
+    if (page.filter.may_hold(key))
+        add_distinct(keys, key);
 }
 
 }  // namespace
 
 void
-element_keys(const StyledElement& element, ElementKeys& keys)
+element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element, ElementKeys& keys,
+             AncestorBits& ancestry)
 {
     keys.count = 0;
-    auto add = [&keys](uint32_t key) {
-        for (size_t i = 0; i < keys.count; ++i) {
-            if (keys.keys[i] == key)
-                return;
-        }
-        if (keys.count < kMaxElementKeys)
-            keys.keys[keys.count++] = key;
-    };
-    if (element.element != nullptr)
-        add(type_keys()[static_cast<size_t>(element.element - kElementTable)]);
-    if (!element.id.empty())
-        add(index_key(IndexKind::id, element.id));
-    std::string_view words = element.class_names;
-    size_t i = 0;
-    while (i < words.size()) {
-        while (i < words.size() && is_css_space(words[i]))
-            ++i;
-        size_t start = i;
-        while (i < words.size() && !is_css_space(words[i]))
-            ++i;
-        if (i > start)
-            add(index_key(IndexKind::class_name, words.substr(start, i - start)));
+    size_t room = kMaxElementKeys;
+    if (element.element != nullptr) {
+        add_key(page, kTypeKeys[static_cast<size_t>(element.element - kElementTable)], keys, ancestry);
+        --room;
     }
+    if (!element.id.empty()) {
+        add_key(page, index_key(IndexKind::id, element.id), keys, ancestry);
+        --room;
+    }
+    if (element.class_names.empty())
+        return;
+    // Counted with repeats, the keys fit: they are the element's keys, each
+    // once, as they would be one by one.
+    if (const ClassListKeys* cached = cached_class_keys(page, cache, element.class_names, room)) {
+        for (size_t i = 0; i < std::size(ancestry.bits); ++i)
+            ancestry.bits[i] |= cached->bits.bits[i];
+        for (size_t i = 0; i < cached->count; ++i)
+            add_distinct(keys, cached->keys[i]);
+        return;
+    }
+    ElementKeys all;
+    distinct_keys(element, all);
+    keys.count = 0;
+    for (size_t i = 0; i < all.count; ++i)
+        add_key(page, all.keys[i], keys, ancestry);
+}
+
+void
+add_sheet(PageSheets& page, const StyleSheet& sheet)
+{
+    auto number = static_cast<uint32_t>(page.sheets.size());
+    page.sheets.push_back(&sheet);
+    page.filter.add_all(sheet.filter);
+    page.any_other = page.any_other || !sheet.other.empty();
+    for (const IndexEntry& each : sheet.index) {
+        const StyleRule& rule = sheet.rules[each.rule];
+        page.index.push_back({each.key, number, each.rule, {rule.ancestor_keys[0], rule.ancestor_keys[1]}});
+    }
+    std::stable_sort(page.index.begin(), page.index.end(),
+                     [](const PageIndexEntry& a, const PageIndexEntry& b) { return a.key < b.key; });
 }
 
 bool
@@ -320,7 +430,7 @@ cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, c
 {
     Cascade c;
     for (size_t i = 0; i < keys.count; ++i)
-        try_key_everywhere(c, page, keys.keys[i], chain, size, around);
+        try_key(c, page, keys.keys[i], chain, size, around);
     if (page.any_other) {
         for (size_t n = 0; n < page.sheets.size(); ++n)
             try_rules(c, *page.sheets[n], n, page.sheets[n]->other, chain, size);

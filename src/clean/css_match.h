@@ -21,6 +21,26 @@ struct StyledElement {
     AncestorBits ancestry;
 };
 
+// A rule of the page's index: its key, its sheet and the rule there, and
+// the keys its ancestors must have.
+struct PageIndexEntry {
+    uint32_t key = 0;
+    uint32_t sheet = 0;
+    uint32_t rule = 0;
+    uint32_t ancestor_keys[2] = {};
+};
+
+// The page's sheets, in order, and what they index, merged into one index.
+struct PageSheets {
+    std::vector<const StyleSheet*> sheets;
+    std::vector<PageIndexEntry> index;  // by key
+    KeyFilter filter;                   // of every sheet's index
+    bool any_other = false;             // a sheet has rules its index does not hold
+};
+
+// Adds a sheet, after the others, to the page's sheets and their index.
+void add_sheet(PageSheets& page, const StyleSheet& sheet);
+
 // The index keys an element has: its type's, its id's, its classes', each
 // once; past kMaxElementKeys the rest are not looked up.
 inline constexpr size_t kMaxElementKeys = 32;
@@ -28,14 +48,45 @@ struct ElementKeys {
     uint32_t keys[kMaxElementKeys];
     size_t count = 0;
 };
-void element_keys(const StyledElement& element, ElementKeys& keys);
-
-// The page's sheets, in order, and what they index.
-struct PageSheets {
-    std::vector<const StyleSheet*> sheets;
-    KeyFilter filter;        // of every sheet's index
-    bool any_other = false;  // a sheet has rules its index does not hold
+// What the keys of one class attribute's value come to, as a page's
+// elements repeat the same few values: the bits they add to an
+// ancestry, and those of them the page's index may hold.
+struct ClassListKeys {
+    uint32_t hash = 0;
+    uint8_t size = 0;  // 0: the entry holds nothing
+    uint8_t count = 0;
+    char text[64];
+    uint32_t keys[6];
+    AncestorBits bits;
 };
+// The class values a page met last, by hash; emptied whenever the page's
+// index grows.
+struct ClassListCache {
+    static constexpr size_t kEntries = 256;
+    ClassListKeys entries[kEntries];
+
+    void clear()
+    {
+        for (ClassListKeys& entry : entries)
+            entry.size = 0;
+    }
+};
+
+// The element's keys that the page's index may hold go to `keys`, and
+// all of them to `ancestry`.
+void element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element, ElementKeys& keys,
+                  AncestorBits& ancestry);
+
+// The style of an element that no rule matches: its style attribute's,
+// as cascade_style has it.
+inline Declarations
+style_attribute_alone(const Declarations& style_attribute)
+{
+    Declarations style;
+    style.display = style_attribute.display;
+    style.visibility = style_attribute.visibility;
+    return style;
+}
 
 // `chain` holds the open elements, outermost first, and last the element
 // whose start tag is read.

@@ -139,7 +139,7 @@ struct IndexEntry {
     auto operator<=>(const IndexEntry&) const = default;
 };
 
-enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
+enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3, class_list = 4 };
 
 // One bit per key of an index, folded: an element whose keys find no bit
 // set has no rule to test.
@@ -168,9 +168,19 @@ index_key(IndexKind kind, std::string_view name)
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 32;
     }
-    uint64_t tail = 0;
-    for (size_t k = 0; i + k < name.size(); ++k)
-        tail |= uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+    // The last bytes in three loads of fixed size, each of which a
+    // compiler makes one instruction.
+    size_t left = name.size() - i;
+    uint32_t four = 0;
+    uint16_t two = 0;
+    uint8_t one = 0;
+    if ((left & 4) != 0)
+        std::memcpy(&four, name.data() + i, 4);
+    if ((left & 2) != 0)
+        std::memcpy(&two, name.data() + i + (left & 4), 2);
+    if ((left & 1) != 0)
+        std::memcpy(&one, name.data() + i + (left & 6), 1);
+    uint64_t tail = uint64_t{four} | uint64_t{two} << 32 | uint64_t{one} << 48;
     hash = (hash ^ tail) * kMultiplier;
     hash ^= hash >> 29;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
