@@ -241,26 +241,52 @@ may_have_ancestors(const PageIndexEntry& entry, const AncestorBits& around)
            (entry.ancestor_keys[1] == 0 || around.has(entry.ancestor_keys[1]));
 }
 
-bool
-key_before(const PageIndexEntry& entry, uint32_t key)
-{
-    return entry.key < key;
-}
-
 void
 try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
         const AncestorBits& around)
 {
-    if (!page.filter.may_hold(key))
+    if (!page.filter.may_hold(key) || page.ranges.empty())
         return;
-    for (auto at = std::lower_bound(page.index.begin(), page.index.end(), key, key_before);
-         at != page.index.end() && at->key == key; ++at) {
-        if (!may_have_ancestors(*at, around))
+    size_t mask = page.ranges.size() - 1;
+    const KeyRange* range = nullptr;
+    for (size_t slot = key & mask;; slot = (slot + 1) & mask) {
+        range = &page.ranges[slot];
+        if (range->count == 0)
+            return;
+        if (range->key == key)
+            break;
+    }
+    for (uint32_t n = range->first; n < range->first + range->count; ++n) {
+        const PageIndexEntry& entry = page.index[n];
+        if (!may_have_ancestors(entry, around))
             continue;
-        const StyleSheet& sheet = *page.sheets[at->sheet];
-        const StyleRule& rule = sheet.rules[at->rule];
+        const StyleSheet& sheet = *page.sheets[entry.sheet];
+        const StyleRule& rule = sheet.rules[entry.rule];
         if (selector_matches(sheet, rule.selector, chain, size))
-            take_rule(c, rule, at->sheet);
+            take_rule(c, rule, entry.sheet);
+    }
+}
+
+// The slots of the index's keys, made again whenever the index grows.
+void
+make_ranges(PageSheets& page)
+{
+    size_t keys = 0;
+    for (size_t i = 0; i < page.index.size(); ++i)
+        keys += i == 0 || page.index[i].key != page.index[i - 1].key ? 1 : 0;
+    size_t slots = 16;
+    while (slots < keys * 2)
+        slots *= 2;
+    page.ranges.assign(slots, KeyRange{});
+    for (size_t i = 0; i < page.index.size();) {
+        uint32_t key = page.index[i].key;
+        size_t first = i;
+        while (i < page.index.size() && page.index[i].key == key)
+            ++i;
+        size_t slot = key & (slots - 1);
+        while (page.ranges[slot].count != 0)
+            slot = (slot + 1) & (slots - 1);
+        page.ranges[slot] = {key, static_cast<uint32_t>(first), static_cast<uint32_t>(i - first)};
     }
 }
 
@@ -334,20 +360,33 @@ class_keys(std::string_view class_names, size_t room, ElementKeys& keys)
 const ClassListKeys*
 cached_class_keys(const PageSheets& page, ClassListCache& cache, std::string_view class_names, size_t room)
 {
-    if (class_names.size() > sizeof ClassListKeys::text)
+    size_t size = class_names.size();
+    if (size > sizeof ClassListKeys::text)
         return nullptr;
-    uint32_t hash = index_key(IndexKind::class_list, class_names);
-    ClassListKeys& entry = cache.entries[hash % ClassListCache::kEntries];
-    if (entry.size == class_names.size() && entry.hash == hash &&
-        std::memcmp(entry.text, class_names.data(), class_names.size()) == 0)
+    const char* text = class_names.data();
+    uint64_t front = 0;
+    uint64_t back = 0;
+    if (size >= 8) {
+        std::memcpy(&front, text, 8);
+        std::memcpy(&back, text + size - 8, 8);
+    } else {
+        front = load_short(text, size);
+        back = front;
+    }
+    uint64_t mixed = (front * 0x9E3779B97F4A7C15ULL) ^ (back + size) * 0xFF51AFD7ED558CCDULL;
+    ClassListKeys& entry = cache.entries[mixed >> 56];
+    static_assert(ClassListCache::kEntries == 256);
+    if (entry.size == size && entry.front == front && entry.back == back &&
+        (size <= 16 || std::memcmp(entry.text + 8, text + 8, size - 16) == 0))
         return &entry;
     ElementKeys all;
     if (!class_keys(class_names, room, all))
         return nullptr;
     ClassListKeys probe;
-    probe.hash = hash;
-    probe.size = static_cast<uint8_t>(class_names.size());
-    std::memcpy(probe.text, class_names.data(), class_names.size());
+    probe.front = front;
+    probe.back = back;
+    probe.size = static_cast<uint8_t>(size);
+    std::memcpy(probe.text, text, size);
     for (size_t i = 0; i < all.count; ++i) {
         uint32_t key = all.keys[i];
         probe.bits.add(key);
@@ -416,6 +455,7 @@ add_sheet(PageSheets& page, const StyleSheet& sheet)
     }
     std::stable_sort(page.index.begin(), page.index.end(),
                      [](const PageIndexEntry& a, const PageIndexEntry& b) { return a.key < b.key; });
+    make_ranges(page);
 }
 
 bool

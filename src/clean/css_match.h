@@ -30,10 +30,19 @@ struct PageIndexEntry {
     uint32_t ancestor_keys[2] = {};
 };
 
+// The entries of the page's index of one key.
+struct KeyRange {
+    uint32_t key = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;  // 0: a free slot
+};
+
 // The page's sheets, in order, and what they index, merged into one index.
 struct PageSheets {
     std::vector<const StyleSheet*> sheets;
     std::vector<PageIndexEntry> index;  // by key
+    // The index's keys, by hash, with room to spare: a power of two slots.
+    std::vector<KeyRange> ranges;
     KeyFilter filter;                   // of every sheet's index
     bool any_other = false;             // a sheet has rules its index does not hold
 };
@@ -52,7 +61,10 @@ struct ElementKeys {
 // elements repeat the same few values: the bits they add to an
 // ancestry, and those of them the page's index may hold.
 struct ClassListKeys {
-    uint32_t hash = 0;
+    // Its first and last eight bytes (of a shorter value, all of it), which
+    // are all of a value of up to 16.
+    uint64_t front = 0;
+    uint64_t back = 0;
     uint8_t size = 0;  // 0: the entry holds nothing
     uint8_t count = 0;
     char text[64];

@@ -139,7 +139,7 @@ struct IndexEntry {
     auto operator<=>(const IndexEntry&) const = default;
 };
 
-enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3, class_list = 4 };
+enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
 
 // One bit per key of an index, folded: an element whose keys find no bit
 // set has no rule to test.
@@ -155,6 +155,23 @@ struct KeyFilter {
     }
 };
 
+// The first `size` bytes, fewer than 8, of `bytes` in a word, in three
+// loads of fixed size, each of which a compiler makes one instruction.
+inline uint64_t
+load_short(const char* bytes, size_t size)
+{
+    uint32_t four = 0;
+    uint16_t two = 0;
+    uint8_t one = 0;
+    if ((size & 4) != 0)
+        std::memcpy(&four, bytes, 4);
+    if ((size & 2) != 0)
+        std::memcpy(&two, bytes + (size & 4), 2);
+    if ((size & 1) != 0)
+        std::memcpy(&one, bytes + (size & 6), 1);
+    return uint64_t{four} | uint64_t{two} << 32 | uint64_t{one} << 48;
+}
+
 // Eight bytes of a name at a time: a page hashes every class it has.
 inline uint32_t
 index_key(IndexKind kind, std::string_view name)
@@ -168,19 +185,7 @@ index_key(IndexKind kind, std::string_view name)
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 32;
     }
-    // The last bytes in three loads of fixed size, each of which a
-    // compiler makes one instruction.
-    size_t left = name.size() - i;
-    uint32_t four = 0;
-    uint16_t two = 0;
-    uint8_t one = 0;
-    if ((left & 4) != 0)
-        std::memcpy(&four, name.data() + i, 4);
-    if ((left & 2) != 0)
-        std::memcpy(&two, name.data() + i + (left & 4), 2);
-    if ((left & 1) != 0)
-        std::memcpy(&one, name.data() + i + (left & 6), 1);
-    uint64_t tail = uint64_t{four} | uint64_t{two} << 32 | uint64_t{one} << 48;
+    uint64_t tail = load_short(name.data() + i, name.size() - i);
     hash = (hash ^ tail) * kMultiplier;
     hash ^= hash >> 29;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
