@@ -241,21 +241,29 @@ may_have_ancestors(const PageIndexEntry& entry, const AncestorBits& around)
            (entry.ancestor_keys[1] == 0 || around.has(entry.ancestor_keys[1]));
 }
 
+// The entries of the page's index of a key; nullptr for none.
+const KeyRange*
+find_range(const PageSheets& page, uint32_t key)
+{
+    if (!page.filter.may_hold(key) || page.ranges.empty())
+        return nullptr;
+    size_t mask = page.ranges.size() - 1;
+    for (size_t slot = key & mask;; slot = (slot + 1) & mask) {
+        const KeyRange& range = page.ranges[slot];
+        if (range.count == 0)
+            return nullptr;
+        if (range.key == key)
+            return &range;
+    }
+}
+
 void
 try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
         const AncestorBits& around)
 {
-    if (!page.filter.may_hold(key) || page.ranges.empty())
+    const KeyRange* range = find_range(page, key);
+    if (range == nullptr)
         return;
-    size_t mask = page.ranges.size() - 1;
-    const KeyRange* range = nullptr;
-    for (size_t slot = key & mask;; slot = (slot + 1) & mask) {
-        range = &page.ranges[slot];
-        if (range->count == 0)
-            return;
-        if (range->key == key)
-            break;
-    }
     for (uint32_t n = range->first; n < range->first + range->count; ++n) {
         const PageIndexEntry& entry = page.index[n];
         if (!may_have_ancestors(entry, around))
@@ -265,6 +273,21 @@ try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* c
         if (selector_matches(sheet, rule.selector, chain, size))
             take_rule(c, rule, entry.sheet);
     }
+}
+
+// Whether a rule of the key's may match, as far as the keys of the
+// elements around tell.
+bool
+may_match_key(const PageSheets& page, uint32_t key, const AncestorBits& around)
+{
+    const KeyRange* range = find_range(page, key);
+    if (range == nullptr)
+        return false;
+    for (uint32_t n = range->first; n < range->first + range->count; ++n) {
+        if (may_have_ancestors(page.index[n], around))
+            return true;
+    }
+    return false;
 }
 
 // The slots of the index's keys, made again whenever the index grows.
@@ -401,27 +424,27 @@ cached_class_keys(const PageSheets& page, ClassListCache& cache, std::string_vie
 }
 
 void
-add_key(const PageSheets& page, uint32_t key, ElementKeys& keys, AncestorBits& ancestry)
+add_key(const PageSheets& page, uint32_t key, const AncestorBits& around, ElementKeys& keys, AncestorBits& ancestry)
 {
     ancestry.add(key);
-    if (page.filter.may_hold(key))
+    if (may_match_key(page, key, around))
         add_distinct(keys, key);
 }
 
 }  // namespace
 
 void
-element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element, ElementKeys& keys,
-             AncestorBits& ancestry)
+element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element, const AncestorBits& around,
+             ElementKeys& keys, AncestorBits& ancestry)
 {
     keys.count = 0;
     size_t room = kMaxElementKeys;
     if (element.element != nullptr) {
-        add_key(page, kTypeKeys[static_cast<size_t>(element.element - kElementTable)], keys, ancestry);
+        add_key(page, kTypeKeys[static_cast<size_t>(element.element - kElementTable)], around, keys, ancestry);
         --room;
     }
     if (!element.id.empty()) {
-        add_key(page, index_key(IndexKind::id, element.id), keys, ancestry);
+        add_key(page, index_key(IndexKind::id, element.id), around, keys, ancestry);
         --room;
     }
     if (element.class_names.empty())
@@ -431,15 +454,17 @@ element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement&
     if (const ClassListKeys* cached = cached_class_keys(page, cache, element.class_names, room)) {
         for (size_t i = 0; i < std::size(ancestry.bits); ++i)
             ancestry.bits[i] |= cached->bits.bits[i];
-        for (size_t i = 0; i < cached->count; ++i)
-            add_distinct(keys, cached->keys[i]);
+        for (size_t i = 0; i < cached->count; ++i) {
+            if (may_match_key(page, cached->keys[i], around))
+                add_distinct(keys, cached->keys[i]);
+        }
         return;
     }
     ElementKeys all;
     distinct_keys(element, all);
     keys.count = 0;
     for (size_t i = 0; i < all.count; ++i)
-        add_key(page, all.keys[i], keys, ancestry);
+        add_key(page, all.keys[i], around, keys, ancestry);
 }
 
 void

@@ -84,10 +84,11 @@ struct ClassListCache {
     }
 };
 
-// The element's keys that the page's index may hold go to `keys`, and
-// all of them to `ancestry`.
-void element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element, ElementKeys& keys,
-                  AncestorBits& ancestry);
+// The element's keys of which the page's index has a rule that may
+// match, as far as `around`, the keys of the elements around it, tell,
+// go to `keys`, and all of them to `ancestry`.
+void element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement& element,
+                  const AncestorBits& around, ElementKeys& keys, AncestorBits& ancestry);
 
 // The style of an element that no rule matches: its style attribute's,
 // as cascade_style has it.

@@ -218,9 +218,11 @@ end_style_block(CssPage& page)
 Declarations
 element_style(CssPage& page, const TagToken& tag)
 {
+    const StyleAttributes* styling = tag.styling;
+    unsigned present = styling != nullptr ? styling->present : 0;
     Declarations style_attribute;
-    if (has_value(tag, kStyleValue))
-        read_declarations(style_attribute, value_of(tag, kStyleValue));
+    if ((present & (1U << kStyleValue)) != 0)
+        read_declarations(style_attribute, styling->values[kStyleValue].view());
     if (page.sheets.sheets.empty())
         return style_attribute;
     size_t at = page.tracked_count;
@@ -230,15 +232,17 @@ element_style(CssPage& page, const TagToken& tag)
     StyledElement& view = page.views[at];
     view.element = tag.element;
     view.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    view.id = has_value(tag, kIdValue) ? value_of(tag, kIdValue).substr(0, sizeof(TrackedElement::id))
-                                       : std::string_view();
-    view.class_names = has_value(tag, kClassValue)
-                           ? value_of(tag, kClassValue).substr(0, sizeof(TrackedElement::class_names))
+    view.id = (present & (1U << kIdValue)) != 0
+                  ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
+                  : std::string_view();
+    view.class_names = (present & (1U << kClassValue)) != 0
+                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
                            : std::string_view();
-    AncestorBits around = at > 0 ? page.views[at - 1].ancestry : AncestorBits{};
+    static const AncestorBits kNoAncestors;
+    const AncestorBits& around = at > 0 ? page.views[at - 1].ancestry : kNoAncestors;
     view.ancestry = around;
     ElementKeys keys;
-    element_keys(page.sheets, page.class_lists, view, keys, view.ancestry);
+    element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
     if (keys.count == 0 && !page.sheets.any_other)
         return style_attribute_alone(style_attribute);
     return cascade_style(page.sheets, page.views.data(), at + 1, around, keys, style_attribute);
