@@ -43,8 +43,8 @@ struct PageSheets {
     std::vector<PageIndexEntry> index;  // by key
     // The index's keys, by hash, with room to spare: a power of two slots.
     std::vector<KeyRange> ranges;
-    KeyFilter filter;                   // of every sheet's index
-    bool any_other = false;             // a sheet has rules its index does not hold
+    KeyFilter filter;        // of every sheet's index
+    bool any_other = false;  // a sheet has rules its index does not hold
 };
 
 // Adds a sheet, after the others, to the page's sheets and their index.

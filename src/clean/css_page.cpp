@@ -232,9 +232,8 @@ element_style(CssPage& page, const TagToken& tag)
     StyledElement& view = page.views[at];
     view.element = tag.element;
     view.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    view.id = (present & (1U << kIdValue)) != 0
-                  ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
-                  : std::string_view();
+    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
+                                                : std::string_view();
     view.class_names = (present & (1U << kClassValue)) != 0
                            ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
                            : std::string_view();

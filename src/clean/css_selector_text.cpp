@@ -78,8 +78,8 @@ SelectorText::read_name()
             }
             uint32_t cp = 0;
             for (int digits = 0; digits < 6 && !done() && is_hex(in[at]); ++digits, ++at)
-                cp = cp * 16 + static_cast<uint32_t>(
-                                   is_hex(in[at]) && in[at] <= '9' ? in[at] - '0' : css_lower(in[at]) - 'a' + 10);
+                cp = cp * 16 + static_cast<uint32_t>(is_hex(in[at]) && in[at] <= '9' ? in[at] - '0'
+                                                                                     : css_lower(in[at]) - 'a' + 10);
             if (!done() && is_css_space(in[at]))
                 ++at;
             append_utf8(name, cp);
