@@ -71,6 +71,29 @@ TEST(CleanCss, EachSelectorFormHidesWhatItMatches)
     });
 }
 
+// A page repeats its class values: each is matched as it stands, whatever
+// the values before it, their first and last bytes alike or not.
+TEST(CleanCss, RepeatedClassValuesAreMatchedAsTheyStand)
+{
+    const std::string kLong = repeated("w", 70);
+    check_clean_cases({
+        {page(".x{display:none}",
+              "<p class=\"aaaaaaaa y bbbbbbbb\">a</p><p class=\"aaaaaaaa x bbbbbbbb\">b</p>"
+              "<p class=\"aaaaaaaa y bbbbbbbb\">c</p>"),
+         kClean, "a\n\nc\n"},
+        {page(".aaaaaaa1{display:none}", "<p class=\"aaaaaaa2 bbbbbbb\">a</p><p class=\"aaaaaaa1 bbbbbbb\">b</p>"),
+         kClean, "a\n"},
+        {page(".ab{display:none}", "<p class=ab>a</p><p class=ac>b</p><p class=ab>c</p>"), kClean, "b\n"},
+        {page(".q .x{display:none}", "<div class=q><p class=x>a</p></div><p class=x>b</p>"), kClean, "b\n"},
+        {page(".x{display:none}", "<p class=\"" + kLong + " x\">a</p><p class=\"" + kLong + " y\">b</p>"), kClean,
+         "b\n"},
+        {page(".x{display:none}", "<p class=\"" + repeated("x ", 40) + "\">a</p><p>b</p>"), kClean, "b\n"},
+        {page("#i .x{display:none}",
+              "<div id=i><p class=x>a</p></div><p class=x>b</p><div id=j><p class=x>c</p></div>"),
+         kClean, "b\n\nc\n"},
+    });
+}
+
 TEST(CleanCss, SelectorsTheStreamCannotAnswerMatchNothing)
 {
     const std::string kBody = "<div><p class=\"z\">in</p><p>next</p></div>";

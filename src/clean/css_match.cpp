@@ -232,81 +232,25 @@ try_rules(Cascade& c, const StyleSheet& sheet, size_t index, const std::vector<u
     }
 }
 
-bool
-may_have_ancestors(const StyleRule& rule, const AncestorBits& around)
-{
-    return (rule.ancestor_keys[0] == 0 || around.has(rule.ancestor_keys[0])) &&
-           (rule.ancestor_keys[1] == 0 || around.has(rule.ancestor_keys[1]));
-}
-
 void
-try_key(Cascade& c, const StyleSheet& sheet, size_t index, uint32_t key, const StyledElement* chain, size_t size,
+try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
         const AncestorBits& around)
 {
-    if (!sheet.filter.may_hold(key))
+    const KeyRange* range = find_range(page, key);
+    if (range == nullptr)
         return;
-    IndexEntry low{key, 0};
-    for (auto at = std::lower_bound(sheet.index.begin(), sheet.index.end(), low);
-         at != sheet.index.end() && at->key == key; ++at) {
-        const StyleRule& rule = sheet.rules[at->rule];
-        if (may_have_ancestors(rule, around) && selector_matches(sheet, rule.selector, chain, size))
-            take_rule(c, rule, index);
+    for (uint32_t n = range->first; n < range->first + range->count; ++n) {
+        const PageIndexEntry& entry = page.index[n];
+        if (!may_have_ancestors(entry, around))
+            continue;
+        const StyleSheet& sheet = *page.sheets[entry.sheet];
+        const StyleRule& rule = sheet.rules[entry.rule];
+        if (selector_matches(sheet, rule.selector, chain, size))
+            take_rule(c, rule, entry.sheet);
     }
-}
-
-void
-try_key_everywhere(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
-                   const AncestorBits& around)
-{
-    if (!page.filter.may_hold(key))
-        return;
-    for (size_t i = 0; i < page.sheets.size(); ++i)
-        try_key(c, *page.sheets[i], i, key, chain, size, around);
-}
-
-// The index keys of the element's type, one per element of the table.
-const std::vector<uint32_t>&
-type_keys()
-{
-    static const std::vector<uint32_t> keys = [] {
-        std::vector<uint32_t> made;
-        for (const ElementEntry& element : kElementTable)
-            made.push_back(index_key(IndexKind::type, element.name));
-        return made;
-    }();
-    return keys;
 }
 
 }  // namespace
-
-void
-element_keys(const StyledElement& element, ElementKeys& keys)
-{
-    keys.count = 0;
-    auto add = [&keys](uint32_t key) {
-        for (size_t i = 0; i < keys.count; ++i) {
-            if (keys.keys[i] == key)
-                return;
-        }
-        if (keys.count < kMaxElementKeys)
-            keys.keys[keys.count++] = key;
-    };
-    if (element.element != nullptr)
-        add(type_keys()[static_cast<size_t>(element.element - kElementTable)]);
-    if (!element.id.empty())
-        add(index_key(IndexKind::id, element.id));
-    std::string_view words = element.class_names;
-    size_t i = 0;
-    while (i < words.size()) {
-        while (i < words.size() && is_css_space(words[i]))
-            ++i;
-        size_t start = i;
-        while (i < words.size() && !is_css_space(words[i]))
-            ++i;
-        if (i > start)
-            add(index_key(IndexKind::class_name, words.substr(start, i - start)));
-    }
-}
 
 bool
 selector_matches(const StyleSheet& sheet, uint32_t first, const StyledElement* chain, size_t size)
@@ -320,7 +264,7 @@ cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, c
 {
     Cascade c;
     for (size_t i = 0; i < keys.count; ++i)
-        try_key_everywhere(c, page, keys.keys[i], chain, size, around);
+        try_key(c, page, keys.keys[i], chain, size, around);
     if (page.any_other) {
         for (size_t n = 0; n < page.sheets.size(); ++n)
             try_rules(c, *page.sheets[n], n, page.sheets[n]->other, chain, size);

@@ -5,37 +5,20 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
-#include <vector>
 
+#include "css_page_index.h"
 #include "css_sheet.h"
-#include "html_elements.h"
 
-// What a selector sees of an element.
-struct StyledElement {
-    const ElementEntry* element = nullptr;
-    std::string_view id;
-    std::string_view class_names;
-    bool hidden = false;
-    // The keys of this element and of those it stands in.
-    AncestorBits ancestry;
-};
-
-// The index keys an element has: its type's, its id's, its classes', each
-// once; past kMaxElementKeys the rest are not looked up.
-inline constexpr size_t kMaxElementKeys = 32;
-struct ElementKeys {
-    uint32_t keys[kMaxElementKeys];
-    size_t count = 0;
-};
-void element_keys(const StyledElement& element, ElementKeys& keys);
-
-// The page's sheets, in order, and what they index.
-struct PageSheets {
-    std::vector<const StyleSheet*> sheets;
-    KeyFilter filter;        // of every sheet's index
-    bool any_other = false;  // a sheet has rules its index does not hold
-};
+// The style of an element that no rule matches: its style attribute's,
+// as cascade_style has it.
+inline Declarations
+style_attribute_alone(const Declarations& style_attribute)
+{
+    Declarations style;
+    style.display = style_attribute.display;
+    style.visibility = style_attribute.visibility;
+    return style;
+}
 
 // `chain` holds the open elements, outermost first, and last the element
 // whose start tag is read.

@@ -83,12 +83,9 @@ view_of(const TrackedElement& tracked, bool has_id, bool has_class)
     return view;
 }
 
-// Slots up to `slot` exist; kMaxTrackedElements + 1 at most.
 void
-make_room(CssPage& page, size_t slot)
+grow_tracked(CssPage& page, size_t slot)
 {
-    if (slot < page.tracked.size())
-        return;
     size_t size = std::min(std::max<size_t>(slot + 1, page.tracked.size() * 2), kMaxTrackedElements + 1);
     size_t before = page.tracked.size();
     page.tracked.resize(std::max(size, slot + 1));
@@ -101,6 +98,14 @@ make_room(CssPage& page, size_t slot)
         if (view.class_names.data() != nullptr)
             view.class_names = std::string_view(page.tracked[i].class_names, view.class_names.size());
     }
+}
+
+// Slots up to `slot` exist; kMaxTrackedElements + 1 at most.
+inline void
+make_room(CssPage& page, size_t slot)
+{
+    if (slot >= page.tracked.size()) [[unlikely]]
+        grow_tracked(page, slot);
 }
 
 }  // namespace
@@ -118,6 +123,7 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.base.clear();
     page.linked = 0;
     page.sheets = PageSheets{};
+    page.class_lists.clear();
     page.held.clear();
     page.rules = 0;
     page.uses_class = false;
@@ -141,10 +147,9 @@ add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, si
         return;
     }
     page.rules += sheet->rules.size();
-    page.sheets.sheets.push_back(sheet.get());
-    page.sheets.filter.add_all(sheet->filter);
-    page.sheets.any_other = page.sheets.any_other || !sheet->other.empty();
+    add_sheet(page.sheets, *sheet);
     page.held.push_back(sheet);
+    page.class_lists.clear();
     want_values(page, *sheet, nullptr);
 }
 
@@ -213,9 +218,11 @@ end_style_block(CssPage& page)
 Declarations
 element_style(CssPage& page, const TagToken& tag)
 {
+    const StyleAttributes* styling = tag.styling;
+    unsigned present = styling != nullptr ? styling->present : 0;
     Declarations style_attribute;
-    if (has_value(tag, kStyleValue))
-        read_declarations(style_attribute, value_of(tag, kStyleValue));
+    if ((present & (1U << kStyleValue)) != 0)
+        read_declarations(style_attribute, styling->values[kStyleValue].view());
     if (page.sheets.sheets.empty())
         return style_attribute;
     size_t at = page.tracked_count;
@@ -225,17 +232,18 @@ element_style(CssPage& page, const TagToken& tag)
     StyledElement& view = page.views[at];
     view.element = tag.element;
     view.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    view.id = has_value(tag, kIdValue) ? value_of(tag, kIdValue).substr(0, sizeof(TrackedElement::id))
-                                       : std::string_view();
-    view.class_names = has_value(tag, kClassValue)
-                           ? value_of(tag, kClassValue).substr(0, sizeof(TrackedElement::class_names))
+    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
+                                                : std::string_view();
+    view.class_names = (present & (1U << kClassValue)) != 0
+                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
                            : std::string_view();
-    AncestorBits around = at > 0 ? page.views[at - 1].ancestry : AncestorBits{};
+    static const AncestorBits kNoAncestors;
+    const AncestorBits& around = at > 0 ? page.views[at - 1].ancestry : kNoAncestors;
     view.ancestry = around;
     ElementKeys keys;
-    element_keys(view, keys);
-    for (size_t i = 0; i < keys.count; ++i)
-        view.ancestry.add(keys.keys[i]);
+    element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
+    if (keys.count == 0 && !page.sheets.any_other)
+        return style_attribute_alone(style_attribute);
     return cascade_style(page.sheets, page.views.data(), at + 1, around, keys, style_attribute);
 }
 

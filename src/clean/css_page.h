@@ -59,6 +59,7 @@ struct CssPage {
     size_t linked = 0;
 
     PageSheets sheets;
+    ClassListCache class_lists;
     std::vector<std::shared_ptr<const StyleSheet>> held;
     size_t rules = 0;
     bool uses_class = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "css_selector_text.h"
 #include "css_text.h"
 #include "html_elements.h"
 
@@ -38,154 +39,8 @@ constexpr std::string_view kUntouchedStates[] = {
     "future",
 };
 
-bool
-is_name_char(unsigned char ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' ||
-           ch >= 0x80;
-}
-
-bool
-is_hex(char ch)
-{
-    return (ch >= '0' && ch <= '9') || (css_lower(ch) >= 'a' && css_lower(ch) <= 'f');
-}
-
-void
-append_utf8(std::string& out, uint32_t cp)
-{
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-struct SelectorParser {
+struct SelectorParser : SelectorText {
     StyleSheet& sheet;
-    std::string_view in;
-    size_t at = 0;
-
-    bool done() const { return at >= in.size(); }
-    char peek(size_t ahead = 0) const { return at + ahead < in.size() ? in[at + ahead] : '\0'; }
-
-    bool skip_space()
-    {
-        size_t from = at;
-        while (!done() && is_css_space(in[at]))
-            ++at;
-        return at > from;
-    }
-
-    bool starts_name() const
-    {
-        char ch = peek();
-        if (ch == '\\')
-            return at + 1 < in.size() && in[at + 1] != '\n';
-        if (ch == '-')
-            return is_name_char(static_cast<unsigned char>(peek(1))) || peek(1) == '\\';
-        return is_name_char(static_cast<unsigned char>(ch)) && !(ch >= '0' && ch <= '9');
-    }
-
-    // A name, its escapes read; empty when none stands here.
-    std::string read_name()
-    {
-        std::string name;
-        while (!done()) {
-            unsigned char ch = static_cast<unsigned char>(in[at]);
-            if (ch == '\\' && at + 1 < in.size() && in[at + 1] != '\n') {
-                ++at;
-                if (!is_hex(in[at])) {
-                    name += in[at++];
-                    continue;
-                }
-                uint32_t cp = 0;
-                for (int digits = 0; digits < 6 && !done() && is_hex(in[at]); ++digits, ++at)
-                    cp = cp * 16 + static_cast<uint32_t>(
-                                       is_hex(in[at]) && in[at] <= '9' ? in[at] - '0' : css_lower(in[at]) - 'a' + 10);
-                if (!done() && is_css_space(in[at]))
-                    ++at;
-                append_utf8(name, cp);
-                continue;
-            }
-            if (!is_name_char(ch))
-                break;
-            name += static_cast<char>(ch);
-            ++at;
-        }
-        return name;
-    }
-
-    // A quoted string's content, or a name.
-    bool read_value(std::string& value)
-    {
-        char quote = peek();
-        if (quote != '"' && quote != '\'') {
-            if (!starts_name() && !(peek() >= '0' && peek() <= '9'))
-                return false;
-            value = read_name();
-            return true;
-        }
-        ++at;
-        while (!done() && in[at] != quote) {
-            if (in[at] == '\n')
-                return false;
-            if (in[at] == '\\' && at + 1 < in.size()) {
-                ++at;
-                if (in[at] == '\n') {
-                    ++at;
-                    continue;
-                }
-                if (is_hex(in[at])) {
-                    --at;
-                    std::string escaped = read_name();
-                    value += escaped;
-                    continue;
-                }
-            }
-            value += in[at++];
-        }
-        if (done())
-            return false;
-        ++at;
-        return true;
-    }
-
-    // Passes over a bracketed run from after its '(' to after its ')'.
-    bool skip_arguments()
-    {
-        int depth = 1;
-        char quote = 0;
-        for (; !done(); ++at) {
-            char ch = in[at];
-            if (quote != 0) {
-                if (ch == '\\')
-                    ++at;
-                else if (ch == quote)
-                    quote = 0;
-            } else if (ch == '"' || ch == '\'') {
-                quote = ch;
-            } else if (ch == '(') {
-                ++depth;
-            } else if (ch == ')' && --depth == 0) {
-                ++at;
-                return true;
-            }
-        }
-        return false;
-    }
 
     uint32_t keep_text(const std::string& text)
     {
@@ -386,7 +241,7 @@ struct SelectorParser {
             char ch = peek();
             if (ch == '.' || ch == '#') {
                 ++at;
-                if (!starts_name() && !(ch == '#' && is_name_char(static_cast<unsigned char>(peek()))))
+                if (!starts_name() && !(ch == '#' && is_css_name_char(static_cast<unsigned char>(peek()))))
                     return Outcome::invalid;
                 compound.push_back(text_test(ch == '.' ? TestKind::class_name : TestKind::id, read_name()));
                 specificity += ch == '.' ? 1 << 10 : 1 << 20;
@@ -482,7 +337,7 @@ SelectorParser::read_list(int nesting, std::vector<Compiled>& list)
 bool
 compile_selector_list(StyleSheet& sheet, std::string_view selectors, std::vector<CompiledSelector>& list)
 {
-    SelectorParser parser{sheet, trim_css_space(selectors)};
+    SelectorParser parser{{trim_css_space(selectors)}, sheet};
     size_t tests_before = sheet.tests.size();
     size_t text_before = sheet.text.size();
     if (parser.in.empty() || parser.read_list(0, list) == Outcome::invalid || !parser.done()) {

@@ -155,6 +155,23 @@ struct KeyFilter {
     }
 };
 
+// The first `size` bytes, fewer than 8, of `bytes` in a word, in three
+// loads of fixed size, each of which a compiler makes one instruction.
+inline uint64_t
+load_short(const char* bytes, size_t size)
+{
+    uint32_t four = 0;
+    uint16_t two = 0;
+    uint8_t one = 0;
+    if ((size & 4) != 0)
+        std::memcpy(&four, bytes, 4);
+    if ((size & 2) != 0)
+        std::memcpy(&two, bytes + (size & 4), 2);
+    if ((size & 1) != 0)
+        std::memcpy(&one, bytes + (size & 6), 1);
+    return uint64_t{four} | uint64_t{two} << 32 | uint64_t{one} << 48;
+}
+
 // Eight bytes of a name at a time: a page hashes every class it has.
 inline uint32_t
 index_key(IndexKind kind, std::string_view name)
@@ -168,9 +185,7 @@ index_key(IndexKind kind, std::string_view name)
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 32;
     }
-    uint64_t tail = 0;
-    for (size_t k = 0; i + k < name.size(); ++k)
-        tail |= uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+    uint64_t tail = load_short(name.data() + i, name.size() - i);
     hash = (hash ^ tail) * kMultiplier;
     hash ^= hash >> 29;
     return static_cast<uint32_t>(hash ^ (hash >> 32));

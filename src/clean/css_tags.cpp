@@ -136,6 +136,24 @@ styled_end_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken&
     return next;
 }
 
+// The end tag of a phrase element that is not open changes nothing that
+// the sheets see, and is placed as it stands.
+bool
+is_plain_end_tag(const ContentRules& rules, const ElementEntry* element)
+{
+    return element != css_elements::kStyle && !has_kind(element, kStartRules) && !in_foreign(rules) &&
+           !is_open(rules.open, element);
+}
+
+TextContent
+plain_tag(ContentRules& rules, CleanLayout& layout, TagToken& tag)
+{
+    TextContent next;
+    if (apply_content_rules(rules, tag, next))
+        layout_tag(layout, tag);
+    return next;
+}
+
 }  // namespace
 
 TextContent
@@ -143,13 +161,11 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
 {
     const ElementEntry* element = tag.element;
     TextContent next;
-    if (element == nullptr) {
-        if (apply_content_rules(rules, tag, next))
-            layout_tag(layout, tag);
-        return next;
-    }
+    if (element == nullptr)
+        return plain_tag(rules, layout, tag);
     if (tag.closing)
-        return styled_end_tag(css, rules, layout, tag);
+        return is_plain_end_tag(rules, element) ? plain_tag(rules, layout, tag)
+                                                : styled_end_tag(css, rules, layout, tag);
     if (element == kLink)
         take_link_element(css, tag);
     else if (element == kBase)

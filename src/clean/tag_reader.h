@@ -196,20 +196,17 @@ capture_style_value(TokenizerState& t)
         pack_name("rel").low,   pack_name("href").low,  pack_name("media").low,
     };
     unsigned bit = style_value_bit(t.attribute_size, static_cast<unsigned char>(t.attribute)) & t.style_capture;
-    if (bit == 0)
+    // One name at most has a given size and first letter.
+    auto i = static_cast<size_t>(std::countr_zero(bit));
+    if (bit == 0 || t.attribute != kNames[i])
         return false;
-    for (size_t i = 0; i < kStyleValues; ++i) {
-        if ((bit & (1U << i)) == 0 || t.attribute != kNames[i])
-            continue;
-        if ((t.style_values.present & (1U << i)) != 0)
-            return true;
-        t.style_values.present |= static_cast<uint8_t>(1U << i);
-        clear_kept(t.style_values.values[i]);
-        t.style_values.values[i].present = true;
-        t.value = &t.style_values.values[i];
+    if ((t.style_values.present & bit) != 0)
         return true;
-    }
-    return false;
+    t.style_values.present |= static_cast<uint8_t>(bit);
+    clear_kept(t.style_values.values[i]);
+    t.style_values.values[i].present = true;
+    t.value = &t.style_values.values[i];
+    return true;
 }
 
 // Decides where the value of the attribute just named goes.  The first of
