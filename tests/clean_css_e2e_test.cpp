@@ -173,15 +173,18 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
     write_input("kept.css", sheet_of(1990));
     EXPECT_NE(text_of("<link rel=stylesheet href=big.css>" + html).find('x'), std::string::npos);
     EXPECT_EQ(text_of("<link rel=stylesheet href=kept.css>" + html).find('x'), std::string::npos);
-    write_input("one.htm", "<p>a");
-    RunResult plain = run({"one.htm", "/clean"});
+    // Against the same page with a sheet of ten rules, which runs the same
+    // code: under an emulator the program's resident set also holds the
+    // code it has translated.
+    write_input("small.css", sheet_of(10));
+    write_input("page.htm", "<link rel=stylesheet href=small.css>" + html);
+    RunResult plain = run({"page.htm", "/clean"});
     for (const char* name : {"big.css", "kept.css"}) {
         write_input("page.htm", std::string("<link rel=stylesheet href=") + name + ">" + html);
         RunResult r = run({"page.htm", "/clean"});
-        // A one-line page takes about 3 MB of its own.
         if (r.peak_kb > 0 && plain.peak_kb > 0) {
             EXPECT_LT(r.peak_kb - plain.peak_kb, 900)
-                << name << ": peak resident set " << r.peak_kb << " KiB, of a one-line page " << plain.peak_kb;
+                << name << ": peak resident set " << r.peak_kb << " KiB, with a sheet of ten rules " << plain.peak_kb;
         }
     }
 }
