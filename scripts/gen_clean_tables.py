@@ -249,39 +249,6 @@ def transform_rules():
     return rules[0].text
 
 
-def split_rules(text):
-    """The rules of `text`, each without its ';', comments dropped; quotes
-    and escapes are kept for the parser."""
-    rules = []
-    current = []
-    in_quote = False
-    i = 0
-    while i < len(text):
-        c = text[i]
-        # Within quotes every character is literal up to the next quote;
-        # outside them a backslash escapes the next character.
-        if c == "\\" and not in_quote and i + 1 < len(text):
-            current.append(text[i:i + 2])
-            i += 2
-            continue
-        if c == "'":
-            in_quote = not in_quote
-        elif not in_quote and c == "#":
-            while i < len(text) and text[i] != "\n":
-                i += 1
-            continue
-        elif not in_quote and c == ";":
-            rules.append("".join(current).strip())
-            current = []
-            i += 1
-            continue
-        current.append(c)
-        i += 1
-    if "".join(current).strip():
-        raise RuleSyntaxError("rule without ';' at the end: %r" % "".join(current).strip())
-    return rules
-
-
 # Characters that are rule syntax when not quoted or escaped.
 RULE_SYNTAX = set("[]{}|$@^*?+()=<>:&-!~/.,%")
 
@@ -411,7 +378,7 @@ class LatinAscii:
         self.mark_base = None     # the letters and digits whose marks go
         self.marks = None         # the marks that go
         self.conversions = {}     # one character -> its text
-        self.read(split_rules(transform_rules()))
+        self.read(cldr_transforms.split_rules(transform_rules()))
 
     def read(self, rules):
         passes = []
