@@ -1,4 +1,5 @@
-// ASCII letter case, independent of the host locale.
+// ASCII letter case and hexadecimal digits, independent of the host
+// locale.
 #pragma once
 
 // Changes 'A' to 'Z' to 'a' to 'z' and nothing else.
@@ -19,4 +20,17 @@ constexpr unsigned char
 upper_ascii(unsigned char ch)
 {
     return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 'a' + 'A') : ch;
+}
+
+// The value of a hexadecimal digit, either case; -1 for any other byte.
+constexpr int
+hex_digit_value(unsigned char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
 }

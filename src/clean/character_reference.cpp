@@ -5,6 +5,7 @@
 #include "fast_paths.h"
 #include "html_chars.h"
 #include "reference_memo.h"
+#include "untag/ascii.h"
 #include "windows_1252.h"
 
 namespace {
@@ -12,18 +13,6 @@ namespace {
 using Step = ReferenceStep;
 
 constexpr char32_t kPastLastCodePoint = 0x110000;
-
-constexpr int
-hex_digit_value(unsigned char ch)
-{
-    if (is_ascii_digit(ch))
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
 
 void
 complete(CharacterReference& r, const ReferenceResult& result)

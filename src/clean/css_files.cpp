@@ -10,6 +10,7 @@
 #include "css_media.h"
 #include "css_page.h"
 #include "css_reader.h"
+#include "untag/ascii.h"
 #include "untag/dos_host.h"
 
 namespace {
@@ -31,18 +32,6 @@ sheet_cache()
     return cache;
 }
 
-int
-hex_value(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // The path of a relative URL: cut at '?' or '#', '\' read as '/', percent
 // escapes decoded; false for a scheme, a drive, a root or a NUL.
 bool
@@ -60,8 +49,11 @@ relative_path(std::string_view href, std::string& path)
         char ch = href[i];
         if (ch == '\\') {
             ch = '/';
-        } else if (ch == '%' && i + 2 < href.size() + 0 && hex_value(href[i + 1]) >= 0 && hex_value(href[i + 2]) >= 0) {
-            ch = static_cast<char>(hex_value(href[i + 1]) * 16 + hex_value(href[i + 2]));
+        } else if (ch == '%' && i + 2 < href.size() + 0 &&
+                   hex_digit_value(static_cast<unsigned char>(href[i + 1])) >= 0 &&
+                   hex_digit_value(static_cast<unsigned char>(href[i + 2])) >= 0) {
+            ch = static_cast<char>(hex_digit_value(static_cast<unsigned char>(href[i + 1])) * 16 +
+                                   hex_digit_value(static_cast<unsigned char>(href[i + 2])));
             i += 2;
         }
         if (ch == 0 || ch == ':' || ch == '\t' || ch == '\n' || ch == '\r')

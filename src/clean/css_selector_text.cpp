@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "css_text.h"
+#include "untag/ascii.h"
 
 namespace {
 
 bool
 is_hex(char ch)
 {
-    return (ch >= '0' && ch <= '9') || (css_lower(ch) >= 'a' && css_lower(ch) <= 'f');
+    return hex_digit_value(static_cast<unsigned char>(ch)) >= 0;
 }
 
 void
@@ -78,8 +79,7 @@ SelectorText::read_name()
             }
             uint32_t cp = 0;
             for (int digits = 0; digits < 6 && !done() && is_hex(in[at]); ++digits, ++at)
-                cp = cp * 16 + static_cast<uint32_t>(is_hex(in[at]) && in[at] <= '9' ? in[at] - '0'
-                                                                                     : css_lower(in[at]) - 'a' + 10);
+                cp = cp * 16 + static_cast<uint32_t>(hex_digit_value(static_cast<unsigned char>(in[at])));
             if (!done() && is_css_space(in[at]))
                 ++at;
             append_utf8(name, cp);
