@@ -163,13 +163,15 @@ measure() {
     for tool in "${tools[@]}"; do "run_$tool" "$work/pages/$number.htm" "$work/$tool/$number.txt" "$path"; done
   done < "$work/pages.tsv"
   # Every text, the browser's too, is folded to ASCII the same way: by the
-  # clean mode's own transliteration, as the text of a <plaintext>, so that
-  # a character one tool writes as ASCII and another leaves as it is (the
-  # copyright sign and "(C)") counts alike.
+  # clean mode's own transliteration, as the text of a UTF-8 page, its
+  # '&', '<' and '>' escaped, so that a character one tool writes as ASCII
+  # and another leaves as it is (the copyright sign and "(C)") counts
+  # alike, and Chinese and Japanese text is parted into syllables as the
+  # clean mode parts it in a page (preformatted text is not).
   for tool in browser "${tools[@]}"; do
     mkdir -p "$work/folded/$tool"
     for text in "$work/$tool"/*.txt; do
-      { printf '<plaintext>'; cat "$text"; } > "$work/fold.htm"
+      { printf '<meta charset=utf-8>'; sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' "$text"; } > "$work/fold.htm"
       (cd "$work" && "$untag_abs" fold.htm /clean > /dev/null 2>&1) || : > "$work/fold.txt"
       mv "$work/fold.txt" "$work/folded/$tool/$(basename "$text")"
     done
