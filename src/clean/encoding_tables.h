@@ -15,7 +15,7 @@ enum class Encoding : uint8_t {
     replacement,
     x_user_defined,
     // The single-byte encodings, in the order of their rows in
-    // kSingleByteUtf8.
+    // kSingleByteChars.
     ibm866,
     iso_8859_2,
     iso_8859_3,
@@ -63,16 +63,32 @@ is_single_byte(Encoding encoding)
     return encoding >= kFirstSingleByte && encoding <= kLastSingleByte;
 }
 
+// Every label of the standard and its encoding, sorted by the label's
+// bytes (all lower case), for a binary search.
+struct EncodingLabel {
+    std::string_view label;
+    Encoding encoding;
+};
+extern const EncodingLabel kEncodingLabels[];
+extern const size_t kEncodingLabelCount;
+
 // The encoding of a label, by the standard's "get an encoding": blanks
 // (TAB, LF, FF, CR, space) around it are ignored and letter case does not
 // count.  False for a label the standard does not know.
 bool encoding_for_label(std::string_view label, Encoding& encoding);
 
-// The UTF-8 form of each byte from 0x80 up in a single-byte encoding, a row
-// of 128 per encoding from kFirstSingleByte on: the bytes in the low three
-// bytes of the value, first byte lowest, and their number in the top byte.
-// A byte the encoding leaves undefined gives U+FFFD.
-extern const uint32_t kSingleByteUtf8[][128];
+// The character of each byte from 0x80 up in a single-byte encoding, by
+// the standard's index of the encoding: a row of 128 per encoding from
+// kFirstSingleByte on.  Every character is in the Basic Multilingual Plane
+// and none is ASCII; a byte the index leaves without one gives U+FFFD.
+extern const char16_t kSingleByteChars[][128];
+
+// The character of `byte`, 0x80 or above, in the single-byte `encoding`.
+inline char16_t
+single_byte_char(Encoding encoding, unsigned char byte)
+{
+    return kSingleByteChars[static_cast<size_t>(encoding) - static_cast<size_t>(kFirstSingleByte)][byte - 0x80];
+}
 
 // One of the standard's indexes of pointers to code points: `count` code
 // points from pointer `first` on, 0 for a pointer without one.
