@@ -31,6 +31,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree
 
+import cldr_rule_reader
 import cldr_transforms
 import unicode_properties
 
@@ -249,121 +250,6 @@ def transform_rules():
     return rules[0].text
 
 
-# Characters that are rule syntax when not quoted or escaped.
-RULE_SYNTAX = set("[]{}|$@^*?+()=<>:&-!~/.,%")
-
-
-class RuleReader:
-    """Reads the tokens of one side of a rule: literal characters, sets,
-    and the syntax characters {, }, +."""
-
-    def __init__(self, text, characters):
-        self.text = text
-        self.pos = 0
-        self.characters = characters
-
-    def at_end(self):
-        self.skip_blanks()
-        return self.pos >= len(self.text)
-
-    def skip_blanks(self):
-        while self.pos < len(self.text) and self.text[self.pos].isspace():
-            self.pos += 1
-
-    def escape(self):
-        # At a backslash: \uXXXX, \UXXXXXXXX, or any character itself.
-        kind = self.text[self.pos + 1]
-        if kind in "uU":
-            width = 4 if kind == "u" else 8
-            digits = self.text[self.pos + 2:self.pos + 2 + width]
-            if len(digits) != width:
-                raise RuleSyntaxError("short escape in %r" % self.text)
-            self.pos += 2 + width
-            return chr(int(digits, 16))
-        self.pos += 2
-        return kind
-
-    def token(self):
-        """('text', characters), ('set', set of code points) or
-        ('syntax', character)."""
-        self.skip_blanks()
-        c = self.text[self.pos]
-        if c == "\\":
-            return "text", self.escape()
-        if c == "'":
-            return "text", self.quoted()
-        if c == "[":
-            return "set", self.unicode_set()
-        if c in "{}+→":
-            self.pos += 1
-            return "syntax", c
-        if c in RULE_SYNTAX:
-            raise RuleSyntaxError("unsupported rule syntax %r in %r" % (c, self.text))
-        self.pos += 1
-        return "text", c
-
-    def quoted(self):
-        # At a quote: '' is a quote; else the text up to the next quote,
-        # where '' inside stands for a quote.
-        if self.text.startswith("''", self.pos):
-            self.pos += 2
-            return "'"
-        text = ""
-        while True:
-            end = self.text.find("'", self.pos + 1)
-            if end < 0:
-                raise RuleSyntaxError("unterminated quote in %r" % self.text)
-            text += self.text[self.pos + 1:end]
-            self.pos = end + 1
-            if not self.text.startswith("'", self.pos):
-                return text
-            text += "'"
-
-    def unicode_set(self):
-        """A set: [:Property:], or [ items ] where an item is a set, a
-        character or a range of characters."""
-        if self.text.startswith("[:", self.pos):
-            end = self.text.index(":]", self.pos)
-            name = self.text[self.pos + 2:end]
-            self.pos = end + 2
-            return self.characters_with_property(name)
-        self.pos += 1
-        members = set()
-        while True:
-            self.skip_blanks()
-            c = self.text[self.pos]
-            if c == "]":
-                self.pos += 1
-                return members
-            if c == "[":
-                members |= self.unicode_set()
-                continue
-            first = self.set_character()
-            if self.text[self.pos] == "-":
-                self.pos += 1
-                last = self.set_character()
-                members |= set(range(ord(first), ord(last) + 1))
-            else:
-                members.add(ord(first))
-
-    def set_character(self):
-        c = self.text[self.pos]
-        if c == "\\":
-            return self.escape()
-        if c in RULE_SYNTAX:
-            raise RuleSyntaxError("unsupported set syntax %r in %r" % (c, self.text))
-        self.pos += 1
-        return c
-
-    def characters_with_property(self, name):
-        # As ICU reads [:Name:]: a general category, else a script.
-        if name in set(self.characters.category):
-            return {c for c in range(CODE_POINTS) if self.characters.category[c] == name}
-        if name in set(self.characters.script):
-            return {c for c in range(CODE_POINTS) if self.characters.script[c] == name}
-        raise RuleSyntaxError("unknown property [:%s:]" % name)
-
-
 class LatinAscii:
     """CLDR's Latin-ASCII applied to one code point at a time.
 
@@ -374,11 +260,12 @@ class LatinAscii:
 
     def __init__(self, characters):
         self.characters = characters
+        self.properties = character_properties(characters)
         self.filter = None
         self.mark_base = None     # the letters and digits whose marks go
         self.marks = None         # the marks that go
         self.conversions = {}     # one character -> its text
-        self.read(cldr_transforms.split_rules(transform_rules()))
+        self.read(cldr_rule_reader.split_rules(transform_rules()))
 
     def read(self, rules):
         passes = []
@@ -391,7 +278,7 @@ class LatinAscii:
                 raise RuleSyntaxError("unsupported rule %r" % rule)
         if len(passes) != 3 or passes[1:] != ["NFD()", "NFC()"]:
             raise RuleSyntaxError("a filter, NFD() and NFC() expected, found %r" % passes)
-        self.filter = RuleReader(passes[0], self.characters).unicode_set()
+        self.filter = cldr_rule_reader.RuleReader(passes[0], self.properties).unicode_set()
         if self.mark_base is None:
             raise RuleSyntaxError("the rule that drops marks is missing")
 
@@ -412,20 +299,16 @@ class LatinAscii:
             return
         if pass_number != 3:
             raise RuleSyntaxError("unsupported rule before NFD: %r" % rule)
-        if len(source_tokens) != 1 or source_tokens[0][0] != "text" or len(source_tokens[0][1]) != 1:
+        if len(source_tokens) != 1 or source_tokens[0][0] != "char":
             raise RuleSyntaxError("a rule for one character expected: %r" % rule)
-        if any(kind != "text" for kind, _ in target_tokens):
+        if any(kind != "char" for kind, _ in target_tokens):
             raise RuleSyntaxError("a text expected after the arrow: %r" % rule)
         source_char = source_tokens[0][1]
         # Of two rules for one character the first applies.
         self.conversions.setdefault(source_char, "".join(text for _, text in target_tokens))
 
     def tokens(self, side):
-        reader = RuleReader(side, self.characters)
-        result = []
-        while not reader.at_end():
-            result.append(reader.token())
-        return result
+        return cldr_rule_reader.RuleReader(side, self.properties).tokens()
 
     def drop_marks(self, text):
         result = []
@@ -509,11 +392,15 @@ def transform_texts(characters):
     return [transform.text_of(cp) for cp in range(CODE_POINTS)]
 
 
-def script_transforms(characters):
-    properties = unicode_properties.Properties(
+def character_properties(characters):
+    """The properties that the rules' sets name ([:Latin:], [:Mn:], ...)."""
+    return unicode_properties.Properties(
         characters, os.path.join(ROOT, PROP_LIST), os.path.join(ROOT, BLOCKS))
+
+
+def script_transforms(characters):
     paths = sorted(glob.glob(os.path.join(ROOT, CLDR_FOLDER, "*.xml")))
-    return cldr_transforms.Transforms(paths, properties)
+    return cldr_transforms.Transforms(paths, character_properties(characters))
 
 
 def script_text(characters, transforms, latin_ascii, name, cp):

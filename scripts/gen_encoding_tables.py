@@ -112,6 +112,10 @@ def numbers(values, form, per_line):
 
 
 def write_labels(out, labels):
+    longest = max(len(label) for label, _ in labels)
+    out.append("static_assert(kLongestEncodingLabel == %d, \"kLongestEncodingLabel of encoding_tables.h"
+               " is the length of the longest label\");" % longest)
+    out.append("")
     out.append("const EncodingLabel kEncodingLabels[] = {")
     for label, encoding in labels:
         out.append('    {"%s", %s},' % (label, enumerator(encoding)))

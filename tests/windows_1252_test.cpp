@@ -70,6 +70,18 @@ TEST(Windows1252, TheTextsOfTheBytes0x80To0x9F)
     check_bytes(cases);
 }
 
+TEST(Windows1252, EveryByteIsTheIndexs)
+{
+    // The text path skips the look-up from 0xA0 up, where the index gives
+    // each byte its own value.
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        SCOPED_TRACE(byte);
+        const auto b = static_cast<unsigned char>(byte);
+        EXPECT_EQ(static_cast<unsigned>(windows_1252_char(b)),
+                  static_cast<unsigned>(single_byte_char(Encoding::windows_1252, b)));
+    }
+}
+
 TEST(NumericReference, HtmlsRulesAtTheEdges)
 {
     struct Case {

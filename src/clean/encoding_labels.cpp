@@ -14,27 +14,6 @@ is_label_blank(char ch)
     return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
 }
 
-constexpr unsigned char
-ascii_lower(char ch)
-{
-    const auto byte = static_cast<unsigned char>(ch);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-// The order of `label` (lower case) against `key` with its ASCII capitals
-// made small, byte by byte: below 0, 0 or above 0.
-int
-compare_label(std::string_view label, std::string_view key)
-{
-    const size_t common = std::min(label.size(), key.size());
-    for (size_t i = 0; i < common; ++i) {
-        const int difference = static_cast<int>(static_cast<unsigned char>(label[i])) - ascii_lower(key[i]);
-        if (difference != 0)
-            return difference;
-    }
-    return label.size() < key.size() ? -1 : (label.size() > key.size() ? 1 : 0);
-}
-
 }  // namespace
 
 bool
@@ -44,13 +23,16 @@ encoding_for_label(std::string_view label, Encoding& encoding)
         label.remove_prefix(1);
     while (!label.empty() && is_label_blank(label.back()))
         label.remove_suffix(1);
-    if (label.empty())
+    if (label.empty() || label.size() > kLongestEncodingLabel)
         return false;
+    char lowered[kLongestEncodingLabel];
+    for (size_t i = 0; i < label.size(); ++i)
+        lowered[i] = (label[i] >= 'A' && label[i] <= 'Z') ? static_cast<char>(label[i] + ('a' - 'A')) : label[i];
+    const std::string_view key(lowered, label.size());
     const EncodingLabel* end = kEncodingLabels + kEncodingLabelCount;
     const EncodingLabel* found = std::lower_bound(
-        kEncodingLabels, end, label,
-        [](const EncodingLabel& entry, std::string_view key) { return compare_label(entry.label, key) < 0; });
-    if (found == end || compare_label(found->label, label) != 0)
+        kEncodingLabels, end, key, [](const EncodingLabel& entry, std::string_view k) { return entry.label < k; });
+    if (found == end || found->label != key)
         return false;
     encoding = found->encoding;
     return true;

@@ -9,6 +9,8 @@
 
 #include "encoding_tables.h"
 
+static_assert(kLongestEncodingLabel == 19, "kLongestEncodingLabel of encoding_tables.h is the length of the longest label");
+
 const EncodingLabel kEncodingLabels[] = {
     {"866", Encoding::ibm866},
     {"ansi_x3.4-1968", Encoding::windows_1252},

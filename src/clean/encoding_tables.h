@@ -71,6 +71,8 @@ struct EncodingLabel {
 };
 extern const EncodingLabel kEncodingLabels[];
 extern const size_t kEncodingLabelCount;
+// The length of the longest label (encoding_tables.cpp checks it).
+constexpr size_t kLongestEncodingLabel = 19;
 
 // The encoding of a label, by the standard's "get an encoding": blanks
 // (TAB, LF, FF, CR, space) around it are ignored and letter case does not

@@ -9,14 +9,18 @@
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
-// The character of `byte` in Windows-1252: ASCII is itself, every other
-// byte the character of the standard's index (kSingleByteChars).  The five
-// bytes the code page leaves undefined, 0x81, 0x8D, 0x8F, 0x90 and 0x9D,
-// are there the C1 control characters of the same value.
+// The character of `byte` in Windows-1252, by the standard's index
+// (kSingleByteChars).  The five bytes the code page leaves undefined, 0x81,
+// 0x8D, 0x8F, 0x90 and 0x9D, are there the C1 control characters of the
+// same value.  The index gives the bytes from 0xA0 up their Latin-1
+// characters, their own values, so only 0x80 to 0x9F are looked up: the
+// text path reads every such byte of a page read as UTF-8 here
+// (tests/windows_1252_test.cpp holds this against the whole row).
 inline char32_t
 windows_1252_char(unsigned char byte)
 {
-    return byte < 0x80 ? char32_t{byte} : char32_t{single_byte_char(Encoding::windows_1252, byte)};
+    return (byte >= 0x80 && byte <= 0x9F) ? char32_t{single_byte_char(Encoding::windows_1252, byte)}
+                                          : char32_t{byte};
 }
 
 // The character of a numeric character reference to `value` (the caller
