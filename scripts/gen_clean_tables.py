@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes src/clean/ascii_tables.cpp, the clean mode's character tables:
 the ASCII text of every code point and HTML's named character references.
+It writes data only: the code that reads the tables is in ascii_tables.h
+and named_references.cpp.
 
 Reads only the committed data of data/ (see data/README.md):
   data/cldr/Latin-ASCII.xml       CLDR's Latin-ASCII transliteration
   data/cldr/*-Latin.xml, ...      CLDR's transforms of other scripts to Latin
-                                  and the steps they call (cldr_transforms.py,
-                                  unicode_properties.py)
+                                  and the steps they call (cldr_rule_reader.py,
+                                  cldr_transforms.py, unicode_properties.py)
   data/unicode/UnicodeData.txt    categories, decompositions, lower case
   data/unicode/Scripts.txt        the script of each code point
   data/unicode/CompositionExclusions.txt

@@ -19,8 +19,7 @@ constexpr char32_t kReplacementChar = 0xFFFD;
 inline char32_t
 windows_1252_char(unsigned char byte)
 {
-    return (byte >= 0x80 && byte <= 0x9F) ? char32_t{single_byte_char(Encoding::windows_1252, byte)}
-                                          : char32_t{byte};
+    return (byte >= 0x80 && byte <= 0x9F) ? char32_t{single_byte_char(Encoding::windows_1252, byte)} : char32_t{byte};
 }
 
 // The character of a numeric character reference to `value` (the caller
