@@ -16,7 +16,7 @@ and the data state's scan of text.
 import re, subprocess, sys
 OWN = [
  ('tag states', ['tag_reader.h','fast_tag.h','flagged_attributes.h','html_elements.h','tag_token.h']),
- ('references', ['character_reference','fast_reference.h','reference_memo','windows_1252.h']),
+ ('references', ['character_reference','fast_reference.h','reference_memo','named_references','windows_1252.h']),
  ('UTF-8', ['utf8_decoder.h','plain_utf8_run.h']),
  ('tree rules', ['content_rules.h','open_elements.h','passive_tags.h','layout_sink.h']),
  ('line writer, output', ['line_writer','text_stream.h','text_output','write_behind']),
