@@ -24,6 +24,22 @@ name_byte(std::size_t i, std::size_t k)
     return k < name.size() ? static_cast<unsigned char>(name[k]) : -1;
 }
 
+// The first name of [low, high), names in the order of their byte k, whose
+// byte k is not below `byte` (kAbove: is above it).
+template <bool kAbove>
+std::size_t
+name_bound(std::size_t low, std::size_t high, std::size_t k, int byte)
+{
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (kAbove ? name_byte(middle, k) <= byte : name_byte(middle, k) < byte)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 }  // namespace
 
 NamedMatch
@@ -36,25 +52,9 @@ match_named_reference(const char* text, std::size_t size)
     std::size_t last = kNameCount;
     for (std::size_t k = 0; k < size && k < kLongestReferenceName; ++k) {
         const int byte = static_cast<unsigned char>(text[k]);
-        std::size_t low = first;
-        std::size_t high = last;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (name_byte(middle, k) < byte)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        first = low;
-        high = last;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (name_byte(middle, k) <= byte)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        last = low;
+        const std::size_t first_of_byte = name_bound<false>(first, last, k, byte);
+        last = name_bound<true>(first_of_byte, last, k, byte);
+        first = first_of_byte;
         if (first == last)
             break;
         if (reference_name(first).size() == k + 1)
