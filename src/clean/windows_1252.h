@@ -9,13 +9,13 @@
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
-// The character of `byte` in Windows-1252, by the standard's index
-// (kSingleByteChars).  The five bytes the code page leaves undefined, 0x81,
-// 0x8D, 0x8F, 0x90 and 0x9D, are there the C1 control characters of the
-// same value.  The index gives the bytes from 0xA0 up their Latin-1
-// characters, their own values, so only 0x80 to 0x9F are looked up: the
-// text path reads every such byte of a page read as UTF-8 here
-// (tests/windows_1252_test.cpp holds this against the whole row).
+// The character of `byte` in Windows-1252, from the standard's index
+// (kSingleByteChars), where the five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the C1 control characters of their
+// value.  Only 0x80 to 0x9F are looked up: from 0xA0 up the index gives
+// each byte its own value, and the text path of a page read as UTF-8 comes
+// here for every such byte (tests/windows_1252_test.cpp holds this against
+// the whole row).
 inline char32_t
 windows_1252_char(unsigned char byte)
 {
