@@ -80,7 +80,7 @@ echo "package: $deb"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort | tr '\n' ' ')
 packaged_documents=$(printf '%s\n' $documents ./share/doc/untag/changelog.gz ./share/doc/untag/copyright | LC_ALL=C sort | sed 's|^\./|./usr/|' | tr '\n' ' ')
-expected="./usr/bin/untag ./usr/bin/untag-tree $packaged_documents./usr/share/man/man1/untag-tree.1.gz ./usr/share/man/man1/untag.1.gz "
+expected="./usr/bin/untag ./usr/bin/untag-tree $packaged_documents./usr/share/lintian/overrides/untag ./usr/share/man/man1/untag-tree.1.gz ./usr/share/man/man1/untag.1.gz "
 [ "$files" = "$expected" ] || fail "package files: $files"
 echo "files: $files"
 
