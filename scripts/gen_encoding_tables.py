@@ -27,36 +27,13 @@ OUTPUT = "src/clean/encoding_tables.cpp"
 DATA = "data/encoding"
 
 # The single-byte encodings in the order of Encoding (encoding_tables.h)
-# from kFirstSingleByte on, each with the index it reads.
+# from kFirstSingleByte on, each read by the index of its name; iso-8859-8-i
+# reads iso-8859-8's row and has none of its own.
 SINGLE_BYTE = [
-    ("ibm866", "ibm866"),
-    ("iso-8859-2", "iso-8859-2"),
-    ("iso-8859-3", "iso-8859-3"),
-    ("iso-8859-4", "iso-8859-4"),
-    ("iso-8859-5", "iso-8859-5"),
-    ("iso-8859-6", "iso-8859-6"),
-    ("iso-8859-7", "iso-8859-7"),
-    ("iso-8859-8", "iso-8859-8"),
-    ("iso-8859-8-i", "iso-8859-8"),
-    ("iso-8859-10", "iso-8859-10"),
-    ("iso-8859-13", "iso-8859-13"),
-    ("iso-8859-14", "iso-8859-14"),
-    ("iso-8859-15", "iso-8859-15"),
-    ("iso-8859-16", "iso-8859-16"),
-    ("koi8-r", "koi8-r"),
-    ("koi8-u", "koi8-u"),
-    ("macintosh", "macintosh"),
-    ("windows-874", "windows-874"),
-    ("windows-1250", "windows-1250"),
-    ("windows-1251", "windows-1251"),
-    ("windows-1252", "windows-1252"),
-    ("windows-1253", "windows-1253"),
-    ("windows-1254", "windows-1254"),
-    ("windows-1255", "windows-1255"),
-    ("windows-1256", "windows-1256"),
-    ("windows-1257", "windows-1257"),
-    ("windows-1258", "windows-1258"),
-    ("x-mac-cyrillic", "x-mac-cyrillic"),
+    "ibm866", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6", "iso-8859-7",
+    "iso-8859-8", "iso-8859-10", "iso-8859-13", "iso-8859-14", "iso-8859-15", "iso-8859-16", "koi8-r",
+    "koi8-u", "macintosh", "windows-874", "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+    "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258", "x-mac-cyrillic",
 ]
 
 # The multi-byte indexes: the C++ name, the data file, how many pointers
@@ -126,23 +103,23 @@ def write_labels(out, labels):
 
 def write_single_byte(out):
     out.append("const char16_t kSingleByteChars[][128] = {")
-    for number, (encoding, index_name) in enumerate(SINGLE_BYTE):
-        index = read_array(index_name)
+    for encoding in SINGLE_BYTE:
+        index = read_array(encoding)
         if len(index) != 128:
-            raise SystemExit("gen_encoding_tables.py: %s has %d code points, not 128" % (index_name, len(index)))
+            raise SystemExit("gen_encoding_tables.py: %s has %d code points, not 128" % (encoding, len(index)))
         chars = [cp if cp != 0 else REPLACEMENT for cp in index]
         if any(not 0x80 <= cp <= 0xFFFF for cp in chars):
-            raise SystemExit("gen_encoding_tables.py: %s has a code point below U+0080 or past U+FFFF" % index_name)
+            raise SystemExit("gen_encoding_tables.py: %s has a code point below U+0080 or past U+FFFF" % encoding)
         out.append("    // %s" % encoding)
         out.append("    {")
         out.append(numbers(chars, "0x%04X", 12).replace("    ", "        ", 1).replace("\n    ", "\n        "))
         out.append("    },")
     out.append("};")
     out.append("")
-    for number, (encoding, _) in enumerate(SINGLE_BYTE):
+    for number, encoding in enumerate(SINGLE_BYTE):
         out.append("static_assert(static_cast<int>(%s) == static_cast<int>(kFirstSingleByte) + %d);"
                    % (enumerator(encoding), number))
-    out.append("static_assert(%s == kLastSingleByte);" % enumerator(SINGLE_BYTE[-1][0]))
+    out.append("static_assert(std::size(kSingleByteChars) == kSingleByteRows);")
     out.append("")
 
 

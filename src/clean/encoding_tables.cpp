@@ -356,20 +356,6 @@ const char16_t kSingleByteChars[][128] = {
         0x05DC, 0x05DD, 0x05DE, 0x05DF, 0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,
         0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD,
     },
-    // iso-8859-8-i
-    {
-        0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088, 0x0089, 0x008A, 0x008B,
-        0x008C, 0x008D, 0x008E, 0x008F, 0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097,
-        0x0098, 0x0099, 0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F, 0x00A0, 0xFFFD, 0x00A2, 0x00A3,
-        0x00A4, 0x00A5, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-        0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00F7, 0x00BB,
-        0x00BC, 0x00BD, 0x00BE, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-        0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-        0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x2017,
-        0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7, 0x05D8, 0x05D9, 0x05DA, 0x05DB,
-        0x05DC, 0x05DD, 0x05DE, 0x05DF, 0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,
-        0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD,
-    },
     // iso-8859-10
     {
         0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088, 0x0089, 0x008A, 0x008B,
@@ -646,27 +632,26 @@ static_assert(static_cast<int>(Encoding::iso_8859_5) == static_cast<int>(kFirstS
 static_assert(static_cast<int>(Encoding::iso_8859_6) == static_cast<int>(kFirstSingleByte) + 5);
 static_assert(static_cast<int>(Encoding::iso_8859_7) == static_cast<int>(kFirstSingleByte) + 6);
 static_assert(static_cast<int>(Encoding::iso_8859_8) == static_cast<int>(kFirstSingleByte) + 7);
-static_assert(static_cast<int>(Encoding::iso_8859_8_i) == static_cast<int>(kFirstSingleByte) + 8);
-static_assert(static_cast<int>(Encoding::iso_8859_10) == static_cast<int>(kFirstSingleByte) + 9);
-static_assert(static_cast<int>(Encoding::iso_8859_13) == static_cast<int>(kFirstSingleByte) + 10);
-static_assert(static_cast<int>(Encoding::iso_8859_14) == static_cast<int>(kFirstSingleByte) + 11);
-static_assert(static_cast<int>(Encoding::iso_8859_15) == static_cast<int>(kFirstSingleByte) + 12);
-static_assert(static_cast<int>(Encoding::iso_8859_16) == static_cast<int>(kFirstSingleByte) + 13);
-static_assert(static_cast<int>(Encoding::koi8_r) == static_cast<int>(kFirstSingleByte) + 14);
-static_assert(static_cast<int>(Encoding::koi8_u) == static_cast<int>(kFirstSingleByte) + 15);
-static_assert(static_cast<int>(Encoding::macintosh) == static_cast<int>(kFirstSingleByte) + 16);
-static_assert(static_cast<int>(Encoding::windows_874) == static_cast<int>(kFirstSingleByte) + 17);
-static_assert(static_cast<int>(Encoding::windows_1250) == static_cast<int>(kFirstSingleByte) + 18);
-static_assert(static_cast<int>(Encoding::windows_1251) == static_cast<int>(kFirstSingleByte) + 19);
-static_assert(static_cast<int>(Encoding::windows_1252) == static_cast<int>(kFirstSingleByte) + 20);
-static_assert(static_cast<int>(Encoding::windows_1253) == static_cast<int>(kFirstSingleByte) + 21);
-static_assert(static_cast<int>(Encoding::windows_1254) == static_cast<int>(kFirstSingleByte) + 22);
-static_assert(static_cast<int>(Encoding::windows_1255) == static_cast<int>(kFirstSingleByte) + 23);
-static_assert(static_cast<int>(Encoding::windows_1256) == static_cast<int>(kFirstSingleByte) + 24);
-static_assert(static_cast<int>(Encoding::windows_1257) == static_cast<int>(kFirstSingleByte) + 25);
-static_assert(static_cast<int>(Encoding::windows_1258) == static_cast<int>(kFirstSingleByte) + 26);
-static_assert(static_cast<int>(Encoding::x_mac_cyrillic) == static_cast<int>(kFirstSingleByte) + 27);
-static_assert(Encoding::x_mac_cyrillic == kLastSingleByte);
+static_assert(static_cast<int>(Encoding::iso_8859_10) == static_cast<int>(kFirstSingleByte) + 8);
+static_assert(static_cast<int>(Encoding::iso_8859_13) == static_cast<int>(kFirstSingleByte) + 9);
+static_assert(static_cast<int>(Encoding::iso_8859_14) == static_cast<int>(kFirstSingleByte) + 10);
+static_assert(static_cast<int>(Encoding::iso_8859_15) == static_cast<int>(kFirstSingleByte) + 11);
+static_assert(static_cast<int>(Encoding::iso_8859_16) == static_cast<int>(kFirstSingleByte) + 12);
+static_assert(static_cast<int>(Encoding::koi8_r) == static_cast<int>(kFirstSingleByte) + 13);
+static_assert(static_cast<int>(Encoding::koi8_u) == static_cast<int>(kFirstSingleByte) + 14);
+static_assert(static_cast<int>(Encoding::macintosh) == static_cast<int>(kFirstSingleByte) + 15);
+static_assert(static_cast<int>(Encoding::windows_874) == static_cast<int>(kFirstSingleByte) + 16);
+static_assert(static_cast<int>(Encoding::windows_1250) == static_cast<int>(kFirstSingleByte) + 17);
+static_assert(static_cast<int>(Encoding::windows_1251) == static_cast<int>(kFirstSingleByte) + 18);
+static_assert(static_cast<int>(Encoding::windows_1252) == static_cast<int>(kFirstSingleByte) + 19);
+static_assert(static_cast<int>(Encoding::windows_1253) == static_cast<int>(kFirstSingleByte) + 20);
+static_assert(static_cast<int>(Encoding::windows_1254) == static_cast<int>(kFirstSingleByte) + 21);
+static_assert(static_cast<int>(Encoding::windows_1255) == static_cast<int>(kFirstSingleByte) + 22);
+static_assert(static_cast<int>(Encoding::windows_1256) == static_cast<int>(kFirstSingleByte) + 23);
+static_assert(static_cast<int>(Encoding::windows_1257) == static_cast<int>(kFirstSingleByte) + 24);
+static_assert(static_cast<int>(Encoding::windows_1258) == static_cast<int>(kFirstSingleByte) + 25);
+static_assert(static_cast<int>(Encoding::x_mac_cyrillic) == static_cast<int>(kFirstSingleByte) + 26);
+static_assert(std::size(kSingleByteChars) == kSingleByteRows);
 
 // jis0208: pointers 0 to 11103, 7724 of them with a code point.
 constexpr uint16_t kJis0208IndexPoints[] = {
