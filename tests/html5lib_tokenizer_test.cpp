@@ -137,7 +137,11 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
         }
         ++tally.run;
         for (size_t chunk : kChunkSizes) {
+            // Both builds of the tokenizer; a failure shows the first that
+            // differs.
             TokenList got = record_tokens(input.text, chunk, content);
+            if (got == expected)
+                got = record_tokens<Speed::plain>(input.text, chunk, content);
             if (got == expected)
                 continue;
             if (++tally.failed <= 20)

@@ -39,8 +39,10 @@ bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::b
 void convert_stream(TextInput& in);
 // The clean mode's conversion of one input stream to the end of its input:
 // the markup read as HTML reads it and the text laid out as a browser lays
-// it out.
-void convert_clean_stream(TextInput& in);
+// it out.  ScanKind::by_char takes the plain build of the tokenizer and
+// the text path, HTML's states alone, which the fast build must agree
+// with byte for byte.
+void convert_clean_stream(TextInput& in, ScanKind scan = ScanKind::bulk);
 // Forgets the style sheets the clean mode has read this run.
 void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the

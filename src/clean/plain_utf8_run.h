@@ -20,6 +20,19 @@ is_utf8_lead(unsigned char byte)
     return byte >= 0xC2 && byte <= 0xF4;
 }
 
+// The ASCII text of `cp` when it is plain: words that join the words
+// around it.  Empty for a character whose text stands apart from them
+// (white space, a hard blank, a blank of its own before it) or is empty.
+inline std::string_view
+plain_text_of(char32_t cp)
+{
+    AsciiText ascii = ascii_text(cp);
+    if (ascii.hard_blank || ascii.spaced || ascii.text.empty() ||
+        kTextBytes[static_cast<unsigned char>(ascii.text.front())] == TextByte::space) [[unlikely]]
+        return {};
+    return ascii.text;
+}
+
 // The ASCII text of the character at `text`, a byte from 0x80 up, and the
 // number of bytes it takes, 0 when its character is not plain or the
 // decoder must read it.  A whole sequence is its code point; a byte that
@@ -37,12 +50,8 @@ plain_utf8_char(const unsigned char* text, const unsigned char* end, std::string
         cp = windows_1252_char(text[0]);
         taken = 1;
     }
-    AsciiText found = ascii_text(cp);
-    if (found.hard_blank || found.spaced || found.text.empty() ||
-        kTextBytes[static_cast<unsigned char>(found.text.front())] == TextByte::space)
-        return 0;
-    ascii = found.text;
-    return taken;
+    ascii = plain_text_of(cp);
+    return ascii.empty() ? 0 : taken;
 }
 
 // Gathers the ASCII texts of the plain characters from `text` on, a byte

@@ -237,24 +237,32 @@ keep_value(TokenizerState& t, const unsigned char* bytes, size_t size)
 }
 
 // The tag is complete: the sink takes it, and says how what follows is read.
-template <class Sink>
+template <class Sink, Speed speed>
 void
-emit_tag(Tokenizer<Sink>& t)
+emit_tag(Tokenizer<Sink, speed>& t)
 {
     enter_text_content(t, t.sink->tag(t.tag));
 }
 
+// Where the states inside a tag are entered: in the state the tokenizer
+// is in, or, from the data state, at a tag's name right after its "<" or
+// "</" (HTML's "tag name state"), which the data state reaches without a
+// return to the dispatcher.
+enum class TagEntry : uint8_t { in_state, at_name };
+
 // The states inside a tag, from its name to its '>', as one label each:
 // a tag goes from one to the next without a return to the dispatcher.
-// Entered in any of them; left at the buffer's end, with the state kept,
+// Entered as `entry` says; left at the buffer's end, with the state kept,
 // or after the tag's '>'.
-template <class Sink>
-const unsigned char*
+template <TagEntry entry, class Sink, Speed speed>
+[[gnu::always_inline]] inline const unsigned char*
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): one label per state of a tag, read in one pass
-step_in_tag(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
+step_in_tag(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end)
 {
     using S = TokenState;
     unsigned char ch;
+    if constexpr (entry == TagEntry::at_name)
+        goto tag_name;
     switch (t.state) {
     case S::tag_name:
         goto tag_name;
