@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "attribute_table.h"
 #include "chunk_sizes.h"
 #include "conversion_harness.h"
 #include "json_reader.h"
@@ -84,7 +85,7 @@ expected_tokens(const JsonValue& output, const ElementEntry* last_start_tag)
         RecordedToken tag = tag_token(element != nullptr ? name : "?", closing, self_closing);
         if (element != nullptr && !closing && element->kept != KeptAttribute::none) {
             const JsonValue* value =
-                token.items.at(2).find(std::string(kKeptAttributeNames[static_cast<size_t>(element->kept)]));
+                token.items.at(2).find(std::string(kept_attribute_name(element->kept)));
             tag.has_value = value != nullptr;
             if (value != nullptr)
                 tag.value = value->text;

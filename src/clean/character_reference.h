@@ -92,8 +92,10 @@ read_name(CharacterReference& r, const unsigned char* p, const unsigned char* en
         ++p;
     std::memcpy(r.text + r.size, name, static_cast<size_t>(p - name));
     r.size += static_cast<size_t>(p - name);
-    if (p == end)
+    if (p == end) {
+        r.step = ReferenceStep::named;
         return p;
+    }
     unsigned char ch = *p;
     if (ch == ';' && r.size - 1 < kLongestReferenceName) {
         r.text[r.size++] = ';';
@@ -108,8 +110,9 @@ read_name(CharacterReference& r, const unsigned char* p, const unsigned char* en
 // "Decimal character reference state" and its hexadecimal twin: the value
 // stops growing past the last code point, so that any number of digits is
 // read in bounded space.
-inline const unsigned char*
-read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* end, unsigned base)
+template <unsigned base>
+const unsigned char*
+read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     for (; p < end; ++p) {
         int digit = base == 16 ? hex_digit_value(*p) : (is_ascii_digit(*p) ? *p - '0' : -1);
@@ -121,70 +124,83 @@ read_digits(CharacterReference& r, const unsigned char* p, const unsigned char* 
         if (r.value > kPastLastCodePoint)
             r.value = kPastLastCodePoint;
     }
-    return p;
-}
-
-// The byte at `p` is part of the reference, which goes on to `next`.
-inline const unsigned char*
-take_byte(CharacterReference& r, unsigned char ch, ReferenceStep next, const unsigned char* p)
-{
-    r.text[r.size++] = ch;
-    r.step = next;
-    return p + 1;
-}
-
-// The byte at `p` takes the reference on to `next` when `takes`; otherwise
-// what was read is text.
-inline const unsigned char*
-take_or_give_back(CharacterReference& r, bool takes, ReferenceStep next, const unsigned char* p)
-{
-    if (takes)
-        r.step = next;
-    else
-        give_back(r);
+    r.step = base == 16 ? ReferenceStep::hexadecimal : ReferenceStep::decimal;
     return p;
 }
 
 }  // namespace reference_steps
 
+// Where the reference states are entered: in the step the reference is
+// in, or right after its '&', as the data state enters them.
+enum class ReferenceEntry : uint8_t { in_step, after_ampersand };
+
 // Reads on from `p` until the reference is complete or the bytes end;
-// returns where it stopped.  Once the reference is complete, the step is
-// `done` and the result is there.
-template <Speed speed>
-const unsigned char*
+// returns where it stopped, with the step it is in kept.  Once the
+// reference is complete, the step is `done` and the result is there.
+template <Speed speed, ReferenceEntry entry = ReferenceEntry::in_step>
+[[gnu::always_inline]] inline const unsigned char*
 read_reference(CharacterReference& r, const unsigned char* p, const unsigned char* end)
 {
     using namespace reference_steps;
     using Step = ReferenceStep;
-    while (p < end) {
-        unsigned char ch = *p;
-        switch (r.step) {
-        case Step::start:
-            if (ch == '#')
-                p = take_byte(r, ch, Step::numeric, p);
-            else
-                p = take_or_give_back(r, is_ascii_alphanumeric(ch), Step::named, p);
-            break;
-        case Step::named:
-            return read_name<speed>(r, p, end);
-        case Step::numeric:
-            if (ch == 'x' || ch == 'X')
-                p = take_byte(r, ch, Step::hexadecimal_start, p);
-            else
-                p = take_or_give_back(r, is_ascii_digit(ch), Step::decimal, p);
-            break;
-        case Step::hexadecimal_start:
-            p = take_or_give_back(r, hex_digit_value(ch) >= 0, Step::hexadecimal, p);
-            break;
-        case Step::hexadecimal:
-            return read_digits(r, p, end, 16);
-        case Step::decimal:
-            return read_digits(r, p, end, 10);
-        case Step::done:
-            return p;
-        }
+    if (p == end)
+        return p;
+    if constexpr (entry == ReferenceEntry::after_ampersand)
+        goto start;
+    switch (r.step) {
+    case Step::start:
+        goto start;
+    case Step::named:
+        return read_name<speed>(r, p, end);
+    case Step::numeric:
+        goto numeric;
+    case Step::hexadecimal_start:
+        goto hexadecimal_start;
+    case Step::hexadecimal:
+        return read_digits<16>(r, p, end);
+    case Step::decimal:
+        return read_digits<10>(r, p, end);
+    case Step::done:
+        return p;
     }
     return p;
+
+start:
+    if (*p == '#') {
+        r.text[r.size++] = '#';
+        if (++p == end) {
+            r.step = Step::numeric;
+            return p;
+        }
+        goto numeric;
+    }
+    if (!is_ascii_alphanumeric(*p)) {
+        give_back(r);
+        return p;
+    }
+    return read_name<speed>(r, p, end);
+
+numeric:
+    if (*p == 'x' || *p == 'X') {
+        r.text[r.size++] = *p;
+        if (++p == end) {
+            r.step = Step::hexadecimal_start;
+            return p;
+        }
+        goto hexadecimal_start;
+    }
+    if (!is_ascii_digit(*p)) {
+        give_back(r);
+        return p;
+    }
+    return read_digits<10>(r, p, end);
+
+hexadecimal_start:
+    if (hex_digit_value(*p) < 0) {
+        give_back(r);
+        return p;
+    }
+    return read_digits<16>(r, p, end);
 }
 
 // The end of the file inside a reference: what was read is resolved.

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "ascii_tables.h"
 #include "html_chars.h"
@@ -20,17 +22,14 @@ is_utf8_lead(unsigned char byte)
     return byte >= 0xC2 && byte <= 0xF4;
 }
 
-// The ASCII text of `cp` when it is plain: words that join the words
-// around it.  Empty for a character whose text stands apart from them
-// (white space, a hard blank, a blank of its own before it) or is empty.
-inline std::string_view
-plain_text_of(char32_t cp)
+// Whether a character's ASCII text stands apart from the words around it:
+// white space, a hard blank, a blank of its own before it, or nothing.
+// The text of any other character is plain, and joins them.
+inline bool
+stands_apart(const AsciiText& ascii)
 {
-    AsciiText ascii = ascii_text(cp);
-    if (ascii.hard_blank || ascii.spaced || ascii.text.empty() ||
-        kTextBytes[static_cast<unsigned char>(ascii.text.front())] == TextByte::space) [[unlikely]]
-        return {};
-    return ascii.text;
+    return ascii.hard_blank || ascii.spaced || ascii.text.empty() ||
+           kTextBytes[static_cast<unsigned char>(ascii.text.front())] == TextByte::space;
 }
 
 // The ASCII text of the character at `text`, a byte from 0x80 up, and the
@@ -50,8 +49,34 @@ plain_utf8_char(const unsigned char* text, const unsigned char* end, std::string
         cp = windows_1252_char(text[0]);
         taken = 1;
     }
-    ascii = plain_text_of(cp);
-    return ascii.empty() ? 0 : taken;
+    AsciiText found = ascii_text(cp);
+    if (stands_apart(found)) [[unlikely]]
+        return 0;
+    ascii = found.text;
+    return taken;
+}
+
+// Appends a character's ASCII text to the words gathered, which have room
+// for it.  The text is mostly a few letters: two copies of a fixed size
+// that overlap cover it without a loop over its bytes.
+inline void
+append_text(unsigned char* words, size_t& gathered, std::string_view text)
+{
+    unsigned char* to = words + gathered;
+    const char* from = text.data();
+    size_t size = text.size();
+    if (size - 4 <= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size - 2 <= 1) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + size - 2, from + size - 2, 2);
+    } else if (size == 1) {
+        *to = static_cast<unsigned char>(*from);
+    } else {
+        std::memcpy(to, from, size);
+    }
+    gathered += size;
 }
 
 // Gathers the ASCII texts of the plain characters from `text` on, a byte
@@ -78,8 +103,7 @@ gather_plain_utf8(const unsigned char* text, const unsigned char* end, unsigned 
             break;
         if (blank != 0)
             words[gathered++] = ' ';
-        for (char ch : ascii)
-            words[gathered++] = static_cast<unsigned char>(ch);
+        append_text(words, gathered, ascii);
         text += blank + taken;
     }
     return text;

@@ -107,10 +107,9 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
             count = decode_utf8_byte(l.decoder, *text++, chars);
         }
         for (size_t i = 0; i < count; ++i) {
-            std::string_view plain = plain_text_of(chars[i]);
-            if (!plain.empty() && gathered + plain.size() <= sizeof words) {
-                for (char ch : plain)
-                    words[gathered++] = static_cast<unsigned char>(ch);
+            AsciiText ascii = ascii_text(chars[i]);
+            if (!stands_apart(ascii) && gathered + ascii.text.size() <= sizeof words) {
+                append_text(words, gathered, ascii.text);
                 continue;
             }
             if (gathered > 0) {

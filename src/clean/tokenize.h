@@ -47,7 +47,7 @@ step_data(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char
             return end;
         if (*lt == '&') {
             p = begin_character_reference(t, TokenState::data, false, lt + 1);
-            p = read_reference<speed>(t.reference, p, end);
+            p = read_reference<speed, ReferenceEntry::after_ampersand>(t.reference, p, end);
             if (t.reference.step != ReferenceStep::done)
                 return p;
             take_reference(t, t.reference.result);
