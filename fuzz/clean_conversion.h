@@ -46,8 +46,7 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
 }
 
 inline std::string
-convert_clean_page(const RunOptions& options, const std::string& page, size_t chunk,
-                   ScanKind build = ScanKind::bulk)
+convert_clean_page(const RunOptions& options, const std::string& page, size_t chunk, ScanKind build = ScanKind::bulk)
 {
     return convert_clean_files(options, {page}, chunk, build).front();
 }

@@ -84,8 +84,7 @@ expected_tokens(const JsonValue& output, const ElementEntry* last_start_tag)
         bool self_closing = !closing && token.items.size() > 3 && token.items[3].boolean;
         RecordedToken tag = tag_token(element != nullptr ? name : "?", closing, self_closing);
         if (element != nullptr && !closing && element->kept != KeptAttribute::none) {
-            const JsonValue* value =
-                token.items.at(2).find(std::string(kept_attribute_name(element->kept)));
+            const JsonValue* value = token.items.at(2).find(std::string(kept_attribute_name(element->kept)));
             tag.has_value = value != nullptr;
             if (value != nullptr)
                 tag.value = value->text;

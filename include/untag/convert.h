@@ -31,7 +31,9 @@ read_char(TextInput& in, unsigned char& ch)
 // the input is converted to its end into output_file, the pending line is
 // written and every byte handed to the host.  True when the input was read
 // to its end without a read error and no write failed.  `in` and
-// output_file are open; both stay open.
+// output_file are open; both stay open.  ScanKind::by_char takes the
+// reference build of the mode: the exact mode's conversion a character at
+// a time, the clean mode's tokenizer states alone.
 enum class ScanKind { bulk, by_char };
 bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 

@@ -86,7 +86,8 @@ step_raw_text(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned 
 
 template <class Sink, Speed speed>
 const unsigned char*
-step_raw_less_than_sign(Tokenizer<Sink, speed>& t, const unsigned char* p, TokenState end_tag_open, TokenState text_state)
+step_raw_less_than_sign(Tokenizer<Sink, speed>& t, const unsigned char* p, TokenState end_tag_open,
+                        TokenState text_state)
 {
     if (*p == '/')
         return open_end_tag(t, end_tag_open, p + 1);

@@ -29,8 +29,10 @@ starts_markup(unsigned char ch)
     return kMarkupStarts[ch];
 }
 
-// Text up to the next '<'.  Start and end tags, the commonest things
-// after one, are read on from here, and so is the text after them.
+// Text up to the next '<' or '&'.  Start and end tags and character
+// references, the commonest things after text, are read on from here by
+// their own states, entered at a tag's name and after the '&' without a
+// return to the dispatcher, and so is the text after them.
 template <class Sink, Speed speed>
 [[gnu::always_inline]] inline const unsigned char*
 step_data(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end)
