@@ -171,6 +171,9 @@ put_text_of(CleanLayout& l, const unsigned char* text, size_t size)
 
 }  // namespace
 
+// The text the layout places of its own (a title, an image's alt text)
+// and a page's text in a single-byte encoding, which has no UTF-8 to
+// gather, take the fast build in both builds of the machine.
 void
 put_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
