@@ -71,7 +71,7 @@ attribute_table_is_sound()
             sheets_seen |= bit;
         }
     }
-    return kept_seen == 0b1110 && sheets_seen == (1U << kStyleValues) - 1;
+    return kept_seen == ((1U << kKeptAttributes) - 2) && sheets_seen == (1U << kStyleValues) - 1;
 }
 static_assert(attribute_table_is_sound(),
               "every attribute of the table is read, in small letters, and each kept or style value has one name");
@@ -89,16 +89,16 @@ kept_attribute_name(KeptAttribute kept)
 }
 
 // The packed name of each KeptAttribute, 0 for none.
-constexpr std::array<uint64_t, 4>
+constexpr std::array<uint64_t, kKeptAttributes>
 make_kept_names()
 {
-    std::array<uint64_t, 4> names{};
+    std::array<uint64_t, kKeptAttributes> names{};
     for (size_t kept = 1; kept < names.size(); ++kept)
         names[kept] = pack_name(kept_attribute_name(static_cast<KeptAttribute>(kept))).low;
     return names;
 }
 
-inline constexpr std::array<uint64_t, 4> kKeptAttributeNames = make_kept_names();
+inline constexpr std::array<uint64_t, kKeptAttributes> kKeptAttributeNames = make_kept_names();
 
 // --- The attributes the rules read --------------------------------------------
 

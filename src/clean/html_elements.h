@@ -57,6 +57,7 @@ enum class Action : uint8_t {
 // The one attribute of a start tag whose value the layout needs; its name
 // is in the attribute table (attribute_table.h).
 enum class KeptAttribute : uint8_t { none, href, alt, start };
+inline constexpr size_t kKeptAttributes = 4;  // none included
 
 // 32 bytes, so that a row's index is its offset shifted.
 struct alignas(32) ElementEntry {
