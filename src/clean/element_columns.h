@@ -84,41 +84,27 @@ enum class ImpliedEnds : uint8_t {
 // Those marked "derived" follow from the other columns (derived_kinds,
 // open_elements.h); no row writes them.
 enum TreeKind : uint16_t {
-    // 13.1.2 Elements: a void element has no content and no end tag, and
-    // is never on the stack of open elements.
-    kVoidElement = 1,
-    // 13.2.6.4.7 The "in body" insertion mode: its start tag closes a p
-    // element in button scope.
-    kClosesP = 2,
-    // 13.2.4.3 The stack of open elements: the search for an element "in
-    // scope" stops at it, and so do implied end tags and end tags; svg
-    // and math stop it too.
-    kScopeElement = 4,
-    // Inside svg, its text is shown: svg's text content elements.
-    kSvgTextElement = 8,
-    // Outside svg, an element the table does not know (the svg text
-    // elements): derived.
-    kSvgOnlyElement = 16,
-    // 13.2.4.3: the search for an element "in table scope" stops at it.
-    kTableScope = 32,
-    // A table's part: its end tag is searched for in table scope.
-    kTablePart = 64,
-    // A start tag the tree builder acts on; a phrase element without it is
-    // kept on the stack only when it is hidden or styled: derived.
-    kStartRules = 128,
-    // Also the name of an svg or MathML element: its end tag in foreign
-    // content may be that element's.
-    kForeignName = 256,
-    // Shown where its parent is: it ends what HTML says and is pushed,
-    // nothing more: derived.
-    kPlainStart = 512,
-    // 13.2.6.5 The rules for parsing tokens in foreign content: its start
-    // tag ends svg or math content, as HTML leaves foreign content for it.
-    kLeavesForeign = 1024,
-    // Its start tag changes what is shown of its content (<template>,
-    // <svg>, a closed <details>, its <summary>) or, <body>, what is open:
-    // it is never taken by the plain path.
-    kShownByRule = 2048,
+    kVoidElement = 1,       // no content, no end tag, never on the stack (13.1.2 Elements)
+    kClosesP = 2,           // its start tag closes a p element in button scope (13.2.6.4.7
+                            // The "in body" insertion mode)
+    kScopeElement = 4,      // "has an element in scope" stops at it (13.2.4.3 The stack of
+                            // open elements), and so do implied end tags and end tags;
+                            // svg and math stop it too
+    kSvgTextElement = 8,    // inside svg, its text is shown: svg's text content elements
+    kSvgOnlyElement = 16,   // derived: outside svg, an element the table does not know
+    kTableScope = 32,       // "has an element in table scope" stops at it (13.2.4.3)
+    kTablePart = 64,        // a table's part: its end tag is searched for in table scope
+    kStartRules = 128,      // derived: a start tag the tree builder acts on; a phrase element
+                            // without it is kept on the stack only when hidden or styled
+    kForeignName = 256,     // also the name of an svg or MathML element: its end tag in
+                            // foreign content may be that element's
+    kPlainStart = 512,      // derived: shown where its parent is; it ends what HTML says and
+                            // is pushed, nothing more
+    kLeavesForeign = 1024,  // its start tag ends svg or math content (13.2.6.5 The rules for
+                            // parsing tokens in foreign content)
+    kShownByRule = 2048,    // its start tag changes what is shown of its content (template,
+                            // svg, a closed details, its summary) or, body, what is open:
+                            // never taken by the plain path
 };
 inline constexpr uint16_t kDerivedKinds = kSvgOnlyElement | kStartRules | kPlainStart;
 
