@@ -254,17 +254,14 @@ find_element(std::string_view name)
 const ElementEntry* no_row_of_that_name();
 
 // The row of an element the code names; a name that is not in the table
-// does not compile.
+// does not compile.  (A search of the rows: the sanitizers' builds take no
+// comparison of a row's address with nullptr as a constant.)
 consteval const ElementEntry*
 element_named(std::string_view name)
 {
-    const ElementEntry* row = find_element(name);
-    return row != nullptr ? row : no_row_of_that_name();
-}
-
-// Whether a row is that of `name`, by address: each name has one row.
-constexpr bool
-is_element(const ElementEntry* row, std::string_view name)
-{
-    return row != nullptr && row == find_element(name);
+    for (const ElementEntry& row : kElementTable) {
+        if (row.name == name)
+            return &row;
+    }
+    return no_row_of_that_name();
 }
