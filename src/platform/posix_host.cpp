@@ -100,7 +100,10 @@ open_without_blocking(const std::string& path, int flags)
 {
     // The umask applies to a new file.
     constexpr mode_t kNewFileMode = 0666;
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    while (fd < 0 && errno == EINTR);
     if (fd >= 0 && !clear_nonblocking(fd)) {
         int error = errno;
         ::close(fd);
@@ -248,7 +251,9 @@ struct PosixHost final : RealHost {
 
     bool close(HostFile file) override
     {
-        if (::close(file) == 0)
+        // Linux has let go of the descriptor even when a signal broke the
+        // close off: it is never closed again.
+        if (::close(file) == 0 || errno == EINTR)
             return true;
         note_errno();
         return false;
@@ -284,12 +289,17 @@ struct PosixHost final : RealHost {
         return fd < 0 ? kNoFile : fd;
     }
 
-    bool place_pending(HostFile file, PendingOutput& pending) override
+    void keep_access(HostFile file, const PendingOutput&, const OutputTarget& target) override
     {
-        if (place_pending_file(file, pending))
-            return true;
-        note_errno();
-        return false;
+        keep_pending_access(file, target);
+    }
+
+    Placing place_pending(HostFile file, PendingOutput& pending) override
+    {
+        Placing placed = place_pending_file(file, pending);
+        if (placed != Placing::kPlaced)
+            note_errno();
+        return placed;
     }
 
     void drop_pending(HostFile file, PendingOutput& pending) override { drop_pending_file(file, pending); }
