@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -165,10 +168,15 @@ TEST_F(PosixReplace, EitherFormIsTheUsersAloneUntilItsAccessIsGiven)
             PendingOutput pending{path("a.txt"), {}};
             int fd = create(pending, c.target);
             ASSERT_GE(fd, 0);
+            // Named, it is the user's alone; unnamed, no other user can
+            // open it at all.
             struct stat made = facts_of(fd);
-            EXPECT_EQ(made.st_mode & 07777, 0600u);
+            if (!pending.temporary.empty())
+                EXPECT_EQ(made.st_mode & 07777, 0600u);
+            else
+                EXPECT_EQ(names(), std::vector<std::string>{});
             EXPECT_EQ(made.st_uid, ::geteuid());
-            keep_pending_access(fd, c.target);
+            keep_pending_access(fd, pending, c.target);
             struct stat given = facts_of(fd);
             EXPECT_EQ(given.st_mode & 07777, c.final_mode);
             EXPECT_EQ(given.st_uid, c.owner);
@@ -178,6 +186,42 @@ TEST_F(PosixReplace, EitherFormIsTheUsersAloneUntilItsAccessIsGiven)
     }
     ::umask(mask);
     EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+// A replaced text's access list goes to the new file with its bits: a
+// list that lets the user "nobody" read it, and not the file's group,
+// whose bits in the mode are the list's mask.
+TEST_F(PosixReplace, AccessListOfTheReplacedTextIsKept)
+{
+    // The list as the kernel stores it: a version, then {tag, permissions,
+    // id} per entry.
+    struct Entry {
+        uint16_t tag, permissions;
+        uint32_t id;
+    };
+    const uint32_t kVersion = 2;
+    const Entry kEntries[] = {{0x01, 6, ~0u}, {0x02, 4, 65534}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+    std::string list(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    list.append(reinterpret_cast<const char*>(kEntries), sizeof kEntries);
+    write("a.txt", "older");
+    if (::setxattr(path("a.txt").c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
+    struct stat older {};
+    ASSERT_EQ(::stat(path("a.txt").c_str(), &older), 0);
+    for (Create create : {&create_pending_file, &create_named_pending_file}) {
+        OutputTarget target = regular_target(older.st_mode & 07777, older.st_uid, older.st_gid);
+        PendingOutput pending{path("a.txt"), {}};
+        int fd = create(pending, target);
+        ASSERT_GE(fd, 0);
+        keep_pending_access(fd, pending, target);
+        std::string kept(256, '\0');
+        ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", kept.data(), kept.size());
+        ASSERT_GE(size, 0) << std::strerror(errno);
+        kept.resize(static_cast<size_t>(size));
+        EXPECT_TRUE(kept == list);
+        EXPECT_EQ(facts_of(fd).st_mode & 07777, older.st_mode & 07777);
+        drop_pending_file(fd, pending);
+    }
 }
 
 // What comes to stand at the output's name between the new file's making

@@ -161,16 +161,33 @@ written_by_run(DosHost& host, const std::string& host_path, const FileIdentity& 
     return given.empty() || given == host_path || names_same_file(host, given, identity);
 }
 
-// Opens output_file for the text that replaces the file at `place`; false
-// when the match is skipped.  Nothing is written before the name has
-// passed every rule.
+// Whether the output at `host_path`, where inspect_output found `target`
+// (`found`), is the page itself: a regular file tells by its identity, a
+// link by what it names; a host that could not tell is asked again.
 bool
-open_match_output(DosHost& host, const OutputPlace& place)
+is_the_page(DosHost& host, const std::string& host_path, OutputOpening found, const OutputTarget& target,
+            const FileIdentity& page)
+{
+    if (target.exists && target.kind == FileKind::regular)
+        return target.identity == page;
+    if (target.kind == FileKind::folder || (!target.exists && found != OutputOpening::kFailed))
+        return false;
+    return names_same_file(host, host_path, page);
+}
+
+// Opens output_file for the text of the page `page` that replaces the file
+// at `place`; false when the match is skipped (silently when the output
+// would be the page itself: opening it would truncate it before it is
+// read).  Nothing is written before the name has passed every rule.
+bool
+open_match_output(DosHost& host, const OutputPlace& place, const FileIdentity& page)
 {
     const char* output_name = place.name.c_str();
     OutputTarget target;
     Reason why;
     OutputOpening found = inspect_output(host, place.host_path, target, why);
+    if (is_the_page(host, place.host_path, found, target, page))
+        return false;
     if (found == OutputOpening::kLinkOrSpecial) {
         skip_match(host, "Output file is a link or special file", output_name);
         return false;
@@ -232,13 +249,7 @@ convert_file(DosHost& host, const char* input_path)
     char output_name[kPathSize];
     copy_path(output_name, derive_output_name(input_path));
     OutputPlace place = output_place(host, output_name);
-    // A file must never be its own output: opening it would truncate it
-    // before it is read.
-    if (names_same_file(host, place.host_path, input.identity)) {
-        close_input(input);
-        return;
-    }
-    if (!open_match_output(host, place)) {
+    if (!open_match_output(host, place, input.identity)) {
         close_input(input);
         return;
     }

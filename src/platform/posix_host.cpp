@@ -275,7 +275,11 @@ struct PosixHost final : RealHost {
         target.mode = static_cast<uint32_t>(info.st_mode & 07777);
         target.owner = static_cast<uint32_t>(info.st_uid);
         target.group = static_cast<uint32_t>(info.st_gid);
-        target.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        // The owner's own bits say it for the owner (a read-only file
+        // system or an immutable file refuses the new file or its move
+        // with its own reason); anyone else asks.
+        bool owners = info.st_uid == process_user() && (info.st_mode & S_IWUSR) != 0;
+        target.writable = owners || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
         if (!target.writable)
             note_errno();
         return true;
@@ -289,9 +293,9 @@ struct PosixHost final : RealHost {
         return fd < 0 ? kNoFile : fd;
     }
 
-    void keep_access(HostFile file, const PendingOutput&, const OutputTarget& target) override
+    void keep_access(HostFile file, const PendingOutput& pending, const OutputTarget& target) override
     {
-        keep_pending_access(file, target);
+        keep_pending_access(file, pending, target);
     }
 
     Placing place_pending(HostFile file, PendingOutput& pending) override

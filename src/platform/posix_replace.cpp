@@ -5,7 +5,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -75,9 +77,33 @@ remove_pending_name(PendingOutput& pending)
     errno = error;
 }
 
-// The user's alone until keep_pending_access gives the final bits: no
-// other user can open the file in between, whatever it will hold.
+// A named new file is the user's alone until keep_pending_access gives
+// it the final bits: no other user can open it in between, whatever it
+// will hold.
 constexpr mode_t kPendingMode = 0600;
+
+// The umask of the process, read once (reading it means setting it).
+mode_t
+process_umask()
+{
+    static const mode_t mask = [] {
+        mode_t now = ::umask(0);
+        ::umask(now);
+        return now;
+    }();
+    return mask;
+}
+
+// An unnamed new file can be opened by no other user (it has no name, and
+// its descriptor's path under /proc is the process's own) until it is
+// linked, complete and with its final access: it is made with the bits it
+// will keep where the umask leaves them, which spares a change of mode
+// (that costs a journal entry per file on ext4).
+mode_t
+unnamed_mode(const OutputTarget& target)
+{
+    return target.exists ? static_cast<mode_t>(target.mode & 0777) : 0666;
+}
 
 int
 create_named(PendingOutput& pending)
@@ -109,12 +135,12 @@ unnamed_files_usable()
 
 // -1 with errno 0 when the file system makes no unnamed files.
 int
-create_unnamed(const std::string& path)
+create_unnamed(const std::string& path, const OutputTarget& target)
 {
     std::string folder = folder_of(path);
     int fd = -1;
     do
-        fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPendingMode);
+        fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamed_mode(target));
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         errno = 0;
@@ -156,12 +182,7 @@ name_unnamed(int fd, PendingOutput& pending)
 mode_t
 new_file_mode()
 {
-    static const mode_t mode = [] {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }();
-    return mode;
+    return 0666 & ~process_umask();
 }
 
 bool
@@ -247,7 +268,41 @@ rename_in_place(PendingOutput& pending)
     return is_refusal(errno) ? Placing::kRefused : Placing::kFailed;
 }
 
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The access list of the file at `path`, as the kernel stores it; empty
+// when it has none (its permission bits say it all).
+std::vector<char>
+access_list_of(const std::string& path)
+{
+    std::vector<char> list(256);
+    for (;;) {
+        ssize_t size = ::lgetxattr(path.c_str(), kAccessList, list.data(), list.size());
+        if (size >= 0) {
+            list.resize(static_cast<size_t>(size));
+            return list;
+        }
+        if (errno != ERANGE)
+            return {};
+        list.resize(list.size() * 4);
+    }
+}
+
 }  // namespace
+
+uid_t
+process_user()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+gid_t
+process_group()
+{
+    static const gid_t group = ::getegid();
+    return group;
+}
 
 int
 create_pending_file(PendingOutput& pending, const OutputTarget& target)
@@ -255,7 +310,7 @@ create_pending_file(PendingOutput& pending, const OutputTarget& target)
     pending.replaces = target.exists;
 #if defined(O_TMPFILE)
     if (unnamed_files_usable()) {
-        int fd = create_unnamed(pending.path);
+        int fd = create_unnamed(pending.path, target);
         if (fd >= 0 || errno != 0)
             return fd;
     }
@@ -271,27 +326,42 @@ create_named_pending_file(PendingOutput& pending, const OutputTarget& target)
 }
 
 void
-keep_pending_access(int fd, const OutputTarget& target)
+keep_pending_access(int fd, const PendingOutput& pending, const OutputTarget& target)
 {
-    if (!target.exists) {
-        // A new file is the process's own, with the group its folder hands
-        // down: only the bits are set.
-        if (::fchmod(fd, new_file_mode()) != 0) {
-            // it stays the user's alone
+    mode_t now = kPendingMode;
+#if defined(O_TMPFILE)
+    if (pending.temporary.empty())
+        now = unnamed_mode(target) & ~process_umask();
+#endif
+    // A new name: the process's own file, with the group its folder hands
+    // down; only the bits are given.
+    mode_t mode = new_file_mode();
+    if (target.exists) {
+        // Only where the process may: the owner and group, else the group
+        // alone.
+        mode = target.mode;
+        bool other_owner = target.owner != process_user() || target.group != process_group();
+        if (other_owner && ::fchown(fd, target.owner, target.group) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
+            // The process's own group stays: its members get none of the
+            // bits that the text's group had.
+            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
         }
+        // A change of owner clears the set-user and set-group bits.
+        if (other_owner)
+            now = ~mode_t{0};
+    }
+    if (mode != now && ::fchmod(fd, mode) != 0)
+        return;  // the bits it has stay, the user's alone at most
+    if (!target.exists)
         return;
-    }
-    // Only where the process may: the owner and group, else the group alone.
-    mode_t mode = target.mode;
-    bool other_owner = target.owner != ::geteuid() || target.group != ::getegid();
-    if (other_owner && ::fchown(fd, target.owner, target.group) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
-        // The process's own group stays: its members get none of the bits
-        // that the text's group had.
-        mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
-    }
-    if (::fchmod(fd, mode) != 0) {
-        // it stays the user's alone
+    // With an access list, the group's bits are the list's mask: only the
+    // list itself says who else may read the text.  Where it cannot be
+    // given, the group gets nothing.
+    std::vector<char> list = access_list_of(pending.path);
+    if (!list.empty() && ::fsetxattr(fd, kAccessList, list.data(), list.size(), 0) != 0 &&
+        ::fchmod(fd, mode & ~static_cast<mode_t>(S_IRWXG)) != 0) {
+        // the mode set above stays
     }
 }
 

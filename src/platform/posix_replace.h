@@ -5,22 +5,31 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 #include "untag/dos_host.h"
 
+// The effective user and group of the process, read once: they do not
+// change while it runs.
+uid_t process_user();
+gid_t process_group();
+
 // The new file for `pending.path`: unnamed where the file system has
 // O_TMPFILE, else under a name beginning with '.', which no search takes.
-// Mode 0600 whatever the umask: nothing of it is anyone else's until
-// keep_pending_access.  -1 on failure.
+// A named one has mode 0600 whatever the umask, so nothing of it is anyone
+// else's until keep_pending_access; an unnamed one, which no other user
+// can open, the bits it will keep where the umask leaves them.  -1 on
+// failure.
 int create_pending_file(PendingOutput& pending, const OutputTarget& target);
 // The same under a name beginning with '.', also where unnamed files can
 // be had.
 int create_named_pending_file(PendingOutput& pending, const OutputTarget& target);
-// Gives the new file the owner, group and permission bits of `target` when
-// that exists (the owner and group where the process may set them; the
-// group's bits left out where the group could not be given), else the
+// Gives the new file the owner, group, permission bits and access list
+// (system.posix_acl_access) of `target`, the file at `pending.path`, when that
+// exists (the owner and group where the process may set them; the group's
+// bits left out where the group or the list could not be given), else the
 // bits the umask leaves a new file.
-void keep_pending_access(int fd, const OutputTarget& target);
+void keep_pending_access(int fd, const PendingOutput& pending, const OutputTarget& target);
 // Closes the new file and puts it in place: a regular file that stands
 // there is replaced; a folder, a link or a special file that came to stand
 // there is left as it was and the new file removed.  A move refused by
