@@ -357,8 +357,8 @@ FakeHost::place_pending(HostFile file, PendingOutput& pending)
     if (placed != Placing::kPlaced) {
     } else if (folders.count(pending.path) != 0) {
         placed = Placing::kFolder;
-    } else if (standing != files.end() && (standing->second.symbolic_link || standing->second.kind != FileKind::regular ||
-                                           standing->second.links != 1)) {
+    } else if (standing != files.end() && (standing->second.symbolic_link ||
+                                           standing->second.kind != FileKind::regular || standing->second.links != 1)) {
         placed = Placing::kLinkOrSpecial;
     } else if (refused_moves.count(pending.path) != 0) {
         failed_by(ErrorKind::permission_denied);

@@ -145,7 +145,8 @@ struct IntruderCase {
 std::vector<IntruderCase>
 intruder_cases()
 {
-    const std::string skipped_a = "working...\nworking...\nCreated ascii file b.txt\nworking...\nCreated ascii file c.txt\n";
+    const std::string skipped_a =
+        "working...\nworking...\nCreated ascii file b.txt\nworking...\nCreated ascii file c.txt\n";
     auto symbolic_link = [](FakeHost& host) { host.add_file("a.txt", "b.htm").symbolic_link = true; };
     auto fifo = [](FakeHost& host) { host.add_file("a.txt", "").kind = FileKind::other; };
     auto hard_link = [](FakeHost& host) { host.add_file("a.txt", "linked").links = 2; };
@@ -329,8 +330,8 @@ TEST_P(SystemErrorWords, FollowTheMessage)
 
 // Windows' codes by number (winerror.h).
 constexpr uint32_t kTooManyOpenFiles = 4, kNotEnoughMemory = 8, kOutOfMemory = 14, kNetNameDeleted = 64,
-                   kFilenameExcedRange = 206, kDirectory = 267, kDirectoryNotSupported = 336,
-                   kUserMappedFile = 1224, kCantResolveFilename = 1921;
+                   kFilenameExcedRange = 206, kDirectory = 267, kDirectoryNotSupported = 336, kUserMappedFile = 1224,
+                   kCantResolveFilename = 1921;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -20,8 +20,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -237,7 +237,11 @@ TEST_F(PosixReplace, WhatCameToStandAtTheNameIsKeptUnlessARegularFile)
         std::function<void(const std::string&)> make;
     };
     const std::vector<Intruder> intruders = {
-        {"regular", Placing::kPlaced, [this](const std::string& at) { write("other", "other run"); ::rename(path("other").c_str(), at.c_str()); }},
+        {"regular", Placing::kPlaced,
+         [this](const std::string& at) {
+             write("other", "other run");
+             ::rename(path("other").c_str(), at.c_str());
+         }},
         {"folder", Placing::kFolder,
          [this](const std::string& at) {
              ::mkdir(at.c_str(), 0755);

@@ -15,9 +15,9 @@ enum class ErrorKind {
     no_space,
     too_large,
     input_output,
-    not_a_folder,  // a part of the path names a file
-    is_a_folder,   // a folder where a file is expected
-    broken_pipe,   // the reader of a pipe has gone
+    not_a_folder,                   // a part of the path names a file
+    is_a_folder,                    // a folder where a file is expected
+    broken_pipe,                    // the reader of a pipe has gone
     too_many_open_files,            // the process's limit of open files
     too_many_open_files_in_system,  // the system's
     out_of_memory,

@@ -77,9 +77,9 @@ error_of_windows(uint32_t code)
         return {ErrorKind::out_of_memory, number};
     case 19:  // ERROR_WRITE_PROTECT
         return {ErrorKind::read_only, number};
-    case 23:  // ERROR_CRC
-    case 29:  // ERROR_WRITE_FAULT
-    case 30:  // ERROR_READ_FAULT
+    case 23:    // ERROR_CRC
+    case 29:    // ERROR_WRITE_FAULT
+    case 30:    // ERROR_READ_FAULT
     case 1117:  // ERROR_IO_DEVICE
         return {ErrorKind::input_output, number};
     case 39:   // ERROR_HANDLE_DISK_FULL

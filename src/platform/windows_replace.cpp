@@ -106,9 +106,9 @@ keep_pending_access(const PendingOutput& pending)
     DWORD revision = 0;
     bool kept = ::GetSecurityDescriptorControl(descriptor, &control, &revision) != 0;
     // A list that takes what the folder hands down goes on taking it.
-    SECURITY_INFORMATION which =
-        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                          : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION |
+                                 ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
     std::string temporary = pending.temporary;
     if (kept && ::SetNamedSecurityInfoA(temporary.data(), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) !=
                     ERROR_SUCCESS) {
