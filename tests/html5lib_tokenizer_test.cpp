@@ -1,5 +1,5 @@
-// html5lib's tokenizer tests, read from ../shared/html5lib-tokenizer beside
-// the source tree, run against the clean tokenizer through the recording
+// html5lib's tokenizer tests, read from the pinned copy in tests/data/html5lib
+// (its SOURCE names the commit, its LICENSE the terms), run against the clean tokenizer through the recording
 // sink, whole and cut into buffers of every size of the case harness.
 //
 // The clean tokenizer hands on less than a full one, so both sides are
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "attribute_table.h"
 #include "chunk_sizes.h"
 #include "conversion_harness.h"
 #include "json_reader.h"
@@ -83,8 +84,7 @@ expected_tokens(const JsonValue& output, const ElementEntry* last_start_tag)
         bool self_closing = !closing && token.items.size() > 3 && token.items[3].boolean;
         RecordedToken tag = tag_token(element != nullptr ? name : "?", closing, self_closing);
         if (element != nullptr && !closing && element->kept != KeptAttribute::none) {
-            const JsonValue* value =
-                token.items.at(2).find(std::string(kKeptAttributeNames[static_cast<size_t>(element->kept)]));
+            const JsonValue* value = token.items.at(2).find(std::string(kept_attribute_name(element->kept)));
             tag.has_value = value != nullptr;
             if (value != nullptr)
                 tag.value = value->text;
@@ -137,7 +137,11 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
         }
         ++tally.run;
         for (size_t chunk : kChunkSizes) {
+            // Both builds of the tokenizer; a failure shows the first that
+            // differs.
             TokenList got = record_tokens(input.text, chunk, content);
+            if (got == expected)
+                got = record_tokens<Speed::plain>(input.text, chunk, content);
             if (got == expected)
                 continue;
             if (++tally.failed <= 20)
@@ -152,9 +156,7 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
 TEST(Html5libTokenizer, CasesTheCleanTokenizerModels)
 {
     const fs::path folder = UNTAG_HTML5LIB_TOKENIZER_DIR;
-    if (folder.empty() || !fs::is_directory(folder))
-        GTEST_SKIP() << "html5lib's tokenizer tests are not at '" << folder.string()
-                     << "' (../shared/html5lib-tokenizer beside the source tree)";
+    ASSERT_TRUE(fs::is_directory(folder)) << "html5lib's tokenizer tests are not at '" << folder.string() << "'";
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".test")
