@@ -20,7 +20,12 @@ std::atomic<const char*> name_to_remove{nullptr};
 void
 remove_pending_and_end(int signal_number)
 {
-    if (const char* name = name_to_remove.load())
+    // Only a regular file: for a moment of the exchange the name holds
+    // what stood at the output's name, which may be a folder or a link of
+    // the user's.
+    struct stat info;
+    const char* name = name_to_remove.load();
+    if (name != nullptr && ::lstat(name, &info) == 0 && S_ISREG(info.st_mode))
         ::unlink(name);
     ::signal(signal_number, SIG_DFL);
     // Delivered once the handler returns: the process ends by it.
