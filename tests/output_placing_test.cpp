@@ -257,6 +257,21 @@ TEST(RefusedMove, WritesTheTextIntoTheFileItselfOrEndsTheRunWithItsReason)
     EXPECT_EQ(changed.open_file_count(), 0u);
 }
 
+// A text written into the file itself because the folder takes no new
+// file: a close that fails later gives its own reason, not the refusal's.
+TEST(RefusedMove, LaterFailureInPlaceGivesItsOwnReason)
+{
+    FakeHost host;
+    host.add_file("a.htm", "<p>a</p>");
+    host.add_file("a.txt", "older");
+    host.locked_folders = {""};
+    host.failing = {"close"};
+    host.fault_error = {ErrorKind::no_space, 28};
+    HostRun run = run_on_host(host, {"a.htm"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "possible error occurred \n  No space left on device\n");
+}
+
 // --- Texts of this run --------------------------------------------------------
 
 // Another run replaces a.txt while this one goes on, which frees a.txt's

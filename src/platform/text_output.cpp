@@ -239,8 +239,10 @@ open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, c
     if (file == kNoFile) {
         out.failure = because(host.last_error());
         bool folder_refused = out.failure.error.kind == ErrorKind::permission_denied;
-        if (folder_refused && target.exists && open_in_place(out, host, target))
+        if (folder_refused && target.exists && open_in_place(out, host, target)) {
+            out.failure = Reason{};  // the refusal is no reason for a later failure
             return true;
+        }
         out.fail = true;
         return false;
     }
