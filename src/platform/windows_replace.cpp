@@ -29,6 +29,9 @@ error_of_windows(DWORD code)
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
         return {ErrorKind::broken_pipe, number};
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+        return {ErrorKind::name_too_long, number};
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
