@@ -60,6 +60,10 @@ protected:
     // Runs untag in the folder with `args`; `input` goes to its standard
     // input, which is closed after it.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "");
+    // Runs `script` with /bin/sh in the folder, as a user's shell would:
+    // $UNTAG in it is the command that runs untag (the runner, then the
+    // binary), for the shell to expand globs or find to hand names to.
+    RunResult run_shell(const std::string& script, const std::string& input = "");
     // The same, run from `folder`, a folder inside the test's folder.
     RunResult run_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "");
     // Starts untag in the folder as `run` does and returns at once, for a
@@ -100,7 +104,10 @@ protected:
     unsigned hang_limit_seconds = 0;
 
 private:
-    pid_t start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input);
+    // `as_given`: `args` is the whole command, without the runner and the
+    // binary in front.
+    pid_t start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input,
+                   bool as_given = false);
 
     std::string scratch_;  // standard input lives here, outside `dir`
     // The console of the run started last, read by `finish`.

@@ -18,6 +18,8 @@ why_unlisted(DosHost& host, const std::string& folder, SystemError error)
 {
     if (error.kind == ErrorKind::not_a_folder)
         return because(Rule::not_a_folder, folder.substr(0, folder.size() - 1));
+    if (error.kind == ErrorKind::name_too_long)
+        return because(error);
     if (error.kind != ErrorKind::no_such_file)
         return Reason{Rule::folder_unreadable, error, {}};
     std::string clash = host.folder_clash(folder);
