@@ -153,7 +153,8 @@ TEST_F(EndToEnd, FullStandardOutputKeepsItsMessage)
     if (under_runner())
         GTEST_SKIP() << "/dev/full is a Linux device";
     write_input("page.htm", "<p>a page</p>");
-    for (const std::string script : {"$UNTAG - < page.htm > /dev/full", "printf 'k\\tx\\n' | $UNTAG --records > /dev/full"}) {
+    for (const std::string script :
+         {"$UNTAG - < page.htm > /dev/full", "printf 'k\\tx\\n' | $UNTAG --records > /dev/full"}) {
         SCOPED_TRACE(script);
         RunResult r = run_shell(script);
         EXPECT_EQ(r.status, 1);

@@ -25,8 +25,7 @@ bool under_runner();
 inline const std::string kNoMatch = "  no file or folder matches\n";
 // Typed at the prompt, and among the command-line arguments.
 inline const std::string kNoSpec = "  no file specification was given\n";
-inline const std::string kNoSpecGiven =
-    "  no file specification was given: name the pages, or - for standard input\n";
+inline const std::string kNoSpecGiven = "  no file specification was given: name the pages, or - for standard input\n";
 inline const std::string kTooLong = "  the path is longer than 79 characters\n";
 
 // The console lines of one converted match, and of several in turn.

@@ -14,10 +14,10 @@ enum class ErrorKind {
     no_space,
     too_large,
     input_output,
-    not_a_folder,  // a part of the path names a file
-    broken_pipe,   // the reader of a pipe has gone
+    not_a_folder,   // a part of the path names a file
+    broken_pipe,    // the reader of a pipe has gone
     name_too_long,  // the path passes what the system takes
-    other,         // any other: shown with its number
+    other,          // any other: shown with its number
 };
 
 struct SystemError {

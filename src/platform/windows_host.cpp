@@ -4,11 +4,11 @@
 // backslashes, drive letters and case-insensitive names natively, and a
 // path past MAX_PATH goes in the long-path form (windows_paths.h).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <io.h>
-#include <cstdlib>
 #include <map>
 #include <stdlib.h>
 
@@ -195,7 +195,8 @@ struct WindowsHost final : RealHost {
     {
         for (size_t end = path.find_first_of("\\/");; end = path.find_first_of("\\/", end + 1)) {
             std::string folder = path.substr(0, end);
-            if (!names_a_root(folder) && !is_folder(folder) && ::CreateDirectoryW(wide_path(folder).c_str(), nullptr) == 0 &&
+            if (!names_a_root(folder) && !is_folder(folder) &&
+                ::CreateDirectoryW(wide_path(folder).c_str(), nullptr) == 0 &&
                 ::GetLastError() != ERROR_ALREADY_EXISTS) {
                 note_windows_error();
                 return false;
