@@ -45,6 +45,9 @@ struct LongPathCase {
     // Created lines, in any order for find.
     std::vector<std::string> texts;
     bool clean = false;
+    // The shell or find names the absolute folder as Linux does, which a
+    // Windows program reads as an option.
+    bool linux_paths = false;
 };
 
 void
@@ -62,12 +65,12 @@ long_path_cases()
         {"RelativePathOf30Folders", {"REL/page.html"}, "", {"REL/page.txt"}},
         {"QuotedWildcardOfEachFolder", {"ABS/*.html", "REL/*.html", "--clean"}, "",
          {"ABS/other.txt", "ABS/page.txt", "REL/other.txt", "REL/page.txt"}, true},
-        {"ShellGlobOverTheAbsolutePath", {}, "$UNTAG ABS/*.html", {"ABS/other.txt", "ABS/page.txt"}},
+        {"ShellGlobOverTheAbsolutePath", {}, "$UNTAG ABS/*.html", {"ABS/other.txt", "ABS/page.txt"}, false, true},
         {"ShellGlobOverTheRelativePath", {}, "$UNTAG --clean REL/*.html", {"REL/other.txt", "REL/page.txt"}, true},
         {"FindExecOverTheRelativeTree", {}, "find level01 -name '*.html' -exec $UNTAG --clean {} +",
          {"REL/other.txt", "REL/page.txt"}, true},
         {"FindExecOverTheAbsoluteTree", {}, "find ABS -name '*.html' -exec $UNTAG --clean {} +",
-         {"ABS/other.txt", "ABS/page.txt"}, true},
+         {"ABS/other.txt", "ABS/page.txt"}, true, true},
     };
     // clang-format on
 }
@@ -115,6 +118,8 @@ protected:
 TEST_P(LongPaths, AreConvertedAsNamed)
 {
     const LongPathCase& c = GetParam();
+    if (c.linux_paths && under_runner())
+        GTEST_SKIP() << "the shell and find give Linux paths; a Windows program takes Z:/tmp/... (the other rows)";
     std::vector<std::string> args;
     for (const std::string& arg : c.args)
         args.push_back(placed(arg));
