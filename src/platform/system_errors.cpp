@@ -91,6 +91,7 @@ error_of_windows(uint32_t code)
     case 232:  // ERROR_NO_DATA
     case 233:  // ERROR_PIPE_NOT_CONNECTED
         return {ErrorKind::broken_pipe, number};
+    case 111:  // ERROR_BUFFER_OVERFLOW: a name too long for its buffer
     case 206:  // ERROR_FILENAME_EXCED_RANGE
         return {ErrorKind::name_too_long, number};
     case 223:  // ERROR_FILE_TOO_LARGE

@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "windows_paths.h"
+
 namespace {
 
 // The new file being written, for the console's Ctrl-C handler; nullptr
 // while there is none.  The file is opened to be deleted while open, so
 // the handler marks it and it goes when the process ends.
-std::atomic<const char*> pending_to_remove{nullptr};
+std::atomic<const wchar_t*> pending_to_remove{nullptr};
 
 BOOL WINAPI
 remove_pending_on_break(DWORD)
 {
-    if (const char* name = pending_to_remove.load())
-        ::DeleteFileA(name);
+    if (const wchar_t* name = pending_to_remove.load())
+        ::DeleteFileW(name);
     return FALSE;  // the process ends as it would have
 }
 
@@ -75,12 +77,15 @@ create_pending_handle(PendingOutput& pending)
 {
     static const std::string process = ".untag-" + std::to_string(::_getpid()) + "-";
     static unsigned long counter = 0;
+    // The new file's wide path, for the Ctrl-C handler.
+    static std::wstring temporary;
     for (;;) {
         pending_to_remove.store(nullptr);
         pending.temporary = folder_of(pending.path) + process + std::to_string(++counter) + ".tmp";
-        pending_to_remove.store(pending.temporary.c_str());
+        temporary = wide_path(pending.temporary);
+        pending_to_remove.store(temporary.c_str());
         // Hidden until it is in place, so that no search takes it.
-        HANDLE handle = ::CreateFileA(pending.temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       pending.replaces ? user_alone() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
                                       nullptr);
         DWORD error = ::GetLastError();
@@ -99,8 +104,8 @@ keep_pending_access(const PendingOutput& pending)
 {
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoA(pending.path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                &list, nullptr, &descriptor) != ERROR_SUCCESS)
+    if (::GetNamedSecurityInfoW(wide_path(pending.path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
         return;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -109,8 +114,8 @@ keep_pending_access(const PendingOutput& pending)
     SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION |
                                  ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                                                      : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    std::string temporary = pending.temporary;
-    if (kept && ::SetNamedSecurityInfoA(temporary.data(), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) !=
+    std::wstring temporary = wide_path(pending.temporary);
+    if (kept && ::SetNamedSecurityInfoW(temporary.data(), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) !=
                     ERROR_SUCCESS) {
         // the new file stays its user's alone
     }
@@ -121,19 +126,20 @@ Placing
 move_pending_in_place(PendingOutput& pending)
 {
     // No exchange here: a last look at what stands at the name.
-    DWORD standing = ::GetFileAttributesA(pending.path.c_str());
+    std::wstring path = wide_path(pending.path);
+    DWORD standing = ::GetFileAttributesW(path.c_str());
     if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return Placing::kLinkOrSpecial;
     if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Placing::kFolder;
-    if (::MoveFileExA(pending.temporary.c_str(), pending.path.c_str(),
+    if (::MoveFileExW(wide_path(pending.temporary).c_str(), path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         return ::GetLastError() == ERROR_ACCESS_DENIED ? Placing::kRefused : Placing::kFailed;
     forget_pending(pending, false);
-    DWORD attributes = ::GetFileAttributesA(pending.path.c_str());
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
-        ::SetFileAttributesA(pending.path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+        ::SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
     }
     return Placing::kPlaced;
 }
@@ -143,7 +149,7 @@ forget_pending(PendingOutput& pending, bool remove)
 {
     pending_to_remove.store(nullptr);
     if (remove)
-        ::DeleteFileA(pending.temporary.c_str());
+        ::DeleteFileW(wide_path(pending.temporary).c_str());
     pending.temporary.clear();
 }
 
