@@ -222,10 +222,10 @@ add_sheet(PageSheets& page, const StyleSheet& sheet)
 {
     auto number = static_cast<uint32_t>(page.sheets.size());
     page.sheets.push_back(&sheet);
-    page.filter.add_all(sheet.filter);
     page.any_other = page.any_other || !sheet.other.empty();
     for (const IndexEntry& each : sheet.index) {
         const StyleRule& rule = sheet.rules[each.rule];
+        page.filter.add(each.key);
         page.index.push_back({each.key, number, each.rule, {rule.ancestor_keys[0], rule.ancestor_keys[1]}});
     }
     std::stable_sort(page.index.begin(), page.index.end(),

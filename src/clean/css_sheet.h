@@ -5,6 +5,7 @@
 // the pages of a run that share a sheet share one copy.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,8 @@ public:
     {
         if (run.size() > kBlock)
             return kNoRoom;
+        if (trimmed_)
+            untrim();
         if (size_ % kBlock + run.size() > kBlock)
             size_ = (size_ / kBlock + 1) * kBlock;
         size_t start = size_;
@@ -98,10 +101,36 @@ public:
         size_ = size;
         blocks_.resize((size + kBlock - 1) / kBlock);
     }
+    // Gives back the room past the last test: a sheet is read whole before
+    // it is used, and a page may hold many sheets of a rule or two.
+    void trim()
+    {
+        truncate(size_);
+        size_t used = size_ % kBlock;
+        if (used == 0)
+            return;
+        move_last_block(used);
+        blocks_.shrink_to_fit();
+        trimmed_ = true;
+    }
 
 private:
+    void move_last_block(size_t room)
+    {
+        auto last = std::make_unique<SelectorTest[]>(room);
+        std::copy_n(blocks_.back().get(), std::min(room, size_ - (blocks_.size() - 1) * kBlock), last.get());
+        blocks_.back() = std::move(last);
+    }
+    void untrim()
+    {
+        if (!blocks_.empty() && size_ % kBlock != 0)
+            move_last_block(kBlock);
+        trimmed_ = false;
+    }
+
     std::vector<std::unique_ptr<SelectorTest[]>> blocks_;
     size_t size_ = 0;
+    bool trimmed_ = false;  // the last block holds only its tests
 };
 
 // The keys of the elements around an element, folded into 256 bits: a
@@ -141,18 +170,13 @@ struct IndexEntry {
 
 enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
 
-// One bit per key of an index, folded: an element whose keys find no bit
-// set has no rule to test.
+// One bit per key of the page's index, folded: an element whose keys find
+// no bit set has no rule to test.
 struct KeyFilter {
     uint64_t bits[32] = {};
 
     void add(uint32_t key) { bits[(key >> 6) & 31] |= uint64_t{1} << (key & 63); }
     bool may_hold(uint32_t key) const { return (bits[(key >> 6) & 31] >> (key & 63) & 1) != 0; }
-    void add_all(const KeyFilter& other)
-    {
-        for (size_t i = 0; i < 32; ++i)
-            bits[i] |= other.bits[i];
-    }
 };
 
 // The first `size` bytes, fewer than 8, of `bytes` in a word, in three
@@ -198,7 +222,6 @@ struct StyleSheet {
     // The rules by their subject compound's id, class or type, sorted once
     // the sheet is read; and the rest.
     std::vector<IndexEntry> index;
-    KeyFilter filter;
     std::vector<uint32_t> other;
     // What the tag reader must keep for these rules.
     bool uses_class = false;
