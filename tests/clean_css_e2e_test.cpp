@@ -91,6 +91,73 @@ TEST_F(CleanCss, OnlyRelativePathsToRegularFilesAreRead)
     EXPECT_EQ(text_of("<link rel=\"stylesheet\" href=\"linked.css\">" + kHiddenText), "shown\r\n");
 }
 
+// The rules hold for the path as it will be opened: escapes decoded, a
+// decoded '\\' read as '/' as a typed one is, a <base> joined and its
+// `..` resolved.  On POSIX the files such a path would name stand ready,
+// so that a path that slipped through would hide the paragraph.
+TEST_F(CleanCss, EscapedLinkPathsAreHeldToTheRulesOnceDecoded)
+{
+    ::mkdir((dir + "/css").c_str(), 0755);
+    ::mkdir((dir + "/doc").c_str(), 0755);
+    const std::string kHide = ".h { display: none }";
+    write_input("css/site.css", kHide);
+    write_input("doc/site.css", kHide);
+    if (!under_runner()) {
+        write_input("\\\\server\\share\\x.css", kHide);
+        ::mkdir((dir + "/C:").c_str(), 0755);
+        write_input("C:/site.css", kHide);
+        for (const char* device : {"nul.css", "con.css", "aux.css", "com1.css", "lpt1", "css\\con.css"})
+            write_input(device, kHide);
+    }
+    std::string root_path = dir.substr(1);
+    for (char& ch : root_path) {
+        if (ch == '/')
+            ch = '\\';
+    }
+    struct Row {
+        std::string base;
+        std::string href;
+    };
+    const Row kRefused[] = {
+        {"", "%5C%5Cserver%5Cshare%5Cx.css"},
+        {"", "%5c%5cserver%5cshare%5cx.css"},
+        {"", "%2F%2Fserver%2Fshare%2Fx.css"},
+        {"", "%5C" + root_path + "%5Ccss%5Csite.css"},
+        {"", "%2F" + dir.substr(1) + "/css/site.css"},
+        {"", "C%3A/site.css"},
+        {"", "c%3a%5Csite.css"},
+        {"", "css/site.css%00"},
+        {"", "nul.css"},
+        {"", "CON.css"},
+        {"", "aux.css"},
+        {"", "com1.css"},
+        {"", "lpt1"},
+        {"", "css%5Ccon.css"},
+        {"%5C%5Cserver%5Cshare%5C", "x.css"},
+        {"C%3A", "site.css"},
+    };
+    for (const Row& row : kRefused) {
+        std::string base = row.base.empty() ? "" : "<base href=\"" + row.base + "\">";
+        EXPECT_EQ(text_of(base + "<link rel=stylesheet href=\"" + row.href + "\">" + kHiddenText),
+                  "hidden\r\n\r\nshown\r\n")
+            << row.base << " " << row.href;
+    }
+    const Row kRead[] = {
+        {"", "css%5Csite.css"},
+        {"", "css%5csite.css"},
+        {"", "css%2Fsite.css"},
+        {"", "css\\site.css"},
+        {"doc/", "..%5Ccss%5Csite.css"},
+        {"doc%5C", "site.css"},
+        {"doc/x/", "..%2F..%2Fcss/site.css"},
+    };
+    for (const Row& row : kRead) {
+        std::string base = row.base.empty() ? "" : "<base href=\"" + row.base + "\">";
+        EXPECT_EQ(text_of(base + "<link rel=stylesheet href=\"" + row.href + "\">" + kHiddenText), "shown\r\n")
+            << row.base << " " << row.href;
+    }
+}
+
 TEST_F(CleanCss, RulesApplyFromWhereTheSheetIsRead)
 {
     write_input("site.css", ".h { display: none }");

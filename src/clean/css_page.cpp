@@ -8,6 +8,7 @@
 #include "css_files.h"
 #include "css_media.h"
 #include "css_text.h"
+#include "sheet_paths.h"
 
 namespace {
 
