@@ -143,7 +143,6 @@ add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations
 void
 finish_sheet(StyleSheet& sheet)
 {
-    std::sort(sheet.index.begin(), sheet.index.end());
     sheet.tests.trim();
     sheet.index.shrink_to_fit();
     sheet.other.shrink_to_fit();
