@@ -256,6 +256,67 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
     }
 }
 
+// A page's <style> blocks one after another cost what their rules cost:
+// a page of 1,990 blocks of one rule each against the same rules in one
+// block, as a page of one file and as many records.
+TEST_F(CleanCss, StyleBlocksCostTheirRulesNotTheirNumber)
+{
+    std::string blocks;
+    std::string one_block = "<style>";
+    std::string body;
+    for (int i = 0; i < 1990; ++i) {
+        std::string rule = ".c" + std::to_string(i) + "{display:none}";
+        blocks += "<style>" + rule + "</style>";
+        one_block += rule;
+        body += "<p class=c" + std::to_string(i) + ">x</p>";
+    }
+    one_block += "</style>";
+    body += "<p>shown</p>";
+    write_input("page.htm", one_block + body);
+    RunResult one = run({"page.htm", "/clean"});
+    EXPECT_EQ(read_file("page.txt"), "shown\r\n");
+    write_input("page.htm", blocks + body);
+    RunResult many = run({"page.htm", "/clean"});
+    EXPECT_EQ(read_file("page.txt"), "shown\r\n");
+    if (one.peak_kb > 0 && many.peak_kb > 0) {
+        EXPECT_LT(many.peak_kb - one.peak_kb, 900)
+            << "peak resident set of 1,990 blocks " << many.peak_kb << " KiB, of one block " << one.peak_kb;
+    }
+    // Every record of a stream is a page of its own: the stream costs what
+    // its largest page costs.  Both streams are made first, so that this
+    // process, which each run starts as a copy of, is as large for both.
+    std::string record = blocks;
+    record += body;
+    record += '\n';
+    std::string one_record = "k\t" + record;
+    std::string records;
+    for (int i = 0; i < 40; ++i) {
+        records += 'k';
+        records += std::to_string(i);
+        records += '\t';
+        records += record;
+    }
+    RunResult once = run({"--records", "--clean"}, one_record);
+    RunResult often = run({"--records", "--clean"}, records);
+    EXPECT_EQ(often.status, 0) << often.err;
+    if (once.peak_kb > 0 && often.peak_kb > 0) {
+        EXPECT_LT(often.peak_kb - once.peak_kb, 900)
+            << "peak resident set of 40 records " << often.peak_kb << " KiB, of one " << once.peak_kb;
+    }
+}
+
+// Blocks one after another share a sheet; a linked sheet between them
+// still comes between their rules.
+TEST_F(CleanCss, BlocksAndLinkedSheetsKeepTheirOrder)
+{
+    write_input("show.css", ".a { display: block } .b { display: block }");
+    EXPECT_EQ(text_of("<style>.a{display:none}</style><style>.c{display:none}</style>"
+                      "<link rel=stylesheet href=show.css><style>.b{display:none}</style>"
+                      "<style>.c{display:block}</style><style>p.d{display:none}</style><style>.d{display:block}</style>"
+                      "<p class=a>a</p><p class=b>b</p><p class=c>c</p><p class=d>d</p>"),
+              "a\r\n\r\nc\r\n");
+}
+
 std::string
 css_fixture(const std::string& name)
 {
