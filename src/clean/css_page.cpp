@@ -229,6 +229,7 @@ begin_style_block(CssPage& page, const TagToken& tag)
     page.block_sheet = page.own_sheet;
     page.block_first_rule = page.own_sheet->rules.size();
     start_css(page.reader, *page.block_sheet, nullptr);
+    page.reader.sheet_grows = true;
 }
 
 void

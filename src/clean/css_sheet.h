@@ -250,7 +250,7 @@ struct StyleSheet {
 // selector list, which drops the rule.
 bool add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations& declarations);
 
-// The sheet is read, or a page's block added to it: its storage trimmed.
+// The sheet is read: its storage trimmed.
 void finish_sheet(StyleSheet& sheet);
 
 // Reads the declarations of a block (what stands between its braces, or a

@@ -51,8 +51,8 @@ is_device_name(std::string_view name)
         if (equals_ascii_lower(name, device))
             return true;
     }
-    bool numbered = name.size() == 4 && (equals_ascii_lower(name.substr(0, 3), "com") ||
-                                         equals_ascii_lower(name.substr(0, 3), "lpt"));
+    bool numbered = name.size() == 4 &&
+                    (equals_ascii_lower(name.substr(0, 3), "com") || equals_ascii_lower(name.substr(0, 3), "lpt"));
     return numbered && name[3] >= '0' && name[3] <= '9';
 }
 
