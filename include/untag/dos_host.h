@@ -21,6 +21,8 @@
 using HostFile = int;
 constexpr HostFile kNoFile = -1;
 
+// `other` is anything else, a file of a file system that the kernel makes
+// as it is read (proc, sysfs) included.
 enum class FileKind { regular, folder, other };
 
 // What the host knows of an open file.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel_file_systems.h"
 #include "posix_replace.h"
 #include "real_host.h"
 #include "untag/ascii.h"
@@ -228,6 +229,8 @@ struct PosixHost final : RealHost {
             return false;
         }
         facts.kind = kind_of(info.st_mode);
+        if (facts.kind == FileKind::regular && on_kernel_file_system(file))
+            facts.kind = FileKind::other;
         facts.links = static_cast<uint64_t>(info.st_nlink);
         facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         return true;
