@@ -89,6 +89,7 @@ while [ $# -gt 0 ]; do
   arg=$1
   case "$arg" in
   --) shift; break ;;
+  -) untag_option "$arg" ;;
   --help) usage; exit 0 ;;
   --version) version=1; shift ;;
   -url | -url=*) fail_usage "'$arg': -u names the untag program; give untag's option as /url or --url" ;;
