@@ -122,7 +122,7 @@ check "options after the tree: exit status 0" [ "$status" -eq 0 ]
 check "options after the tree: nothing on the error stream" [ ! -s opts.err ]
 check "options after the tree reach every run" \
   bash -c "[ \"\$(cat opts/x/t.txt)\" = 'a,b,' ] && [ \"\$(od -An -c opts/y/t.txt | tr -d ' ')\" = 'c,\n' ]"
-rm opts/*/t.txt
+rm -f opts/*/t.txt
 tree_run opts '*.htm' --clean >opts.out 2>opts.err
 check "a file specification after the tree, then an option" \
   bash -c "[ -s opts/x/t.txt ] && [ ! -e opts/y/t.txt ] && [ $status -eq 0 ]"
@@ -135,15 +135,15 @@ tree_run --clean opts >before.out 2>before.err
 check "--clean before the tree: exit status 0, nothing on the error stream" \
   bash -c "[ $status -eq 0 ] && [ ! -s before.err ] && ! grep -q 'no option' before.out"
 check "--clean before the tree reaches the run" grep -q '^a' opts/x/t.txt
-rm opts/*/t.txt
+rm -f opts/*/t.txt
 tree_run /del=, --lf -x opts >before.out 2>before.err
 check "DOS forms before the tree reach every run" \
   bash -c "[ $status -eq 0 ] && [ \"\$(cat opts/x/t.txt)\" = 'a,b,' ] && [ \"\$(od -An -c opts/y/t.txt | tr -d ' ')\" = 'c,\n' ]"
-rm opts/*/t.txt
+rm -f opts/*/t.txt
 tree_run -vP1 -- opts '*.htm' >before.out 2>before.err
 check "untag-tree's own letters and -- before the tree" \
   bash -c "[ $status -eq 0 ] && grep -qx '== opts/x' before.out && [ -s opts/x/t.txt ] && [ ! -e opts/y/t.txt ]"
-rm opts/*/t.txt
+rm -f opts/*/t.txt
 tree_run -v --quiet opts >before.out 2>before.err
 check "--quiet: -v shows no lines of progress, the counts stay" \
   bash -c "[ $status -eq 0 ] && ! grep -q -e working -e Created before.out &&

@@ -3,7 +3,8 @@
 # run inside each folder that holds pages, as many folders at a time as
 # there are cores.
 #
-#   untag-tree [-P jobs] [-s I/N] [-o OUT] [-u untag] [-v] [OPTION...] [--] TREE [FILESPEC...] [OPTION...]
+#   untag-tree [-P jobs] [-s I/N] [-o OUT] [-u untag] [-v] [OPTION...] [--]
+#              TREE [FILESPEC...] [OPTION...] [-- FILESPEC...]
 #
 #   -P jobs   folders converted at once, 1 to 1000000 (default: the cores
 #             this process may run on)
@@ -29,8 +30,9 @@
 #             -- that follows the tree, every argument is one
 #   OPTION    untag options for every run, such as --clean, /len=72 or --lf,
 #             before the tree or after it; before it, a '-' form with one of
-#             the letters above is untag-tree's own (give untag's as /url,
-#             --url); --quiet drops untag's lines of progress from -v
+#             the letters above is untag-tree's own (give untag's -url as
+#             /url or --url); --quiet, never passed on, drops untag's lines
+#             of progress from -v
 #
 # Each folder converted gives one line with its count of pages; a folder
 # whose run fails also gives untag's messages, and is listed again at the
