@@ -409,6 +409,8 @@ give the output folder as -o OUT|/out=x tree
 give the output folder as -o OUT|-out=x tree
 -u names the untag program|-url tree
 standard input|- tree
+standard input|--records tree
+standard input|tree --records
 no tree given|--clean /len=72
 no tree given|-v --
 no folder -nowhere|-- -nowhere

@@ -77,6 +77,7 @@ is_root_path() {
 untag_option() {
   case "$1" in
   -) fail_usage "'-' (standard input) names no page of a folder" ;;
+  --records) fail_usage "'--records' reads standard input, no page of a folder" ;;
   --out | --out=* | -[oO]* | /[oO]*)
     fail_usage "'$1': give the output folder as -o OUT" ;;
   # untag-tree counts the pages by untag's lines of progress.
