@@ -148,6 +148,12 @@ tree_run -v --quiet opts >before.out 2>before.err
 check "--quiet: -v shows no lines of progress, the counts stay" \
   bash -c "[ $status -eq 0 ] && ! grep -q -e working -e Created before.out &&
     [ \"\$(tail -n 1 before.out)\" = 'untag-tree: 3 folders: 2 converted, 0 failed, 1 without pages; 2 pages converted' ]"
+mkdir -p dash/sub
+printf '<p>dash</p>' >dash/sub/-x.htm
+touch -d '2001-01-01 00:00:00' dash/sub/-x.htm
+tree_run dash -- -x.htm >before.out 2>before.err
+check "a page named -x.htm, after a -- that follows the tree" \
+  bash -c "[ $status -eq 0 ] && [ \"\$(cat dash/sub/-x.txt)\" = dash ] && grep -qx 'dash/sub: 1 page' before.out"
 tree_run --version >version.out 2>&1
 check "--version: the version of the untag it runs" \
   bash -c "[ $status -eq 0 ] && [ \"\$(cat version.out)\" = \"\$('$untag' --version)\" ]"
