@@ -283,62 +283,40 @@ done <"$scratch/walk"
 # The shares given a folder so far are a heap ordered by (bytes, share);
 # the shares never given one hold no bytes, and the lowest of them is next.
 # The split costs a few steps per folder, however many shares there are.
-declare -a load=() heap=()
-fresh=0
-
-# heap_before A B: share A comes before share B.
-heap_before() {
-  ((load[$1] < load[$2] || (load[$1] == load[$2] && $1 < $2)))
-}
-
-# heap_down: the top share, whose bytes grew, sinks to its place.
-heap_down() {
-  local at=0 child size=${#heap[@]} top
-  while ((2 * at + 1 < size)); do
-    child=$((2 * at + 1))
-    ((child + 1 >= size)) || ! heap_before "${heap[child + 1]}" "${heap[child]}" || child=$((child + 1))
-    heap_before "${heap[child]}" "${heap[at]}" || break
-    top=${heap[at]}
-    heap[at]=${heap[child]}
-    heap[child]=$top
-    at=$child
-  done
-}
-
-# heap_up: the last share, just added, rises to its place.
-heap_up() {
-  local at=$((${#heap[@]} - 1)) parent last
-  while ((at > 0)); do
-    parent=$(((at - 1) / 2))
-    heap_before "${heap[at]}" "${heap[parent]}" || break
-    last=${heap[at]}
-    heap[at]=${heap[parent]}
-    heap[parent]=$last
-    at=$parent
-  done
-}
-
 folders_with_pages=${#bytes[@]}
 for folder in "${!bytes[@]}"; do
   printf '%s\t%s\0' "${bytes[$folder]}" "$folder"
-done | LC_ALL=C sort -z -t $'\t' -k1,1nr -k2 >"$scratch/weighed"
-while IFS= read -r -d '' entry; do
-  size=${entry%%$'\t'*}
-  # A share without bytes comes before every share with some, and of those
-  # without, one already in the heap is the lower.
-  if ((fresh < share_count)) && { [ ${#heap[@]} -eq 0 ] || ((load[heap[0]] > 0)); }; then
-    least=$fresh
-    fresh=$((fresh + 1))
-    load[least]=$size
-    heap+=("$least")
-    heap_up
-  else
-    least=${heap[0]}
-    load[least]=$((load[least] + size))
-    heap_down
-  fi
-  [ "$least" -ne "$share_index" ] || printf '%s\0' "${entry#*$'\t'}"
-done <"$scratch/weighed" >"$scratch/folders"
+done | LC_ALL=C sort -z -t $'\t' -k1,1nr -k2 |
+  LC_ALL=C awk -v share="$share_index" -v count="$share_count" '
+    function before(a, b) { return load[a] < load[b] || (load[a] == load[b] && a < b) }
+    function swap(i, j, kept) { kept = heap[i]; heap[i] = heap[j]; heap[j] = kept }
+    BEGIN { RS = "\0"; ORS = "\0"; size = 0; fresh = 0 }
+    {
+      bytes = $0
+      sub(/\t.*/, "", bytes)
+      # A share without bytes comes before every share with some, and of
+      # those without, one already in the heap is the lower.
+      if (fresh < count && (size == 0 || load[heap[0]] > 0)) {
+        least = fresh++
+        load[least] = bytes + 0
+        heap[size] = least
+        for (at = size++; at > 0 && before(heap[at], heap[parent = int((at - 1) / 2)]); at = parent)
+          swap(at, parent)
+      } else {
+        least = heap[0]
+        load[least] += bytes
+        for (at = 0; 2 * at + 1 < size; at = child) {
+          child = 2 * at + 1
+          if (child + 1 < size && before(heap[child + 1], heap[child]))
+            child++
+          if (!before(heap[child], heap[at]))
+            break
+          swap(at, child)
+        }
+      }
+      if (least == share)
+        print substr($0, length(bytes) + 2)
+    }' >"$scratch/folders"
 
 touch "$scratch/outcomes" "$scratch/failures"
 
