@@ -419,6 +419,7 @@ standard input|--records tree
 standard input|tree --records
 no tree given|--clean /len=72
 no tree given|-v --
+the root holds no folder no-such-folder|/no-such-folder/docs
 no folder -nowhere|-- -nowhere
 no folder nowhere|nowhere --clean
 EOF

@@ -131,12 +131,17 @@ while [ $# -gt 0 ]; do
   /*)
     ! is_root_path "$arg" || break
     untag_option "$arg"
+    slash_option=$arg
     shift
     ;;
   *) break ;;
   esac
 done
 if [ "$version" -eq 0 ]; then
+  if [ $# -eq 0 ] && [ -n "${slash_option:-}" ]; then
+    first=${slash_option#/}
+    fail_usage "no tree given ('$slash_option' was read as an option of untag, as the root holds no folder ${first%%/*}; a tree such as that follows --)"
+  fi
   [ $# -ge 1 ] || fail_usage "no tree given"
   tree=$1
   shift
