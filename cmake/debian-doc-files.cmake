@@ -2,7 +2,8 @@
 # usr/share/doc/untag/copyright in Debian's machine-readable format, from
 # LICENSE, and its changelog.gz from packaging/changelog.  untag's version
 # has no Debian revision, so the package is a native one, whose changelog
-# Debian names changelog.gz (not changelog.Debian.gz).
+# Debian names changelog.gz (not changelog.Debian.gz).  And the package's
+# lintian override, for the folder of doc/.
 file(GLOB staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share")
 list(LENGTH staged count)
 if(NOT count EQUAL 1)
@@ -69,3 +70,12 @@ execute_process(
   COMMAND ${gzip_program} -9nc "${CPACK_UNTAG_SOURCE_DIR}/packaging/changelog"
   OUTPUT_FILE "${doc}/changelog.gz"
   COMMAND_ERROR_IS_FATAL ANY)
+
+# The pages of doc/ are installed as usr/share/doc/untag/doc/, so that the
+# README's links (doc/clean-mode.md, ...) find them; lintian's pedantic
+# repeated-path-segment tag for that folder is overridden with this reason.
+file(MAKE_DIRECTORY "${staged}/lintian/overrides")
+file(WRITE "${staged}/lintian/overrides/${CPACK_PACKAGE_NAME}" "\
+# doc/ keeps the folder name of the README's links.
+${CPACK_PACKAGE_NAME}: repeated-path-segment doc [usr/share/doc/untag/doc/]
+")

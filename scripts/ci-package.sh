@@ -12,7 +12,7 @@ fail() {
   exit 1
 }
 
-bash scripts/install-deps.sh cmake make g++ dpkg-dev file
+bash scripts/install-deps.sh cmake ninja-build g++ dpkg-dev file
 bash scripts/install-deps.sh mandoc lintian || echo "ci-package: mandoc and lintian could not be installed"
 
 build=build/package
@@ -31,15 +31,16 @@ else
   missing "mandoc is not installed: the manual page is not linted"
 fi
 
-echo "== build (preset package)"
-cmake --preset package >/dev/null
+echo "== build (preset package, with every core)"
+# --fresh: a clean build, also over a build folder of another generator.
+cmake --preset package --fresh >/dev/null
 cmake --build --preset package --parallel "$jobs"
 
 echo "== cmake --install into an empty prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-# The documents: the README and every file of examples/.
-documents=$(printf ' ./share/doc/untag/%s' README.md $(cd examples && find . -type f | sed 's|^\./|examples/|' | LC_ALL=C sort))
+# The documents: the README, the pages of doc/ and every file of examples/.
+documents=$(printf ' ./share/doc/untag/%s' README.md doc/*.md $(cd examples && find . -type f | sed 's|^\./|examples/|' | LC_ALL=C sort))
 installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 expected="./bin/untag ./bin/untag-tree$documents ./share/man/man1/untag-tree.1 ./share/man/man1/untag.1 "
 [ "$installed" = "$expected" ] || fail "installed files: $installed, expected: $expected"
@@ -48,12 +49,23 @@ cmp doc/untag-tree.1 "$prefix/share/man/man1/untag-tree.1" || fail "installed ma
 cmp scripts/untag-tree.sh "$prefix/bin/untag-tree" || fail "installed untag-tree differs"
 [ -x "$prefix/bin/untag-tree" ] || fail "untag-tree is not executable"
 cmp README.md "$prefix/share/doc/untag/README.md" || fail "installed README differs"
+diff -r --exclude='*.1' doc "$prefix/share/doc/untag/doc" || fail "installed doc/ differs"
 # The installed untag-tree runs the untag beside it.
 mkdir -p "$scratch/pages/a"
 printf '<p>tree</p>' >"$scratch/pages/a/p.html"
 touch -d '2001-01-01 00:00:00' "$scratch/pages/a/p.html"
 env PATH=/usr/bin:/bin "$prefix/bin/untag-tree" "$scratch/pages" --lf >/dev/null || fail "the installed untag-tree failed"
 [ "$(cat "$scratch/pages/a/p.txt")" = tree ] || fail "the installed untag-tree wrote: $(cat "$scratch/pages/a/p.txt")"
+# The commands of the installed examples/README.md work from the installed
+# files alone: run with the installed untag, the prefix's examples in place
+# of /usr/share/doc/untag/examples, each text compared where they compare.
+examples_readme=$prefix/share/doc/untag/examples/README.md
+! grep -q 'build/' "$examples_readme" || fail "examples/README.md names a build path"
+sed -n '/^```sh$/,/^```$/p' "$examples_readme" | sed '/^```/d' |
+  sed "s|/usr/share/doc/untag|$prefix/share/doc/untag|" >"$scratch/examples.sh"
+mkdir "$scratch/home"
+env HOME="$scratch/home" PATH="$prefix/bin:/usr/bin:/bin" bash -euo pipefail "$scratch/examples.sh" >/dev/null ||
+  fail "the commands of the installed examples/README.md failed"
 echo "installed: $installed"
 
 echo "== Debian package"
@@ -68,7 +80,7 @@ echo "package: $deb"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort | tr '\n' ' ')
 packaged_documents=$(printf '%s\n' $documents ./share/doc/untag/changelog.gz ./share/doc/untag/copyright | LC_ALL=C sort | sed 's|^\./|./usr/|' | tr '\n' ' ')
-expected="./usr/bin/untag ./usr/bin/untag-tree $packaged_documents./usr/share/man/man1/untag-tree.1.gz ./usr/share/man/man1/untag.1.gz "
+expected="./usr/bin/untag ./usr/bin/untag-tree $packaged_documents./usr/share/lintian/overrides/untag ./usr/share/man/man1/untag-tree.1.gz ./usr/share/man/man1/untag.1.gz "
 [ "$files" = "$expected" ] || fail "package files: $files"
 echo "files: $files"
 
@@ -136,7 +148,8 @@ gzip -dc "$root/usr/share/man/man1/untag.1.gz" | cmp - doc/untag.1 || fail "pack
 gzip -dc "$root/usr/share/man/man1/untag-tree.1.gz" | cmp - doc/untag-tree.1 || fail "packaged manual page of untag-tree differs"
 cmp "$root/usr/bin/untag-tree" scripts/untag-tree.sh || fail "packaged untag-tree differs"
 diff -r examples "$doc/examples" || fail "packaged examples differ"
-echo "packaged untag /? and manual pages, untag-tree, README and examples: good"
+diff -r --exclude='*.1' doc "$doc/doc" || fail "packaged doc/ differs"
+echo "packaged untag /? and manual pages, untag-tree, README, doc/ and examples: good"
 
 echo "== lintian --pedantic"
 if command -v lintian >/dev/null; then

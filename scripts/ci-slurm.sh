@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI: untag-tree under a real batch scheduler.  Starts munged, slurmctld and
 # slurmd bound to loopback in a network namespace of their own, installs
-# untag and untag-tree into a temporary prefix, submits the README's batch
-# script as an array of 4 tasks over a temporary tree of a few thousand
+# untag and untag-tree into a temporary prefix, submits the batch script of
+# doc/engines.md as an array of 4 tasks over a temporary tree of a few thousand
 # pages, and checks that every page was converted once, to the same bytes
 # as converting each folder alone.  The daemons are stopped by their
 # process ids.  The whole step is bounded to 5 minutes.
@@ -70,12 +70,12 @@ find "$work/expected" -type d -print0 | while IFS= read -r -d '' folder; do
 done
 echo "expected texts: $(find "$work/expected" -name '*.txt' | wc -l)"
 
-echo "== untag-tree installed, and the README's batch script"
+echo "== untag-tree installed, and the batch script of doc/engines.md"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 export PATH=$work/prefix/bin:$PATH
 [ "$(command -v untag-tree)" = "$work/prefix/bin/untag-tree" ] || fail "untag-tree is not installed in the prefix"
-sed -n '/^#!\/bin\/bash$/,/^```$/p' README.md | sed '$d' >"$work/convert.sh"
-grep -q 'untag-tree' "$work/convert.sh" || fail "no batch script in README.md"
+sed -n '/^#!\/bin\/bash$/,/^```$/p' doc/engines.md | sed '$d' >"$work/convert.sh"
+grep -q 'untag-tree' "$work/convert.sh" || fail "no batch script in doc/engines.md"
 cat "$work/convert.sh"
 
 # submit TASKS FIRST ARG...: the batch script as an array of TASKS tasks

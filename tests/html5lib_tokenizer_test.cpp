@@ -1,5 +1,5 @@
-// html5lib's tokenizer tests, read from ../shared/html5lib-tokenizer beside
-// the source tree, run against the clean tokenizer through the recording
+// html5lib's tokenizer tests, read from the pinned copy in tests/data/html5lib
+// (its SOURCE names the commit, its LICENSE the terms), run against the clean tokenizer through the recording
 // sink, whole and cut into buffers of every size of the case harness.
 //
 // The clean tokenizer hands on less than a full one, so both sides are
@@ -152,9 +152,7 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
 TEST(Html5libTokenizer, CasesTheCleanTokenizerModels)
 {
     const fs::path folder = UNTAG_HTML5LIB_TOKENIZER_DIR;
-    if (folder.empty() || !fs::is_directory(folder))
-        GTEST_SKIP() << "html5lib's tokenizer tests are not at '" << folder.string()
-                     << "' (../shared/html5lib-tokenizer beside the source tree)";
+    ASSERT_TRUE(fs::is_directory(folder)) << "html5lib's tokenizer tests are not at '" << folder.string() << "'";
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".test")

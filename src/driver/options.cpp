@@ -113,7 +113,9 @@ constexpr const char* kLongHelp =
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
-    "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n";
+    "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n"
+    "A whole tree with every core: untag-tree TREE [options] (man untag-tree).\n"
+    "Every option, message and exit status: man untag.\n";
 
 // "url" is only "url"; "len=" is "len=" with any value, and "len" alone.
 bool
