@@ -15,19 +15,19 @@ and the data state's scan of text.
 """
 import re, subprocess, sys
 OWN = [
- ('tag states', ['tag_reader.h','fast_tag.h','flagged_attributes.h','html_elements.h','tag_token.h']),
- ('references', ['character_reference','fast_reference.h','reference_memo','windows_1252.h']),
+ ('tag states', ['tag_reader.h','attribute_table.h','packed_names.h','html_elements.h','tag_token.h']),
+ ('references', ['character_reference','reference_memo','named_references','windows_1252.h']),
  ('UTF-8', ['utf8_decoder.h','plain_utf8_run.h']),
- ('tree rules', ['content_rules.h','open_elements.h','passive_tags.h','layout_sink.h']),
+ ('tree rules', ['content_rules.h','open_elements.h','layout_sink.h']),
  ('line writer, output', ['line_writer','text_stream.h','text_output','write_behind']),
  ('text path', ['layout_parts.h']),
  ('layout', ['line_engine.cpp','element_actions.cpp','layout_boxes.cpp','layout_links.cpp','clean_layout.h']),
  ('data state, text scan', ['tokenize.h','script_states.h','raw_text_states.h','comment_states.h']),
 ]
 BY_FUNCTION = [
- ('references', ['read_reference','match_named_reference','resolve_','remembered_named','reference_name','name_byte','take_reference','read_fast_reference']),
+ ('references', ['read_reference','match_named_reference','resolve_','remembered_named','reference_name','name_byte','take_reference','reference_steps::']),
  ('UTF-8', ['put_encoded_text','ascii_text','gather_plain','end_held_sequence','finish_utf8']),
- ('tag states', ['step_in_tag','walk_attributes','read_fast_tag']),
+ ('tag states', ['step_in_tag']),
  ('tree rules', ['emit_tag','apply_content_rules','close_implied','tree_rules']),
  ('text path', ['put_text','place_','layout_text','put_words']),
  ('layout', ['layout_','begin_line_text','write_owed','put_words','owe_line_end','start_','pop_frame','push_frame','end_link','write_rule','write_image','finish_layout']),

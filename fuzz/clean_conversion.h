@@ -1,6 +1,7 @@
 // The clean mode's conversion of pages in memory, for its fuzz targets:
 // one run over the pages as files, each read in blocks of `chunk` bytes
-// (0: as many as fit); the outputs in order.
+// (0: as many as fit), by the fast build of the machine or, with
+// ScanKind::by_char, its plain build; the outputs in order.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,8 @@
 #include "untag/text_stream.h"
 
 inline std::vector<std::string>
-convert_clean_files(const RunOptions& options, const std::vector<std::string>& files, size_t chunk)
+convert_clean_files(const RunOptions& options, const std::vector<std::string>& files, size_t chunk,
+                    ScanKind build = ScanKind::bulk)
 {
     FakeHost host;
     reset_run_state();
@@ -29,7 +31,7 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
         open_fake_input(host, *input, file, chunk);
         open_fake_output(host, output_file);
         try {
-            convert_open_file(host, *input);
+            convert_open_file(host, *input, build);
         } catch (const RunEnded&) {
             fail("a clean run ended with an error");
         }
@@ -44,7 +46,7 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
 }
 
 inline std::string
-convert_clean_page(const RunOptions& options, const std::string& page, size_t chunk)
+convert_clean_page(const RunOptions& options, const std::string& page, size_t chunk, ScanKind build = ScanKind::bulk)
 {
-    return convert_clean_files(options, {page}, chunk).front();
+    return convert_clean_files(options, {page}, chunk, build).front();
 }

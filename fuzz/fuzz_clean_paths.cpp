@@ -1,5 +1,5 @@
-// Fuzzes the clean mode's fast paths against its tokenizer's states alone
-// (clean_fast_paths off): the same page gives the same bytes, with every
+// Fuzzes the fast build of the clean mode's machine against its plain
+// build, the tokenizer's states alone: the same page gives the same bytes, with every
 // set of options and however the input is cut.
 //
 // Input layout: 2 header bytes, then the page.
@@ -18,7 +18,6 @@
 #include <string>
 
 #include "clean_conversion.h"
-#include "fast_paths.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "untag/run_state.h"
@@ -54,10 +53,7 @@ clean_options(const OptionSet& set)
 std::string
 convert_by_states(const RunOptions& options, const std::string& page)
 {
-    clean_fast_paths = false;
-    std::string out = convert_clean_page(options, page, 0);
-    clean_fast_paths = true;
-    return out;
+    return convert_clean_page(options, page, 0, ScanKind::by_char);
 }
 
 }  // namespace
@@ -73,7 +69,6 @@ fuzz_clean_paths_input(const uint8_t* data, size_t size)
                   static_cast<int16_t>(header[1] < 128 ? 0 : header[1] - 128 + 5)};
     RunOptions options = clean_options(own);
     const std::string expected = convert_by_states(options, page);
-    clean_fast_paths = true;
     for (size_t chunk = 0; chunk <= kLargestBlock && chunk <= page.size(); ++chunk) {
         if (convert_clean_page(options, page, chunk) != expected)
             fail("the fast paths and the states differ");

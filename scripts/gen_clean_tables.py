@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes src/clean/ascii_tables.cpp, the clean mode's character tables:
 the ASCII text of every code point and HTML's named character references.
+It writes data only: the code that reads the tables is in ascii_tables.h
+and named_references.cpp.
 
 Reads only the committed data of data/ (see data/README.md):
   data/cldr/Latin-ASCII.xml       CLDR's Latin-ASCII transliteration
   data/cldr/*-Latin.xml, ...      CLDR's transforms of other scripts to Latin
-                                  and the steps they call (cldr_transforms.py,
-                                  unicode_properties.py)
+                                  and the steps they call (cldr_rule_reader.py,
+                                  cldr_transforms.py, unicode_properties.py)
   data/unicode/UnicodeData.txt    categories, decompositions, lower case
   data/unicode/Scripts.txt        the script of each code point
   data/unicode/CompositionExclusions.txt
@@ -31,6 +33,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree
 
+import cldr_rule_reader
 import cldr_transforms
 import unicode_properties
 
@@ -249,121 +252,6 @@ def transform_rules():
     return rules[0].text
 
 
-# Characters that are rule syntax when not quoted or escaped.
-RULE_SYNTAX = set("[]{}|$@^*?+()=<>:&-!~/.,%")
-
-
-class RuleReader:
-    """Reads the tokens of one side of a rule: literal characters, sets,
-    and the syntax characters {, }, +."""
-
-    def __init__(self, text, characters):
-        self.text = text
-        self.pos = 0
-        self.characters = characters
-
-    def at_end(self):
-        self.skip_blanks()
-        return self.pos >= len(self.text)
-
-    def skip_blanks(self):
-        while self.pos < len(self.text) and self.text[self.pos].isspace():
-            self.pos += 1
-
-    def escape(self):
-        # At a backslash: \uXXXX, \UXXXXXXXX, or any character itself.
-        kind = self.text[self.pos + 1]
-        if kind in "uU":
-            width = 4 if kind == "u" else 8
-            digits = self.text[self.pos + 2:self.pos + 2 + width]
-            if len(digits) != width:
-                raise RuleSyntaxError("short escape in %r" % self.text)
-            self.pos += 2 + width
-            return chr(int(digits, 16))
-        self.pos += 2
-        return kind
-
-    def token(self):
-        """('text', characters), ('set', set of code points) or
-        ('syntax', character)."""
-        self.skip_blanks()
-        c = self.text[self.pos]
-        if c == "\\":
-            return "text", self.escape()
-        if c == "'":
-            return "text", self.quoted()
-        if c == "[":
-            return "set", self.unicode_set()
-        if c in "{}+→":
-            self.pos += 1
-            return "syntax", c
-        if c in RULE_SYNTAX:
-            raise RuleSyntaxError("unsupported rule syntax %r in %r" % (c, self.text))
-        self.pos += 1
-        return "text", c
-
-    def quoted(self):
-        # At a quote: '' is a quote; else the text up to the next quote,
-        # where '' inside stands for a quote.
-        if self.text.startswith("''", self.pos):
-            self.pos += 2
-            return "'"
-        text = ""
-        while True:
-            end = self.text.find("'", self.pos + 1)
-            if end < 0:
-                raise RuleSyntaxError("unterminated quote in %r" % self.text)
-            text += self.text[self.pos + 1:end]
-            self.pos = end + 1
-            if not self.text.startswith("'", self.pos):
-                return text
-            text += "'"
-
-    def unicode_set(self):
-        """A set: [:Property:], or [ items ] where an item is a set, a
-        character or a range of characters."""
-        if self.text.startswith("[:", self.pos):
-            end = self.text.index(":]", self.pos)
-            name = self.text[self.pos + 2:end]
-            self.pos = end + 2
-            return self.characters_with_property(name)
-        self.pos += 1
-        members = set()
-        while True:
-            self.skip_blanks()
-            c = self.text[self.pos]
-            if c == "]":
-                self.pos += 1
-                return members
-            if c == "[":
-                members |= self.unicode_set()
-                continue
-            first = self.set_character()
-            if self.text[self.pos] == "-":
-                self.pos += 1
-                last = self.set_character()
-                members |= set(range(ord(first), ord(last) + 1))
-            else:
-                members.add(ord(first))
-
-    def set_character(self):
-        c = self.text[self.pos]
-        if c == "\\":
-            return self.escape()
-        if c in RULE_SYNTAX:
-            raise RuleSyntaxError("unsupported set syntax %r in %r" % (c, self.text))
-        self.pos += 1
-        return c
-
-    def characters_with_property(self, name):
-        # As ICU reads [:Name:]: a general category, else a script.
-        if name in set(self.characters.category):
-            return {c for c in range(CODE_POINTS) if self.characters.category[c] == name}
-        if name in set(self.characters.script):
-            return {c for c in range(CODE_POINTS) if self.characters.script[c] == name}
-        raise RuleSyntaxError("unknown property [:%s:]" % name)
-
-
 class LatinAscii:
     """CLDR's Latin-ASCII applied to one code point at a time.
 
@@ -374,11 +262,12 @@ class LatinAscii:
 
     def __init__(self, characters):
         self.characters = characters
+        self.properties = character_properties(characters)
         self.filter = None
         self.mark_base = None     # the letters and digits whose marks go
         self.marks = None         # the marks that go
         self.conversions = {}     # one character -> its text
-        self.read(cldr_transforms.split_rules(transform_rules()))
+        self.read(cldr_rule_reader.split_rules(transform_rules()))
 
     def read(self, rules):
         passes = []
@@ -391,7 +280,7 @@ class LatinAscii:
                 raise RuleSyntaxError("unsupported rule %r" % rule)
         if len(passes) != 3 or passes[1:] != ["NFD()", "NFC()"]:
             raise RuleSyntaxError("a filter, NFD() and NFC() expected, found %r" % passes)
-        self.filter = RuleReader(passes[0], self.characters).unicode_set()
+        self.filter = cldr_rule_reader.RuleReader(passes[0], self.properties).unicode_set()
         if self.mark_base is None:
             raise RuleSyntaxError("the rule that drops marks is missing")
 
@@ -412,20 +301,16 @@ class LatinAscii:
             return
         if pass_number != 3:
             raise RuleSyntaxError("unsupported rule before NFD: %r" % rule)
-        if len(source_tokens) != 1 or source_tokens[0][0] != "text" or len(source_tokens[0][1]) != 1:
+        if len(source_tokens) != 1 or source_tokens[0][0] != "char":
             raise RuleSyntaxError("a rule for one character expected: %r" % rule)
-        if any(kind != "text" for kind, _ in target_tokens):
+        if any(kind != "char" for kind, _ in target_tokens):
             raise RuleSyntaxError("a text expected after the arrow: %r" % rule)
         source_char = source_tokens[0][1]
         # Of two rules for one character the first applies.
         self.conversions.setdefault(source_char, "".join(text for _, text in target_tokens))
 
     def tokens(self, side):
-        reader = RuleReader(side, self.characters)
-        result = []
-        while not reader.at_end():
-            result.append(reader.token())
-        return result
+        return cldr_rule_reader.RuleReader(side, self.properties).tokens()
 
     def drop_marks(self, text):
         result = []
@@ -509,11 +394,15 @@ def transform_texts(characters):
     return [transform.text_of(cp) for cp in range(CODE_POINTS)]
 
 
-def script_transforms(characters):
-    properties = unicode_properties.Properties(
+def character_properties(characters):
+    """The properties that the rules' sets name ([:Latin:], [:Mn:], ...)."""
+    return unicode_properties.Properties(
         characters, os.path.join(ROOT, PROP_LIST), os.path.join(ROOT, BLOCKS))
+
+
+def script_transforms(characters):
     paths = sorted(glob.glob(os.path.join(ROOT, CLDR_FOLDER, "*.xml")))
-    return cldr_transforms.Transforms(paths, properties)
+    return cldr_transforms.Transforms(paths, character_properties(characters))
 
 
 def script_text(characters, transforms, latin_ascii, name, cp):
@@ -802,74 +691,19 @@ def source_file(texts, entities):
         "",
         "static_assert(std::size(text_table::kBlocks) << text_table::kShift == 0x110000);",
         "",
-        "namespace {",
-        "",
         "// The names in byte order, one after the other: name i is",
         "// kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).",
-        c_string_pool("kNamePool", names),
+        c_string_pool("reference_table::kNamePool", names, storage="const"),
         "",
-        c_array("std::uint16_t", "kNameOffsets", name_offsets, per_line=12),
+        c_array("std::uint16_t", "reference_table::kNameOffsets", name_offsets, per_line=12, storage="const"),
         "",
         "// The one or two code points of name i; the second is 0 when there is one.",
-        "constexpr char32_t kNameChars[][2] = {",
+        "const char32_t reference_table::kNameChars[][2] = {",
         "\n".join(char_lines),
         "};",
         "",
-        "constexpr std::size_t kNameCount = std::size(kNameChars);",
-        "static_assert(std::size(kNameOffsets) == kNameCount + 1);",
-        "",
-        "std::string_view",
-        "reference_name(std::size_t i)",
-        "{",
-        "    return std::string_view(kNamePool + kNameOffsets[i], kNameOffsets[i + 1] - kNameOffsets[i]);",
-        "}",
-        "",
-        "// Byte k of name i, or -1 past its end: the order of the names.",
-        "int",
-        "name_byte(std::size_t i, std::size_t k)",
-        "{",
-        "    const std::string_view name = reference_name(i);",
-        "    return k < name.size() ? static_cast<unsigned char>(name[k]) : -1;",
-        "}",
-        "",
-        "}  // namespace",
-        "",
-        "NamedMatch",
-        "match_named_reference(const char* text, std::size_t size)",
-        "{",
-        "    // [first, last) holds the names that begin with the k bytes of text",
-        "    // before byte k; of these, a name of exactly those bytes comes first.",
-        "    NamedMatch match{};",
-        "    std::size_t first = 0;",
-        "    std::size_t last = kNameCount;",
-        "    for (std::size_t k = 0; k < size && k < kLongestReferenceName; ++k) {",
-        "        const int byte = static_cast<unsigned char>(text[k]);",
-        "        std::size_t low = first;",
-        "        std::size_t high = last;",
-        "        while (low < high) {",
-        "            const std::size_t middle = low + (high - low) / 2;",
-        "            if (name_byte(middle, k) < byte)",
-        "                low = middle + 1;",
-        "            else",
-        "                high = middle;",
-        "        }",
-        "        first = low;",
-        "        high = last;",
-        "        while (low < high) {",
-        "            const std::size_t middle = low + (high - low) / 2;",
-        "            if (name_byte(middle, k) <= byte)",
-        "                low = middle + 1;",
-        "            else",
-        "                high = middle;",
-        "        }",
-        "        last = low;",
-        "        if (first == last)",
-        "            break;",
-        "        if (reference_name(first).size() == k + 1)",
-        "            match = {k + 1, kNameChars[first][0], kNameChars[first][1]};",
-        "    }",
-        "    return match;",
-        "}",
+        "const std::size_t reference_table::kNameCount = std::size(reference_table::kNameChars);",
+        "static_assert(std::size(reference_table::kNameOffsets) == std::size(reference_table::kNameChars) + 1);",
         "",
     ]
     return "\n".join(parts)

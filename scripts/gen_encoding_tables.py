@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes src/clean/encoding_tables.cpp, the tables of the clean mode's
-decoders: the labels of the WHATWG Encoding Standard's encodings, the UTF-8
-form of every byte of each single-byte encoding, and the standard's
-indexes of the multi-byte encodings.
+decoders: the labels of the WHATWG Encoding Standard's encodings, the
+character of every byte from 0x80 up of each single-byte encoding, and the
+standard's indexes of the multi-byte encodings.  It writes data only: the
+code that reads the tables is in encoding_tables.h and encoding_labels.cpp.
 
 Reads only the committed data of data/encoding/ (see data/README.md):
   labels.tsv                 the labels and the encoding of each
@@ -26,36 +27,13 @@ OUTPUT = "src/clean/encoding_tables.cpp"
 DATA = "data/encoding"
 
 # The single-byte encodings in the order of Encoding (encoding_tables.h)
-# from kFirstSingleByte on, each with the index it reads.
+# from kFirstSingleByte on, each read by the index of its name; iso-8859-8-i
+# reads iso-8859-8's row and has none of its own.
 SINGLE_BYTE = [
-    ("ibm866", "ibm866"),
-    ("iso-8859-2", "iso-8859-2"),
-    ("iso-8859-3", "iso-8859-3"),
-    ("iso-8859-4", "iso-8859-4"),
-    ("iso-8859-5", "iso-8859-5"),
-    ("iso-8859-6", "iso-8859-6"),
-    ("iso-8859-7", "iso-8859-7"),
-    ("iso-8859-8", "iso-8859-8"),
-    ("iso-8859-8-i", "iso-8859-8"),
-    ("iso-8859-10", "iso-8859-10"),
-    ("iso-8859-13", "iso-8859-13"),
-    ("iso-8859-14", "iso-8859-14"),
-    ("iso-8859-15", "iso-8859-15"),
-    ("iso-8859-16", "iso-8859-16"),
-    ("koi8-r", "koi8-r"),
-    ("koi8-u", "koi8-u"),
-    ("macintosh", "macintosh"),
-    ("windows-874", "windows-874"),
-    ("windows-1250", "windows-1250"),
-    ("windows-1251", "windows-1251"),
-    ("windows-1252", "windows-1252"),
-    ("windows-1253", "windows-1253"),
-    ("windows-1254", "windows-1254"),
-    ("windows-1255", "windows-1255"),
-    ("windows-1256", "windows-1256"),
-    ("windows-1257", "windows-1257"),
-    ("windows-1258", "windows-1258"),
-    ("x-mac-cyrillic", "x-mac-cyrillic"),
+    "ibm866", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6", "iso-8859-7",
+    "iso-8859-8", "iso-8859-10", "iso-8859-13", "iso-8859-14", "iso-8859-15", "iso-8859-16", "koi8-r",
+    "koi8-u", "macintosh", "windows-874", "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+    "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258", "x-mac-cyrillic",
 ]
 
 # The multi-byte indexes: the C++ name, the data file, how many pointers
@@ -103,14 +81,6 @@ def enumerator(encoding):
     return "Encoding::" + encoding.replace("-", "_")
 
 
-def utf8_entry(cp):
-    data = chr(cp).encode("utf-8")
-    value = 0
-    for i, byte in enumerate(data):
-        value |= byte << (8 * i)
-    return value | (len(data) << 24)
-
-
 def numbers(values, form, per_line):
     lines = []
     for start in range(0, len(values), per_line):
@@ -120,38 +90,36 @@ def numbers(values, form, per_line):
 
 def write_labels(out, labels):
     longest = max(len(label) for label, _ in labels)
-    out.append("// Every label, sorted by its bytes, for a binary search.")
-    out.append("struct LabelEntry {")
-    out.append("    std::string_view label;")
-    out.append("    Encoding encoding;")
-    out.append("};")
+    out.append("static_assert(kLongestEncodingLabel == %d, \"kLongestEncodingLabel of encoding_tables.h"
+               " is the length of the longest label\");" % longest)
     out.append("")
-    out.append("constexpr size_t kLongestLabel = %d;" % longest)
-    out.append("")
-    out.append("constexpr LabelEntry kLabels[] = {")
+    out.append("const EncodingLabel kEncodingLabels[] = {")
     for label, encoding in labels:
         out.append('    {"%s", %s},' % (label, enumerator(encoding)))
     out.append("};")
+    out.append("const size_t kEncodingLabelCount = std::size(kEncodingLabels);")
     out.append("")
 
 
 def write_single_byte(out):
-    out.append("const uint32_t kSingleByteUtf8[][128] = {")
-    for number, (encoding, index_name) in enumerate(SINGLE_BYTE):
-        index = read_array(index_name)
+    out.append("const char16_t kSingleByteChars[][128] = {")
+    for encoding in SINGLE_BYTE:
+        index = read_array(encoding)
         if len(index) != 128:
-            raise SystemExit("gen_encoding_tables.py: %s has %d code points, not 128" % (index_name, len(index)))
-        entries = [utf8_entry(cp if cp != 0 else REPLACEMENT) for cp in index]
+            raise SystemExit("gen_encoding_tables.py: %s has %d code points, not 128" % (encoding, len(index)))
+        chars = [cp if cp != 0 else REPLACEMENT for cp in index]
+        if any(not 0x80 <= cp <= 0xFFFF for cp in chars):
+            raise SystemExit("gen_encoding_tables.py: %s has a code point below U+0080 or past U+FFFF" % encoding)
         out.append("    // %s" % encoding)
         out.append("    {")
-        out.append(numbers(entries, "0x%08X", 8).replace("    ", "        ", 1).replace("\n    ", "\n        "))
+        out.append(numbers(chars, "0x%04X", 12).replace("    ", "        ", 1).replace("\n    ", "\n        "))
         out.append("    },")
     out.append("};")
     out.append("")
-    for number, (encoding, _) in enumerate(SINGLE_BYTE):
+    for number, encoding in enumerate(SINGLE_BYTE):
         out.append("static_assert(static_cast<int>(%s) == static_cast<int>(kFirstSingleByte) + %d);"
                    % (enumerator(encoding), number))
-    out.append("static_assert(%s == kLastSingleByte);" % enumerator(SINGLE_BYTE[-1][0]))
+    out.append("static_assert(std::size(kSingleByteChars) == kSingleByteRows);")
     out.append("")
 
 
@@ -207,10 +175,9 @@ def generate():
     sizes = []
     out = []
     out.append("// Generated by scripts/gen_encoding_tables.py from data/encoding/; do not edit.")
-    out.append("// The labels of the WHATWG Encoding Standard's encodings, the UTF-8 form of")
+    out.append("// The labels of the WHATWG Encoding Standard's encodings, the characters of")
     out.append("// the bytes of its single-byte encodings and the indexes of its multi-byte")
     out.append("// encodings.")
-    out.append("#include <algorithm>")
     out.append("#include <cstddef>")
     out.append("#include <cstdint>")
     out.append("#include <iterator>")
@@ -218,45 +185,16 @@ def generate():
     out.append("")
     out.append('#include "encoding_tables.h"')
     out.append("")
-    out.append("namespace {")
-    out.append("")
     write_labels(out, labels)
-    out.append("}  // namespace")
-    out.append("")
     write_single_byte(out)
-    sizes.append(4 * 128 * len(SINGLE_BYTE))
+    sizes.append(2 * 128 * len(SINGLE_BYTE))
     descriptors = []
     for name, index_name, reach in POINTER_INDEXES:
         descriptors.append(write_pointer_index(out, name, index_name, reach, sizes))
     out.extend(descriptors)
     out.append("")
     write_ranges(out, sizes)
-    out.append(LOOKUP)
     return "\n".join(out) + "\n", sum(sizes)
-
-
-LOOKUP = """\
-bool
-encoding_for_label(std::string_view label, Encoding& encoding)
-{
-    auto blank = [](char ch) { return ch == '\\t' || ch == '\\n' || ch == '\\f' || ch == '\\r' || ch == ' '; };
-    while (!label.empty() && blank(label.front()))
-        label.remove_prefix(1);
-    while (!label.empty() && blank(label.back()))
-        label.remove_suffix(1);
-    if (label.empty() || label.size() > kLongestLabel)
-        return false;
-    char lowered[kLongestLabel];
-    for (size_t i = 0; i < label.size(); ++i)
-        lowered[i] = (label[i] >= 'A' && label[i] <= 'Z') ? static_cast<char>(label[i] + ('a' - 'A')) : label[i];
-    const std::string_view key(lowered, label.size());
-    const LabelEntry* found = std::lower_bound(std::begin(kLabels), std::end(kLabels), key,
-                                               [](const LabelEntry& entry, std::string_view k) { return entry.label < k; });
-    if (found == std::end(kLabels) || found->label != key)
-        return false;
-    encoding = found->encoding;
-    return true;
-}"""
 
 
 def main():

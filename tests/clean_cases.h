@@ -1,8 +1,8 @@
 // The table harness of the clean mode's conversion tests: each case's input
 // goes through the conversion call whole and cut into buffers of several
 // sizes, so that every state meets a buffer's end, and each output is
-// checked byte for byte, once through the fast paths and once through the
-// tokenizer's states alone.
+// checked byte for byte, once through the fast build of the machine and
+// once through its plain build, the tokenizer's states alone.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 #include "chunk_sizes.h"
 #include "conversion_harness.h"
-#include "fast_paths.h"
 
 struct CleanCase {
     std::string input;
@@ -35,16 +34,14 @@ with_crlf(const std::string& text)
 inline void
 check_clean_cases(const std::vector<CleanCase>& cases)
 {
-    for (bool fast : {true, false}) {
-        clean_fast_paths = fast;
+    for (Scanner build : {Scanner::fast, Scanner::by_char}) {
         for (const CleanCase& c : cases) {
             for (size_t chunk : kChunkSizes) {
                 SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk) +
-                             (fast ? "" : ", the states alone"));
-                std::string out = convert_text(c.input, c.options, Scanner::fast, chunk);
+                             (build == Scanner::fast ? "" : ", the states alone"));
+                std::string out = convert_text(c.input, c.options, build, chunk);
                 EXPECT_EQ(visible(out), visible(with_crlf(c.expected)));
             }
         }
     }
-    clean_fast_paths = true;
 }

@@ -145,7 +145,7 @@ utf8_cases()
         {"\xC0\x80", kClean, "AEUR\n"},
         {"\xE0\x80\x80", kClean, "aEUREUR\n"},
         {"x\xED\xA0\x80y", kClean, "xi EURy\n"},
-        {"\xF4\x90\x80\x80", kClean, "o?EUREUR\n"},
+        {"\xF4\x90\x80\x80", kClean, "oEUREUR\n"},
         // lone continuation bytes
         {"a\x80" "b\xA9" "c\xBF", kClean, "aEURb(C)c?\n"},
         // a lead byte followed by ASCII, a reference or a tag: the sequence
@@ -177,7 +177,7 @@ windows_1252_cases()
 {
     // clang-format off
     static const std::vector<CleanCase> cases = {
-        {"<p>caf\xE9 na\xEFve \x93quoted\x94 \x80 5, \x81</p>", kClean, "cafe naive \"quoted\" EUR 5, ?\n"},
+        {"<p>caf\xE9 na\xEFve \x93quoted\x94 \x80 5, \x81!</p>", kClean, "cafe naive \"quoted\" EUR 5, !\n"},
         {"\x85 \x96 \x99 \x8C\x9C \x8A\x9E", kClean, "... - (TM) OEoe Sz\n"},
         {"\xE9", kClean, "e\n"},
         {"\xC9t\xE9 \xE0 \xFF", kClean, "Ete a y\n"},

@@ -77,6 +77,8 @@ check_token_cases(const std::vector<TokenCase>& cases)
         for (size_t chunk : kChunkSizes) {
             SCOPED_TRACE("input \"" + visible(c.input) + "\", chunk " + std::to_string(chunk));
             EXPECT_EQ(record_tokens(c.input, chunk, c.content, c.foreign), c.expected);
+            EXPECT_EQ(record_tokens<Speed::plain>(c.input, chunk, c.content, c.foreign), c.expected)
+                << "the plain build";
         }
     }
 }

@@ -3,7 +3,9 @@
 // the same end modes and stream flags, on random inputs from two
 // generators (markup biased towards the characters that matter, and pages
 // of real HTML pieces), on inputs across the buffer boundary, and on real
-// pages found at run time.
+// pages found at run time.  And the clean mode's fast build against its
+// plain build, on random pages of the pieces its short cuts take and on
+// the same real pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -598,6 +600,115 @@ TEST(FastPath, PiecesAcrossTheBufferBoundary)
             }
         }
     }
+}
+
+// --- The clean mode's two builds ----------------------------------------------
+//
+// The fast build of the clean mode's machine (Scanner::fast) against its
+// plain build, the tokenizer's states and the decoder alone
+// (Scanner::by_char): the same bytes for every page, every option set and
+// every cut of the input into buffers.
+
+bool
+clean_builds_agree(const RunPlan& run)
+{
+    Conversion plain = convert_files(run.inputs, run.options, Scanner::by_char, run.chunks);
+    Conversion fast = convert_files(run.inputs, run.options, Scanner::fast, run.chunks);
+    if (fast == plain)
+        return true;
+    for (size_t k = 0; k < fast.outputs.size() && k < plain.outputs.size(); ++k) {
+        size_t at = 0;
+        while (at < fast.outputs[k].size() && at < plain.outputs[k].size() &&
+               fast.outputs[k][at] == plain.outputs[k][at])
+            ++at;
+        ADD_FAILURE() << "clean output " << k << " differs at byte " << at << "\nfast:  \""
+                      << visible(fast.outputs[k].substr(at, 200)) << "\"\nplain: \""
+                      << visible(plain.outputs[k].substr(at, 200)) << "\"";
+    }
+    EXPECT_EQ(fast.outputs.size(), plain.outputs.size());
+    EXPECT_EQ(fast.console_err, plain.console_err);
+    return false;
+}
+
+const RunOptions kCleanConfigurations[] = {
+    {.clean_mode = 1},
+    {.keep_urls = 1, .max_line_length = 72, .clean_mode = 1},
+    {.max_line_length = 9, .table_delimiter = '\t', .clean_mode = 1, .no_css = 1},
+};
+
+// Pieces of pages that the clean mode's short cuts and its states read
+// differently: references named and numeric, whole and cut, in text and in
+// attribute values; the attributes of the attribute table and others;
+// UTF-8 that is plain, that stands apart and that is broken; raw text,
+// script, svg and hidden content.
+// clang-format off
+const std::vector<std::string> kCleanPieces = {
+    "<p>", "</p>", "<div class=\"a b\">", "</div>", "<span id=x style=\"display:none\">", "</span>",
+    "<a href=\"http://x/?a=1&amp;copy=2\">", "<a HREF=/y title=t>", "</a>", "<img src=i.png alt=\"&lt;A&gt;\">",
+    "<img alt=x src=y>", "<script src=s.js type=module>", "</script>", "<style media=print>", "</style>",
+    "<input type=text value=v>", "<ol start=3>", "<li>", "</ol>", "<font color=red face=x>", "</font>",
+    "<details open>", "<summary>", "</details>", "<p hidden>", "<template>", "</template>", "<svg>", "<text>",
+    "</svg>", "<title>", "</title>", "<textarea>", "</textarea>", "<br/>", "</br>", "<pre>", "</pre>", "<!--",
+    "-->", "<![CDATA[", "]]>", "<table><tr><td>", "</td><td>", "</table>", "&amp;", "&amp", "&notin;", "&notit;",
+    "&#169;", "&#x2014;", "&#X1F600;", "&#0;", "&#99999999999;", "&#;", "&#x;", "&", "&;", "&CounterClockwiseContourIntegral;",
+    "caf\xc3\xa9", "\xce\xba\xce\xb8", "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80", "\xc2\xa0", "\xe3\x80\x80",
+    "\xc3", "\xe4\xb8", "\x81", "\xff", " ", "  ", "\n", "\t", "text", "a few words", "<", ">", "=", "\"", "'",
+};
+// clang-format on
+
+std::string
+random_clean_page(std::mt19937& rng, size_t size)
+{
+    std::string page;
+    std::uniform_int_distribution<size_t> piece(0, kCleanPieces.size() - 1);
+    while (page.size() < size)
+        page += kCleanPieces[piece(rng)];
+    return page;
+}
+
+TEST(Differential, CleanBuildsAgreeOnRandomPages)
+{
+    static const size_t kChunks[] = {0, 1, 2, 3, 7, 16, 255};
+    for (uint32_t seed = 1; seed <= 600; ++seed) {
+        std::mt19937 rng(seed);
+        RunPlan run;
+        run.inputs = {random_clean_page(rng, std::uniform_int_distribution<size_t>(0, 900)(rng))};
+        run.options = kCleanConfigurations[seed % std::size(kCleanConfigurations)];
+        run.chunks = {kChunks[seed % std::size(kChunks)]};
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + describe(run));
+        if (!clean_builds_agree(run))
+            return;
+    }
+}
+
+void
+compare_clean_builds_on_pages(const std::vector<fs::path>& pages)
+{
+    constexpr size_t kMaxBytes = 256 * 1024;
+    int failures = 0;
+    for (size_t i = 0; i < pages.size() && failures < 3; ++i) {
+        std::string text = read_prefix(pages[i], kMaxBytes);
+        for (size_t c = 0; c < std::size(kCleanConfigurations); ++c) {
+            RunPlan run;
+            run.inputs = {text};
+            run.options = kCleanConfigurations[c];
+            run.chunks = {c == 0 ? size_t{0} : 4099};
+            SCOPED_TRACE(pages[i].string() + ", clean configuration " + std::to_string(c));
+            if (!clean_builds_agree(run))
+                ++failures;
+        }
+    }
+}
+
+TEST(Differential, CleanBuildsAgreeOnPages)
+{
+    std::vector<fs::path> pages = find_pages(fs::path(UNTAG_SOURCE_DIR) / "examples", 1000);
+    for (const fs::path& page : find_pages(fs::path(UNTAG_SOURCE_DIR) / "tests" / "fixtures", 1000))
+        pages.push_back(page);
+    for (const fs::path& page : find_pages("/usr/share/doc", 50))
+        pages.push_back(page);
+    ASSERT_FALSE(pages.empty()) << "no pages in examples/";
+    compare_clean_builds_on_pages(pages);
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ encoded_pages()
         {"<meta charset=macintosh><p>\xAE" "r\xBF</p>", "AEro\r\n"},
         {"<meta charset=latin1><p>caf\xE9 \x93q\x94</p>", "cafe \"q\"\r\n"},
         {"<p>caf\xC3\xA9 and caf\xE9</p>", "cafe and cafe\r\n"},
+        // the five bytes Windows-1252 leaves undefined are C1 controls,
+        // whether the page names it or is read as UTF-8
+        {"<meta charset=windows-1252><p>a\x81\x8D\x8F\x90\x9D" "b</p>", "ab\r\n"},
+        {"<p>a\x81\x8D\x8F\x90\x9D" "b</p>", "ab\r\n"},
         {"<meta charset=shift_jis><p>\x82\x60\x82\x61</p>", "AB\r\n"},
         {"<meta charset=euc-jp><p>\xA3\xC1\xA3\xC2</p>", "AB\r\n"},
         {"<meta charset=iso-2022-jp><p>\x1B$B#A#B\x1B(B</p>", "AB\r\n"},

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "attribute_table.h"
 #include "chunk_sizes.h"
 #include "conversion_harness.h"
 #include "json_reader.h"
@@ -83,8 +84,7 @@ expected_tokens(const JsonValue& output, const ElementEntry* last_start_tag)
         bool self_closing = !closing && token.items.size() > 3 && token.items[3].boolean;
         RecordedToken tag = tag_token(element != nullptr ? name : "?", closing, self_closing);
         if (element != nullptr && !closing && element->kept != KeptAttribute::none) {
-            const JsonValue* value =
-                token.items.at(2).find(std::string(kKeptAttributeNames[static_cast<size_t>(element->kept)]));
+            const JsonValue* value = token.items.at(2).find(std::string(kept_attribute_name(element->kept)));
             tag.has_value = value != nullptr;
             if (value != nullptr)
                 tag.value = value->text;
@@ -137,7 +137,11 @@ run_case(const JsonValue& test, const std::string& file, Tally& tally)
         }
         ++tally.run;
         for (size_t chunk : kChunkSizes) {
+            // Both builds of the tokenizer; a failure shows the first that
+            // differs.
             TokenList got = record_tokens(input.text, chunk, content);
+            if (got == expected)
+                got = record_tokens<Speed::plain>(input.text, chunk, content);
             if (got == expected)
                 continue;
             if (++tally.failed <= 20)

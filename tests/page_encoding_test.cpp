@@ -188,6 +188,11 @@ decoding_cases()
         {kMeta + "latin2>\xEC\xB9\xE8\xF8", kMeta + "latin2>ěščř"},
         {kMeta + "windows-1252>\x80\x81\xE9\xC3\xA9", kMeta + "windows-1252>€\xC2\x81éÃ©"},
         {kMeta + "x-user-defined>\x80", kMeta + "x-user-defined>€"},
+        // ISO-8859-8-I reads ISO-8859-8's row (0xFB is undefined in both);
+        // x-mac-cyrillic's is the table's last row
+        {kMeta + "iso-8859-8-i>\xF9\xEC\xE5\xED \xFB", kMeta + "iso-8859-8-i>שלום \xEF\xBF\xBD"},
+        {kMeta + "iso-8859-8>\xF9\xEC\xE5\xED", kMeta + "iso-8859-8>שלום"},
+        {kMeta + "x-mac-cyrillic>\x8F\xFF", kMeta + "x-mac-cyrillic>П€"},
         {kMeta + "windows-874>\xDB\xA1", kMeta + "windows-874>\xEF\xBF\xBDก"},
         // the DOS text rules apply to their bytes
         {kMeta + "windows-1251>a\r\nb\r\x1A\xCF", kMeta + "windows-1251>a\nb\r"},

@@ -81,20 +81,19 @@ struct TokenRecorder {
         tokens.push_back(token);
         return {};
     }
-    // Every tag is recorded through tag().
-    bool passive_tag(const TagToken&) { return false; }
     bool in_foreign_content() const { return foreign; }
     void end() { ended = true; }
 };
 
 // The tokens of `input` read from `content` on, in buffers of `chunk` bytes
-// (0: whole), links' targets kept.
-inline TokenList
+// (0: whole), links' targets kept, by the build `speed` of the tokenizer.
+template <Speed speed = Speed::fast>
+TokenList
 record_tokens(const std::string& input, size_t chunk, const TextContent& content = {}, bool foreign = false)
 {
     TokenRecorder recorder;
     recorder.foreign = foreign;
-    Tokenizer<TokenRecorder> tokenizer;
+    Tokenizer<TokenRecorder, speed> tokenizer;
     start_tokenizer(tokenizer, recorder, true, content);
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     size_t step = chunk == 0 ? input.size() : chunk;

@@ -146,8 +146,8 @@ TEST(Utf8Decoder, OverlongSurrogateAndTooLargeFormsAreWindows1252Bytes)
         {"\xED\xA0\x80", {0xED, 0xA0, 0x20AC}},
         {"\xED\xBF\xBF", {0xED, 0xBF, 0xBF}},
         {"\xF0\x80\x80\x80", {0xF0, 0x20AC, 0x20AC, 0x20AC}},
-        {"\xF0\x8F\xBF\xBF", {0xF0, 0xFFFD, 0xBF, 0xBF}},
-        {"\xF4\x90\x80\x80", {0xF4, 0xFFFD, 0x20AC, 0x20AC}},
+        {"\xF0\x8F\xBF\xBF", {0xF0, 0x8F, 0xBF, 0xBF}},
+        {"\xF4\x90\x80\x80", {0xF4, 0x90, 0x20AC, 0x20AC}},
         {"\xF5\x80\x80\x80", {0xF5, 0x20AC, 0x20AC, 0x20AC}},
         {"\xF8\x88\x80\x80\x80", {0xF8, 0x2C6, 0x20AC, 0x20AC, 0x20AC}},
         {"\xFE\xFF", {0xFE, 0xFF}},
@@ -158,7 +158,7 @@ TEST(Utf8Decoder, LoneContinuationBytesAreWindows1252Characters)
 {
     check_cases({
         {"\x80", {0x20AC}},
-        {"\x81", {0xFFFD}},
+        {"\x81", {0x81}},
         {"\x92", {0x2019}},
         {"\x9F", {0x178}},
         {"\xA0", {0xA0}},

@@ -1,51 +1,84 @@
-// The characters of the bytes 0x80 to 0x9F and of numeric character
-// references, and their ASCII texts.
+// The bytes 0x80 and above as a page's text, read as Windows-1252 both
+// where the page names no encoding (the bytes that are not UTF-8) and where
+// it names windows-1252, checked by the bytes written; and the characters
+// of numeric character references.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascii_tables.h"
+#include "clean_cases.h"
 #include "windows_1252.h"
 
 namespace {
 
-static_assert(windows_1252_char(0x80) == 0x20AC);
-static_assert(numeric_reference_char(0) == kReplacementChar);
+const RunOptions kClean{.clean_mode = 1};
 
-TEST(Windows1252, BytesToCharacters)
+struct ByteCase {
+    unsigned char byte;
+    std::string_view text;  // what "a", the byte, "b" give between the a and the b
+};
+
+// Each byte between "a" and "b" on a page that names no encoding and on one
+// that names windows-1252: both give the same text.
+void
+check_bytes(const std::vector<ByteCase>& byte_cases)
 {
-    struct Case {
-        unsigned char byte;
-        char32_t cp;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {0x00, 0x00},   {0x0A, 0x0A},   {0x41, 0x41},   {0x7F, 0x7F},   {0x80, 0x20AC},
-        {0x81, 0xFFFD}, {0x82, 0x201A}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x8C, 0x0152},
-        {0x8D, 0xFFFD}, {0x8E, 0x017D}, {0x8F, 0xFFFD}, {0x90, 0xFFFD}, {0x91, 0x2018},
-        {0x92, 0x2019}, {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013},
-        {0x97, 0x2014}, {0x99, 0x2122}, {0x9C, 0x0153}, {0x9D, 0xFFFD}, {0x9E, 0x017E},
-        {0x9F, 0x0178}, {0xA0, 0xA0},   {0xA9, 0xA9},   {0xE9, 0xE9},   {0xFF, 0xFF},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.byte));
-        EXPECT_EQ(static_cast<unsigned>(windows_1252_char(c.byte)), static_cast<unsigned>(c.cp));
+    std::vector<CleanCase> cases;
+    for (const ByteCase& c : byte_cases) {
+        std::string text = "a";
+        text += static_cast<char>(c.byte);
+        text += 'b';
+        std::string expected = "a";
+        expected.append(c.text).append("b\n");
+        cases.push_back({text, kClean, expected});
+        cases.push_back({"<meta charset=windows-1252>" + text, kClean, expected});
     }
+    check_clean_cases(cases);
+}
+
+TEST(Windows1252, BytesWritten)
+{
+    // clang-format off
+    check_bytes({
+        {0x00, ""},    {0x0A, " "},   {0x41, "A"},    {0x7F, ""},      {0x80, "EUR"},
+        {0x81, ""},    {0x82, ","},   {0x85, "..."},  {0x8A, "S"},     {0x8C, "OE"},
+        {0x8D, ""},    {0x8E, "Z"},   {0x8F, ""},     {0x90, ""},      {0x91, "'"},
+        {0x92, "'"},   {0x93, "\""},  {0x94, "\""},   {0x95, "*"},     {0x96, "-"},
+        {0x97, "-"},   {0x99, "(TM)"}, {0x9C, "oe"},  {0x9D, ""},      {0x9E, "z"},
+        {0x9F, "Y"},   {0xA0, " "},   {0xA9, "(C)"},  {0xE9, "e"},     {0xFF, "y"},
+    });
+    // clang-format on
 }
 
 TEST(Windows1252, TheTextsOfTheBytes0x80To0x9F)
 {
+    // The five bytes the code page leaves undefined, 0x81, 0x8D, 0x8F, 0x90
+    // and 0x9D, are C1 control characters, which give nothing.
     // clang-format off
     const std::string_view texts[32] = {
-        "EUR", "?", ",", "f", ",,", "...", "?", "?", "^", "?", "S", "<", "OE", "?", "Z", "?",
-        "?",   "'", "'", "\"", "\"", "*", "-", "-", "~", "(TM)", "s", ">", "oe", "?", "z", "Y",
+        "EUR", "", ",", "f", ",,", "...", "?", "?", "^", "?", "S", "<", "OE", "", "Z", "",
+        "",    "'", "'", "\"", "\"", "*", "-", "-", "~", "(TM)", "s", ">", "oe", "", "z", "Y",
     };
     // clang-format on
-    for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+    std::vector<ByteCase> cases;
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte)
+        cases.push_back({static_cast<unsigned char>(byte), texts[byte - 0x80]});
+    check_bytes(cases);
+}
+
+TEST(Windows1252, EveryByteIsTheIndexs)
+{
+    // The text path skips the look-up from 0xA0 up, where the index gives
+    // each byte its own value.
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
         SCOPED_TRACE(byte);
-        EXPECT_EQ(ascii_text(windows_1252_char(static_cast<unsigned char>(byte))).text, texts[byte - 0x80]);
+        const auto b = static_cast<unsigned char>(byte);
+        EXPECT_EQ(static_cast<unsigned>(windows_1252_char(b)),
+                  static_cast<unsigned>(single_byte_char(Encoding::windows_1252, b)));
     }
 }
 
@@ -70,6 +103,11 @@ TEST(NumericReference, HtmlsRulesAtTheEdges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(static_cast<unsigned>(numeric_reference_char(c.value)), static_cast<unsigned>(c.cp));
+        if (c.value >= 0x80 && c.value <= 0x9F) {
+            // The byte of that value is the same character.
+            EXPECT_EQ(static_cast<unsigned>(windows_1252_char(static_cast<unsigned char>(c.value))),
+                      static_cast<unsigned>(c.cp));
+        }
     }
 }
 

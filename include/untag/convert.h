@@ -31,7 +31,9 @@ read_char(TextInput& in, unsigned char& ch)
 // the input is converted to its end into output_file, the pending line is
 // written and every byte handed to the host.  True when the input was read
 // to its end without a read error and no write failed.  `in` and
-// output_file are open; both stay open.
+// output_file are open; both stay open.  ScanKind::by_char takes the
+// reference build of the mode: the exact mode's conversion a character at
+// a time, the clean mode's tokenizer states alone.
 enum class ScanKind { bulk, by_char };
 bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 
@@ -39,8 +41,10 @@ bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::b
 void convert_stream(TextInput& in);
 // The clean mode's conversion of one input stream to the end of its input:
 // the markup read as HTML reads it and the text laid out as a browser lays
-// it out.
-void convert_clean_stream(TextInput& in);
+// it out.  ScanKind::by_char takes the plain build of the tokenizer and
+// the text path, HTML's states alone, which the fast build must agree
+// with byte for byte.
+void convert_clean_stream(TextInput& in, ScanKind scan = ScanKind::bulk);
 // Forgets the style sheets the clean mode has read this run.
 void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the

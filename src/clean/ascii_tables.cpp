@@ -10007,11 +10007,9 @@ const std::uint16_t text_table::kNumbers[] = {
 
 static_assert(std::size(text_table::kBlocks) << text_table::kShift == 0x110000);
 
-namespace {
-
 // The names in byte order, one after the other: name i is
 // kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]).
-constexpr char kNamePool[] =
+const char reference_table::kNamePool[] =
     "AElig" "AElig;" "AMP" "AMP;" "Aacute" "Aacute;" "Abreve;" "Acirc"
     "Acirc;" "Acy;" "Afr;" "Agrave" "Agrave;" "Alpha;" "Amacr;" "And;"
     "Aogon;" "Aopf;" "ApplyFunction;" "Aring" "Aring;" "Ascr;" "Assign;"
@@ -10359,7 +10357,7 @@ constexpr char kNamePool[] =
     "yuml;" "zacute;" "zcaron;" "zcy;" "zdot;" "zeetrf;" "zeta;" "zfr;"
     "zhcy;" "zigrarr;" "zopf;" "zscr;" "zwj;" "zwnj;";
 
-constexpr std::uint16_t kNameOffsets[] = {
+const std::uint16_t reference_table::kNameOffsets[] = {
     0, 5, 11, 14, 18, 24, 31, 38, 43, 49, 53, 57,
     63, 70, 76, 82, 86, 92, 97, 111, 116, 122, 127, 134,
     140, 147, 151, 156, 166, 171, 178, 182, 190, 201, 206, 210,
@@ -10549,7 +10547,7 @@ constexpr std::uint16_t kNameOffsets[] = {
 };
 
 // The one or two code points of name i; the second is 0 when there is one.
-constexpr char32_t kNameChars[][2] = {
+const char32_t reference_table::kNameChars[][2] = {
     {0x00C6, 0x0000}, {0x00C6, 0x0000}, {0x0026, 0x0000}, {0x0026, 0x0000},
     {0x00C1, 0x0000}, {0x00C1, 0x0000}, {0x0102, 0x0000}, {0x00C2, 0x0000},
     {0x00C2, 0x0000}, {0x0410, 0x0000}, {0x1D504, 0x0000}, {0x00C0, 0x0000},
@@ -11110,58 +11108,5 @@ constexpr char32_t kNameChars[][2] = {
     {0x1D4CF, 0x0000}, {0x200D, 0x0000}, {0x200C, 0x0000},
 };
 
-constexpr std::size_t kNameCount = std::size(kNameChars);
-static_assert(std::size(kNameOffsets) == kNameCount + 1);
-
-std::string_view
-reference_name(std::size_t i)
-{
-    return std::string_view(kNamePool + kNameOffsets[i], kNameOffsets[i + 1] - kNameOffsets[i]);
-}
-
-// Byte k of name i, or -1 past its end: the order of the names.
-int
-name_byte(std::size_t i, std::size_t k)
-{
-    const std::string_view name = reference_name(i);
-    return k < name.size() ? static_cast<unsigned char>(name[k]) : -1;
-}
-
-}  // namespace
-
-NamedMatch
-match_named_reference(const char* text, std::size_t size)
-{
-    // [first, last) holds the names that begin with the k bytes of text
-    // before byte k; of these, a name of exactly those bytes comes first.
-    NamedMatch match{};
-    std::size_t first = 0;
-    std::size_t last = kNameCount;
-    for (std::size_t k = 0; k < size && k < kLongestReferenceName; ++k) {
-        const int byte = static_cast<unsigned char>(text[k]);
-        std::size_t low = first;
-        std::size_t high = last;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (name_byte(middle, k) < byte)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        first = low;
-        high = last;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (name_byte(middle, k) <= byte)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        last = low;
-        if (first == last)
-            break;
-        if (reference_name(first).size() == k + 1)
-            match = {k + 1, kNameChars[first][0], kNameChars[first][1]};
-    }
-    return match;
-}
+const std::size_t reference_table::kNameCount = std::size(reference_table::kNameChars);
+static_assert(std::size(reference_table::kNameOffsets) == std::size(reference_table::kNameChars) + 1);

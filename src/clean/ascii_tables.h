@@ -1,7 +1,8 @@
 // The clean mode's character tables: the ASCII text of every code point and
 // HTML's named character references.  Both live in ascii_tables.cpp, which
 // scripts/gen_clean_tables.py writes from the data of data/ (see
-// data/README.md); nothing is read at run time.
+// data/README.md); nothing is read at run time.  The generator writes data
+// only: the lookups are here and in named_references.cpp.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,16 @@ ascii_text(char32_t cp)
 // The length of the longest named reference, ';' included: a buffer of
 // this many bytes after the '&' always holds the longest match.
 constexpr std::size_t kLongestReferenceName = 32;
+
+// HTML's named character references, the names in byte order: name i is
+// kNamePool[kNameOffsets[i] .. kNameOffsets[i + 1]), and stands for the one
+// or two code points of kNameChars[i] (the second 0 when there is one).
+namespace reference_table {
+extern const char kNamePool[];
+extern const std::uint16_t kNameOffsets[];
+extern const char32_t kNameChars[][2];
+extern const std::size_t kNameCount;
+}  // namespace reference_table
 
 struct NamedMatch {
     std::size_t size;  // of the name matched, ';' included; 0 when none

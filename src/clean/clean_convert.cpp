@@ -9,13 +9,16 @@
 #include "untag/run_state.h"
 #include "untag/text_stream.h"
 
+namespace {
+
+template <Speed speed>
 void
-convert_clean_stream(TextInput& in)
+convert_clean_page(TextInput& in)
 {
     CleanLayout layout;
-    LayoutSink sink;
+    LayoutSink<speed> sink;
     sink.layout = &layout;
-    Tokenizer<LayoutSink> tokenizer;
+    Tokenizer<LayoutSink<speed>, speed> tokenizer;
     start_tokenizer(tokenizer, sink, run_options.keep_urls);
     // One page at a time: its sheets' state is large, so it is kept once.
     static CssPage css;
@@ -41,4 +44,15 @@ convert_clean_stream(TextInput& in)
     in.eof = true;
     in.fail = true;
     finish_tokenizer(tokenizer);
+}
+
+}  // namespace
+
+void
+convert_clean_stream(TextInput& in, ScanKind scan)
+{
+    if (scan == ScanKind::by_char)
+        convert_clean_page<Speed::plain>(in);
+    else
+        convert_clean_page<Speed::fast>(in);
 }

@@ -9,6 +9,7 @@
 #include "kept_text.h"
 #include "page_bytes.h"
 #include "tag_token.h"
+#include "tokenizer_speed.h"
 #include "utf8_decoder.h"
 
 // The line breaks the layout owes before the next text, the stronger
@@ -66,6 +67,9 @@ struct CleanLayout {
     KeptText title;
 };
 
+// The text of the page; `speed` is the build of the machine
+// (tokenizer_speed.h).
+template <Speed speed>
 void layout_text(CleanLayout& layout, const unsigned char* text, size_t size);
 // The same for the bytes of a page in the single-byte encoding of
 // `layout.page_bytes`.

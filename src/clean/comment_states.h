@@ -10,9 +10,9 @@
 // After "<!": "--" opens a comment, "[CDATA[" a CDATA section in foreign
 // content; anything else (a DOCTYPE among them) is dropped up to the first
 // '>'.
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_markup_declaration_open(Tokenizer<Sink>& t, const unsigned char* p)
+step_markup_declaration_open(Tokenizer<Sink, speed>& t, const unsigned char* p)
 {
     constexpr std::string_view kCdata = "[CDATA[";
     unsigned char ch = *p;

@@ -15,7 +15,8 @@ enum class Encoding : uint8_t {
     replacement,
     x_user_defined,
     // The single-byte encodings, in the order of their rows in
-    // kSingleByteUtf8.
+    // kSingleByteChars, and last ISO-8859-8-I, which reads ISO-8859-8's row
+    // (its "I" says only that the text is in logical order).
     ibm866,
     iso_8859_2,
     iso_8859_3,
@@ -24,7 +25,6 @@ enum class Encoding : uint8_t {
     iso_8859_6,
     iso_8859_7,
     iso_8859_8,
-    iso_8859_8_i,
     iso_8859_10,
     iso_8859_13,
     iso_8859_14,
@@ -44,6 +44,7 @@ enum class Encoding : uint8_t {
     windows_1257,
     windows_1258,
     x_mac_cyrillic,
+    iso_8859_8_i,
     // The multi-byte encodings.
     gbk,
     gb18030,
@@ -55,7 +56,10 @@ enum class Encoding : uint8_t {
 };
 
 constexpr Encoding kFirstSingleByte = Encoding::ibm866;
-constexpr Encoding kLastSingleByte = Encoding::x_mac_cyrillic;
+constexpr Encoding kLastSingleByte = Encoding::iso_8859_8_i;
+// The rows of kSingleByteChars: a row for each single-byte encoding but
+// ISO-8859-8-I.
+constexpr size_t kSingleByteRows = static_cast<size_t>(kLastSingleByte) - static_cast<size_t>(kFirstSingleByte);
 
 constexpr bool
 is_single_byte(Encoding encoding)
@@ -63,16 +67,35 @@ is_single_byte(Encoding encoding)
     return encoding >= kFirstSingleByte && encoding <= kLastSingleByte;
 }
 
+// Every label of the standard and its encoding, sorted by the label's
+// bytes (all lower case), for a binary search.
+struct EncodingLabel {
+    std::string_view label;
+    Encoding encoding;
+};
+extern const EncodingLabel kEncodingLabels[];
+extern const size_t kEncodingLabelCount;
+// The length of the longest label (encoding_tables.cpp checks it).
+constexpr size_t kLongestEncodingLabel = 19;
+
 // The encoding of a label, by the standard's "get an encoding": blanks
 // (TAB, LF, FF, CR, space) around it are ignored and letter case does not
 // count.  False for a label the standard does not know.
 bool encoding_for_label(std::string_view label, Encoding& encoding);
 
-// The UTF-8 form of each byte from 0x80 up in a single-byte encoding, a row
-// of 128 per encoding from kFirstSingleByte on: the bytes in the low three
-// bytes of the value, first byte lowest, and their number in the top byte.
-// A byte the encoding leaves undefined gives U+FFFD.
-extern const uint32_t kSingleByteUtf8[][128];
+// The character of each byte from 0x80 up in a single-byte encoding, by
+// the standard's index of the encoding: a row of 128 per encoding from
+// kFirstSingleByte on (kSingleByteRows of them).  Every character is in the Basic Multilingual Plane
+// and none is ASCII; a byte the index leaves without one gives U+FFFD.
+extern const char16_t kSingleByteChars[][128];
+
+// The character of `byte`, 0x80 or above, in the single-byte `encoding`.
+inline char16_t
+single_byte_char(Encoding encoding, unsigned char byte)
+{
+    const Encoding row = encoding == Encoding::iso_8859_8_i ? Encoding::iso_8859_8 : encoding;
+    return kSingleByteChars[static_cast<size_t>(row) - static_cast<size_t>(kFirstSingleByte)][byte - 0x80];
+}
 
 // One of the standard's indexes of pointers to code points: `count` code
 // points from pointer `first` on, 0 for a pointer without one.

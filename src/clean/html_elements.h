@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "packed_names.h"
+
 // How the tokenizer reads what follows the start tag.
 enum class ContentModel : uint8_t {
     markup,       // tags and text
@@ -52,10 +54,10 @@ enum class Action : uint8_t {
     cell,
 };
 
-// The one attribute of a start tag whose value the layout needs.
+// The one attribute of a start tag whose value the layout needs; its name
+// is in the attribute table (attribute_table.h).
 enum class KeptAttribute : uint8_t { none, href, alt, start };
-
-inline constexpr std::string_view kKeptAttributeNames[] = {"", "href", "alt", "start"};
+inline constexpr size_t kKeptAttributes = 4;  // none included
 
 // 32 bytes, so that a row's index is its offset shifted.
 struct alignas(32) ElementEntry {
@@ -194,31 +196,9 @@ longest_element_name()
 inline constexpr size_t kLongestElementName = longest_element_name();
 
 // Names are looked up by hashing: a name is at most 16 bytes, packed into
-// two words, and the multiplier of the hash is chosen, when this is
-// compiled, so that no two names of the table share a slot.  A lookup is
-// one hash and one comparison.
-struct PackedName {
-    uint64_t low = 0;
-    uint64_t high = 0;
-    size_t size = 0;
-    bool operator==(const PackedName&) const = default;
-};
-
-constexpr PackedName
-pack_name(std::string_view name)
-{
-    PackedName packed;
-    packed.size = name.size();
-    for (size_t i = 0; i < name.size() && i < 16; ++i) {
-        uint64_t byte = static_cast<unsigned char>(name[i]);
-        if (i < 8)
-            packed.low |= byte << (8 * i);
-        else
-            packed.high |= byte << (8 * (i - 8));
-    }
-    return packed;
-}
-
+// two words (packed_names.h), and the multiplier of the hash is chosen,
+// when this is compiled, so that no two names of the table share a slot.
+// A lookup is one hash and one comparison.
 inline constexpr size_t kElementSlotBits = 10;
 inline constexpr size_t kElementSlots = size_t{1} << kElementSlotBits;
 inline constexpr uint8_t kNoElement = 0xFF;

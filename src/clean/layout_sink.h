@@ -5,8 +5,11 @@
 #include "clean_layout.h"
 #include "content_rules.h"
 #include "css_tags.h"
-#include "passive_tags.h"
+#include "tokenizer_speed.h"
 
+// `speed` is the build of the machine (tokenizer_speed.h) that the text
+// path takes too.
+template <Speed speed>
 struct LayoutSink {
     CleanLayout* layout = nullptr;
     ContentRules rules;
@@ -15,7 +18,7 @@ struct LayoutSink {
     void text(const unsigned char* text, size_t size)
     {
         if (!hides_content(rules))
-            layout_text(*layout, text, size);
+            layout_text<speed>(*layout, text, size);
         else if (css != nullptr && css->in_style_block) [[unlikely]]
             read_style_block(*css, text, size);
     }
@@ -39,17 +42,6 @@ struct LayoutSink {
         if (apply_content_rules(rules, tag, next))
             layout_tag(*layout, tag);
         return next;
-    }
-    // A tag of the fast path, which has none of the attributes the rules
-    // read: when the rules and the page's style sheets pass over it, it is
-    // placed as tag() places it, and the text after it is markup.
-    bool passive_tag(const TagToken& tag)
-    {
-        if ((css != nullptr && needs_styling(*css, tag)) || !passes_over(rules, tag))
-            return false;
-        if (rules.shows_text)
-            layout_tag(*layout, tag);
-        return true;
     }
     bool in_foreign_content() const { return in_foreign(rules); }
     void end()

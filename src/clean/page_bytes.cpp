@@ -1,22 +1,27 @@
 // The tables of a page in a single-byte encoding.
 #include "page_bytes.h"
 
+namespace {
+
+// The UTF-8 form of `cp`, U+0080 to U+FFFF, as PageBytes::forms holds it.
+constexpr uint32_t
+utf8_form(char16_t cp)
+{
+    if (cp < 0x800)
+        return (0xC0U | cp >> 6) | (0x80U | (cp & 0x3FU)) << 8 | uint32_t{2} << 24;
+    return (0xE0U | cp >> 12) | (0x80U | ((cp >> 6) & 0x3FU)) << 8 | (0x80U | (cp & 0x3FU)) << 16 | uint32_t{3} << 24;
+}
+
+}  // namespace
+
 void
 start_page_bytes(PageBytes& page, Encoding encoding)
 {
-    const uint32_t* high = kSingleByteUtf8[static_cast<size_t>(encoding) - static_cast<size_t>(kFirstSingleByte)];
     for (uint32_t byte = 0; byte < 0x80; ++byte)
         page.forms[byte] = byte | uint32_t{1} << 24;
-    for (size_t i = 0; i < 0x80; ++i) {
-        const uint32_t form = high[i];
-        page.forms[0x80 + i] = form;
-        // Every character of these encodings is in the Basic Multilingual
-        // Plane: two or three bytes of UTF-8.
-        const uint32_t b0 = form & 0xFF;
-        const uint32_t b1 = (form >> 8) & 0xFF;
-        const uint32_t b2 = (form >> 16) & 0xFF;
-        const uint32_t cp = (form >> 24) == 2 ? (b0 & 0x1F) << 6 | (b1 & 0x3F)
-                                              : (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-        page.chars[i] = static_cast<char16_t>(cp);
+    for (uint32_t byte = 0x80; byte <= 0xFF; ++byte) {
+        const char16_t cp = single_byte_char(encoding, static_cast<unsigned char>(byte));
+        page.chars[byte - 0x80] = cp;
+        page.forms[byte] = utf8_form(cp);
     }
 }

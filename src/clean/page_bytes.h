@@ -13,7 +13,9 @@
 #include "kept_text.h"
 
 struct PageBytes {
-    uint32_t forms[256];  // the UTF-8 form of each byte, as kSingleByteUtf8 has it
+    // The UTF-8 form of each byte: its bytes in the low three bytes of the
+    // value, first byte lowest, and their number in the top byte.
+    uint32_t forms[256];
     char16_t chars[128];  // the character of each byte from 0x80 up
 };
 

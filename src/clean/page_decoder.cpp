@@ -29,34 +29,58 @@ copy_ascii_block(const unsigned char*& p, const unsigned char* end, unsigned cha
     return true;
 }
 
+// The lead byte held, let go: the standard's "set lead to 0x00".
+inline unsigned
+take_lead(PageDecoder& d)
+{
+    const unsigned lead = d.first;
+    d.first = 0;
+    return lead;
+}
+
+// What a lead byte and the byte after it give: the code point `cp`, or, for
+// 0, the error and the byte read again when it is ASCII.
+inline unsigned char*
+put_pair(unsigned char* o, char32_t cp, unsigned char byte)
+{
+    return cp != 0 ? put(o, cp) : put_error_then(o, byte);
+}
+
+// A byte that is no character by itself, with no lead byte held: a lead
+// byte (`is_lead`) is held, any other byte is an error.
+inline unsigned char*
+hold_lead(PageDecoder& d, unsigned char byte, bool is_lead, unsigned char* o)
+{
+    if (!is_lead)
+        return put(o, kError);
+    d.first = byte;
+    return o;
+}
+
+char32_t
+shift_jis_code_point(unsigned lead, unsigned char byte)
+{
+    if (!in_range(byte, 0x40, 0x7E) && !in_range(byte, 0x80, 0xFC))
+        return 0;
+    const unsigned offset = byte < 0x7F ? 0x40 : 0x41;
+    const unsigned lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+    const size_t pointer = (lead - lead_offset) * 188 + byte - offset;
+    if (in_range(static_cast<unsigned>(pointer), 8836, 10715))
+        return static_cast<char32_t>(0xE000 - 8836 + pointer);
+    return index_code_point(kJis0208Index, pointer);
+}
+
 // Shift_JIS decoder.
 unsigned char*
 shift_jis_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
 {
-    if (d.first != 0) {
-        const unsigned lead = d.first;
-        d.first = 0;
-        const unsigned offset = byte < 0x7F ? 0x40 : 0x41;
-        const unsigned lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
-        if (in_range(byte, 0x40, 0x7E) || in_range(byte, 0x80, 0xFC)) {
-            const size_t pointer = (lead - lead_offset) * 188 + byte - offset;
-            if (in_range(static_cast<unsigned>(pointer), 8836, 10715))
-                return put(o, static_cast<char32_t>(0xE000 - 8836 + pointer));
-            const char32_t cp = index_code_point(kJis0208Index, pointer);
-            if (cp != 0)
-                return put(o, cp);
-        }
-        return put_error_then(o, byte);
-    }
+    if (d.first != 0)
+        return put_pair(o, shift_jis_code_point(take_lead(d), byte), byte);
     if (byte <= 0x80)
         return put(o, byte);
     if (in_range(byte, 0xA1, 0xDF))
         return put(o, 0xFF61 - 0xA1 + byte);
-    if (in_range(byte, 0x81, 0x9F) || in_range(byte, 0xE0, 0xFC)) {
-        d.first = byte;
-        return o;
-    }
-    return put(o, kError);
+    return hold_lead(d, byte, in_range(byte, 0x81, 0x9F) || in_range(byte, 0xE0, 0xFC), o);
 }
 
 // EUC-JP decoder.
@@ -73,21 +97,16 @@ euc_jp_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
         return o;
     }
     if (d.first != 0) {
-        const unsigned lead = d.first;
-        d.first = 0;
+        const unsigned lead = take_lead(d);
         char32_t cp = 0;
         if (in_range(lead, 0xA1, 0xFE) && in_range(byte, 0xA1, 0xFE))
             cp = index_code_point(d.jis0212 ? kJis0212Index : kJis0208Index, (lead - 0xA1) * 94 + byte - 0xA1);
         d.jis0212 = false;
-        return cp != 0 ? put(o, cp) : put_error_then(o, byte);
+        return put_pair(o, cp, byte);
     }
     if (byte < 0x80)
         return put(o, byte);
-    if (byte == 0x8E || byte == 0x8F || in_range(byte, 0xA1, 0xFE)) {
-        d.first = byte;
-        return o;
-    }
-    return put(o, kError);
+    return hold_lead(d, byte, byte == 0x8E || byte == 0x8F || in_range(byte, 0xA1, 0xFE), o);
 }
 
 char32_t
@@ -104,37 +123,28 @@ unsigned char*
 big5_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
 {
     if (d.first != 0) {
-        const unsigned lead = d.first;
-        d.first = 0;
+        const unsigned lead = take_lead(d);
+        if (!in_range(byte, 0x40, 0x7E) && !in_range(byte, 0xA1, 0xFE))
+            return put_error_then(o, byte);
         const unsigned offset = byte < 0x7F ? 0x40 : 0x62;
-        if (in_range(byte, 0x40, 0x7E) || in_range(byte, 0xA1, 0xFE)) {
-            const size_t pointer = (lead - 0x81) * 157 + byte - offset;
-            // The four pointers that stand for two code points.
-            switch (pointer) {
-            case 1133:
-                return put(put(o, 0x00CA), 0x0304);
-            case 1135:
-                return put(put(o, 0x00CA), 0x030C);
-            case 1164:
-                return put(put(o, 0x00EA), 0x0304);
-            case 1166:
-                return put(put(o, 0x00EA), 0x030C);
-            default:
-                break;
-            }
-            const char32_t cp = big5_code_point(pointer);
-            if (cp != 0)
-                return put(o, cp);
+        const size_t pointer = (lead - 0x81) * 157 + byte - offset;
+        // The four pointers that stand for two code points.
+        switch (pointer) {
+        case 1133:
+            return put(put(o, 0x00CA), 0x0304);
+        case 1135:
+            return put(put(o, 0x00CA), 0x030C);
+        case 1164:
+            return put(put(o, 0x00EA), 0x0304);
+        case 1166:
+            return put(put(o, 0x00EA), 0x030C);
+        default:
+            return put_pair(o, big5_code_point(pointer), byte);
         }
-        return put_error_then(o, byte);
     }
     if (byte < 0x80)
         return put(o, byte);
-    if (in_range(byte, 0x81, 0xFE)) {
-        d.first = byte;
-        return o;
-    }
-    return put(o, kError);
+    return hold_lead(d, byte, in_range(byte, 0x81, 0xFE), o);
 }
 
 // EUC-KR decoder.
@@ -142,22 +152,14 @@ unsigned char*
 euc_kr_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
 {
     if (d.first != 0) {
-        const unsigned lead = d.first;
-        d.first = 0;
-        if (in_range(byte, 0x41, 0xFE)) {
-            const char32_t cp = index_code_point(kEucKrIndex, (lead - 0x81) * 190 + byte - 0x41);
-            if (cp != 0)
-                return put(o, cp);
-        }
-        return put_error_then(o, byte);
+        const unsigned lead = take_lead(d);
+        const char32_t cp =
+            in_range(byte, 0x41, 0xFE) ? index_code_point(kEucKrIndex, (lead - 0x81) * 190 + byte - 0x41) : 0;
+        return put_pair(o, cp, byte);
     }
     if (byte < 0x80)
         return put(o, byte);
-    if (in_range(byte, 0x81, 0xFE)) {
-        d.first = byte;
-        return o;
-    }
-    return put(o, kError);
+    return hold_lead(d, byte, in_range(byte, 0x81, 0xFE), o);
 }
 
 // The index gb18030 ranges code point.
@@ -175,20 +177,28 @@ gb18030_ranges_code_point(uint32_t pointer)
     return range.code_point + (pointer - range.pointer);
 }
 
+unsigned char* gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o);
+
+// A four-byte sequence broken off after its second byte (an ASCII digit)
+// or its third: the error, the second byte, then the third (or none) as a
+// new first byte and `byte` read again.
+unsigned char*
+gb18030_broken_off(PageDecoder& d, unsigned char byte, unsigned char* o)
+{
+    o = put(o, kError);
+    *o++ = d.second;
+    d.first = d.third;
+    d.second = d.third = 0;
+    return gb18030_byte(d, byte, o);
+}
+
 // gb18030 decoder (gbk's too).
 unsigned char*
 gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
 {
     if (d.third != 0) {
-        if (!in_range(byte, 0x30, 0x39)) {
-            // The second, the third and this byte are read again: the
-            // second is an ASCII digit, the third a new first byte.
-            o = put(o, kError);
-            *o++ = d.second;
-            d.first = d.third;
-            d.second = d.third = 0;
-            return gb18030_byte(d, byte, o);
-        }
+        if (!in_range(byte, 0x30, 0x39))
+            return gb18030_broken_off(d, byte, o);
         const uint32_t pointer = (((d.first - 0x81U) * 10 + d.second - 0x30U) * 126 + d.third - 0x81U) * 10 + byte -
                                  0x30U;
         d.first = d.second = d.third = 0;
@@ -200,35 +210,25 @@ gb18030_byte(PageDecoder& d, unsigned char byte, unsigned char* o)
             d.third = byte;
             return o;
         }
-        o = put(o, kError);
-        *o++ = d.second;
-        d.first = d.second = 0;
-        return gb18030_byte(d, byte, o);
+        return gb18030_broken_off(d, byte, o);
     }
     if (d.first != 0) {
         if (in_range(byte, 0x30, 0x39)) {
             d.second = byte;
             return o;
         }
-        const unsigned lead = d.first;
-        d.first = 0;
+        const unsigned lead = take_lead(d);
         const unsigned offset = byte < 0x7F ? 0x40 : 0x41;
-        if (in_range(byte, 0x40, 0x7E) || in_range(byte, 0x80, 0xFE)) {
-            const char32_t cp = index_code_point(kGb18030Index, (lead - 0x81) * 190 + byte - offset);
-            if (cp != 0)
-                return put(o, cp);
-        }
-        return put_error_then(o, byte);
+        char32_t cp = 0;
+        if (in_range(byte, 0x40, 0x7E) || in_range(byte, 0x80, 0xFE))
+            cp = index_code_point(kGb18030Index, (lead - 0x81) * 190 + byte - offset);
+        return put_pair(o, cp, byte);
     }
     if (byte < 0x80)
         return put(o, byte);
     if (byte == 0x80)
         return put(o, 0x20AC);
-    if (in_range(byte, 0x81, 0xFE)) {
-        d.first = byte;
-        return o;
-    }
-    return put(o, kError);
+    return hold_lead(d, byte, in_range(byte, 0x81, 0xFE), o);
 }
 
 template <unsigned char* (*Step)(PageDecoder&, unsigned char, unsigned char*)>

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "ascii_tables.h"
 #include "html_chars.h"
@@ -18,6 +20,16 @@ constexpr bool
 is_utf8_lead(unsigned char byte)
 {
     return byte >= 0xC2 && byte <= 0xF4;
+}
+
+// Whether a character's ASCII text stands apart from the words around it:
+// white space, a hard blank, a blank of its own before it, or nothing.
+// The text of any other character is plain, and joins them.
+inline bool
+stands_apart(const AsciiText& ascii)
+{
+    return ascii.hard_blank || ascii.spaced || ascii.text.empty() ||
+           kTextBytes[static_cast<unsigned char>(ascii.text.front())] == TextByte::space;
 }
 
 // The ASCII text of the character at `text`, a byte from 0x80 up, and the
@@ -38,11 +50,33 @@ plain_utf8_char(const unsigned char* text, const unsigned char* end, std::string
         taken = 1;
     }
     AsciiText found = ascii_text(cp);
-    if (found.hard_blank || found.spaced || found.text.empty() ||
-        kTextBytes[static_cast<unsigned char>(found.text.front())] == TextByte::space)
+    if (stands_apart(found)) [[unlikely]]
         return 0;
     ascii = found.text;
     return taken;
+}
+
+// Appends a character's ASCII text to the words gathered, which have room
+// for it.  The text is mostly a few letters: two copies of a fixed size
+// that overlap cover it without a loop over its bytes.
+inline void
+append_text(unsigned char* words, size_t& gathered, std::string_view text)
+{
+    unsigned char* to = words + gathered;
+    const char* from = text.data();
+    size_t size = text.size();
+    if (size - 4 <= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size - 2 <= 1) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + size - 2, from + size - 2, 2);
+    } else if (size == 1) {
+        *to = static_cast<unsigned char>(*from);
+    } else {
+        std::memcpy(to, from, size);
+    }
+    gathered += size;
 }
 
 // Gathers the ASCII texts of the plain characters from `text` on, a byte
@@ -69,8 +103,7 @@ gather_plain_utf8(const unsigned char* text, const unsigned char* end, unsigned 
             break;
         if (blank != 0)
             words[gathered++] = ' ';
-        for (char ch : ascii)
-            words[gathered++] = static_cast<unsigned char>(ch);
+        append_text(words, gathered, ascii);
         text += blank + taken;
     }
     return text;

@@ -34,9 +34,9 @@ end_tag_is_appropriate(const TokenizerState& t)
 }
 
 // The characters of a possible end tag that turned out to be text.
-template <class Sink>
+template <class Sink, Speed speed>
 void
-emit_unmatched_end_tag(Tokenizer<Sink>& t)
+emit_unmatched_end_tag(Tokenizer<Sink, speed>& t)
 {
     if (!t.raw_shown)
         return;
@@ -47,9 +47,9 @@ emit_unmatched_end_tag(Tokenizer<Sink>& t)
 // The step of HTML's "end tag name" states, shared by RCDATA, raw text and
 // script data: `text_state` is where the characters go back to when they
 // are no end tag.  Returns whether `ch` was used.
-template <class Sink>
+template <class Sink, Speed speed>
 bool
-step_end_tag_name(Tokenizer<Sink>& t, unsigned char ch, TokenState text_state)
+step_end_tag_name(Tokenizer<Sink, speed>& t, unsigned char ch, TokenState text_state)
 {
     if (end_tag_is_appropriate(t) && (is_html_space(ch) || ch == '/' || ch == '>')) {
         begin_tag(t, true);
@@ -69,9 +69,9 @@ step_end_tag_name(Tokenizer<Sink>& t, unsigned char ch, TokenState text_state)
 
 // RCDATA and raw text: text up to a '<' (and in RCDATA up to a character
 // reference), handed on unless the element is one whose content is dropped.
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_raw_text(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end, TokenState less_than)
+step_raw_text(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end, TokenState less_than)
 {
     bool references = t.state == TokenState::rcdata;
     const unsigned char* stop = references ? find_either_byte(p, end, '<', '&') : find_byte(p, end, '<');
@@ -84,9 +84,10 @@ step_raw_text(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* e
     return go_to(t, less_than, stop + 1);
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_raw_less_than_sign(Tokenizer<Sink>& t, const unsigned char* p, TokenState end_tag_open, TokenState text_state)
+step_raw_less_than_sign(Tokenizer<Sink, speed>& t, const unsigned char* p, TokenState end_tag_open,
+                        TokenState text_state)
 {
     if (*p == '/')
         return open_end_tag(t, end_tag_open, p + 1);
@@ -95,9 +96,9 @@ step_raw_less_than_sign(Tokenizer<Sink>& t, const unsigned char* p, TokenState e
     return go_to(t, text_state, p);
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_raw_end_tag_open(Tokenizer<Sink>& t, const unsigned char* p, TokenState end_tag_name, TokenState text_state)
+step_raw_end_tag_open(Tokenizer<Sink, speed>& t, const unsigned char* p, TokenState end_tag_name, TokenState text_state)
 {
     if (is_ascii_alpha(*p))
         return go_to(t, end_tag_name, p);
@@ -105,9 +106,9 @@ step_raw_end_tag_open(Tokenizer<Sink>& t, const unsigned char* p, TokenState end
     return go_to(t, text_state, p);
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_raw_end_tag_name(Tokenizer<Sink>& t, const unsigned char* p, TokenState text_state)
+step_raw_end_tag_name(Tokenizer<Sink, speed>& t, const unsigned char* p, TokenState text_state)
 {
     return step_end_tag_name(t, *p, text_state) ? p + 1 : p;
 }

@@ -3,7 +3,6 @@
 // white space.  Every script with a transliteration is in the table of
 // ascii_tables.h; each character is looked up alone.
 #include "ascii_tables.h"
-#include "fast_paths.h"
 #include "html_chars.h"
 #include "layout_parts.h"
 #include "plain_utf8_run.h"
@@ -79,6 +78,10 @@ place_decoded(CleanLayout& l, const char32_t* chars, size_t count)
 // sequence; returns where the plain bytes begin again.  The ASCII texts of
 // the characters are gathered and written as one run of words, up to a
 // character that is white space or gives a blank that does not collapse.
+// The fast build gathers whole sequences of plain characters first, each
+// by one look-up (plain_utf8_run.h); the plain build reads every byte
+// through the decoder.
+template <Speed speed>
 const unsigned char*
 put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char* end)
 {
@@ -86,7 +89,7 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     size_t gathered = 0;
     char32_t chars[kUtf8MostChars];
     while (text < end && (*text >= 0x80 || utf8_holding(l.decoder))) {
-        if (clean_fast_paths && l.byte_chars == nullptr && !utf8_holding(l.decoder)) {
+        if (speed == Speed::fast && l.byte_chars == nullptr && !utf8_holding(l.decoder)) {
             text = gather_plain_utf8(text, end, words, gathered, sizeof words, l.preformatted == 0, l.hard_blanks == 0);
             if (text == end || *text < 0x80)
                 break;
@@ -105,11 +108,8 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
         }
         for (size_t i = 0; i < count; ++i) {
             AsciiText ascii = ascii_text(chars[i]);
-            bool plain = !ascii.hard_blank && !ascii.spaced && !ascii.text.empty() &&
-                         kTextBytes[static_cast<unsigned char>(ascii.text.front())] != TextByte::space;
-            if (plain && gathered + ascii.text.size() <= sizeof words) {
-                for (char ch : ascii.text)
-                    words[gathered++] = static_cast<unsigned char>(ch);
+            if (!stands_apart(ascii) && gathered + ascii.text.size() <= sizeof words) {
+                append_text(words, gathered, ascii.text);
                 continue;
             }
             if (gathered > 0) {
@@ -127,19 +127,18 @@ put_encoded_text(CleanLayout& l, const unsigned char* text, const unsigned char*
     return text;
 }
 
-}  // namespace
-
 // Text: outside preformatted text, white space between words collapses
 // into one blank, which no line begins or ends with, and runs of words
 // with single blanks between them go out whole; preformatted text keeps
 // its blanks and TABs, and its line ends end lines.
+template <Speed speed>
 void
-put_text(CleanLayout& l, const unsigned char* text, size_t size)
+put_text_of(CleanLayout& l, const unsigned char* text, size_t size)
 {
     const unsigned char* end = text + size;
     while (text < end) {
         if (utf8_holding(l.decoder)) [[unlikely]] {
-            text = put_encoded_text(l, text, end);
+            text = put_encoded_text<speed>(l, text, end);
             continue;
         }
         switch (kTextBytes[*text]) {
@@ -157,7 +156,7 @@ put_text(CleanLayout& l, const unsigned char* text, size_t size)
             ++text;
             break;
         case TextByte::high:
-            text = put_encoded_text(l, text, end);
+            text = put_encoded_text<speed>(l, text, end);
             break;
         case TextByte::word: {
             l.skip_newline = false;
@@ -170,6 +169,18 @@ put_text(CleanLayout& l, const unsigned char* text, size_t size)
     }
 }
 
+}  // namespace
+
+// The text the layout places of its own (a title, an image's alt text)
+// and a page's text in a single-byte encoding, which has no UTF-8 to
+// gather, take the fast build in both builds of the machine.
+void
+put_text(CleanLayout& l, const unsigned char* text, size_t size)
+{
+    put_text_of<Speed::fast>(l, text, size);
+}
+
+template <Speed speed>
 void
 layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
@@ -181,8 +192,11 @@ layout_text(CleanLayout& l, const unsigned char* text, size_t size)
         keep_bytes(l.title, text, size);
         return;
     }
-    put_text(l, text, size);
+    put_text_of<speed>(l, text, size);
 }
+
+template void layout_text<Speed::fast>(CleanLayout& l, const unsigned char* text, size_t size);
+template void layout_text<Speed::plain>(CleanLayout& l, const unsigned char* text, size_t size);
 
 void
 layout_char(CleanLayout& l, char32_t cp)

@@ -6,9 +6,6 @@
 #include <array>
 
 #include "comment_states.h"
-#include "fast_paths.h"
-#include "fast_reference.h"
-#include "fast_tag.h"
 #include "script_states.h"
 #include "utf8_decoder.h"
 
@@ -32,11 +29,13 @@ starts_markup(unsigned char ch)
     return kMarkupStarts[ch];
 }
 
-// Text up to the next '<'.  Start and end tags, the commonest things
-// after one, are read on from here, and so is the text after them.
-template <class Sink>
+// Text up to the next '<' or '&'.  Start and end tags and character
+// references, the commonest things after text, are read on from here by
+// their own states, entered at a tag's name and after the '&' without a
+// return to the dispatcher, and so is the text after them.
+template <class Sink, Speed speed>
 [[gnu::always_inline]] inline const unsigned char*
-step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
+step_data(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end)
 {
     for (;;) {
         const unsigned char* lt = find_either_byte(p, end, '<', '&');
@@ -49,10 +48,11 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         if (lt == end)
             return end;
         if (*lt == '&') {
-            const unsigned char* past = clean_fast_paths ? read_fast_reference(t, lt + 1, end) : nullptr;
-            if (past == nullptr)
-                return begin_character_reference(t, TokenState::data, false, lt + 1);
-            p = past;
+            p = begin_character_reference(t, TokenState::data, false, lt + 1);
+            p = read_reference<speed, ReferenceEntry::after_ampersand>(t.reference, p, end);
+            if (t.reference.step != ReferenceStep::done)
+                return p;
+            take_reference(t, t.reference.result);
             continue;
         }
         t.sink->markup();
@@ -63,25 +63,16 @@ step_data(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
         name += closing;
         if (!is_ascii_alpha(*name))
             return go_to(t, TokenState::tag_open, lt + 1);
-        if (clean_fast_paths) {
-            if (const unsigned char* past = read_fast_tag(t, name, closing, end)) {
-                p = past;
-                if (t.state != TokenState::data || p == end)
-                    return p;
-                continue;
-            }
-        }
         begin_tag(t, closing);
-        t.state = TokenState::tag_name;
-        p = step_in_tag(t, name, end);
+        p = step_in_tag<TagEntry::at_name>(t, name, end);
         if (t.state != TokenState::data || p == end)
             return p;
     }
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_tag_open(Tokenizer<Sink>& t, const unsigned char* p)
+step_tag_open(Tokenizer<Sink, speed>& t, const unsigned char* p)
 {
     unsigned char ch = *p;
     if (ch == '!') {
@@ -115,9 +106,9 @@ step_end_tag_open(TokenizerState& t, const unsigned char* p)
 
 // A character reference read: it goes where the reference stands, into
 // the attribute value being kept or on to the sink.
-template <class Sink>
+template <class Sink, Speed speed>
 [[gnu::always_inline]] inline void
-take_reference(Tokenizer<Sink>& t, const ReferenceResult& result)
+take_reference(Tokenizer<Sink, speed>& t, const ReferenceResult& result)
 {
     t.state = t.return_state;
     if (t.reference.in_attribute) {
@@ -136,11 +127,11 @@ take_reference(Tokenizer<Sink>& t, const ReferenceResult& result)
     emit_text(t, result.text, result.text_size);
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 const unsigned char*
-step_character_reference(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
+step_character_reference(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end)
 {
-    p = read_reference(t.reference, p, end);
+    p = read_reference<speed>(t.reference, p, end);
     if (t.reference.step == ReferenceStep::done)
         take_reference(t, t.reference.result);
     return p;
@@ -148,9 +139,9 @@ step_character_reference(Tokenizer<Sink>& t, const unsigned char* p, const unsig
 
 // Inlined, as the data state is, into the loop of `tokenize`: a page goes
 // from the data state to another and back at every tag and reference.
-template <class Sink>
+template <class Sink, Speed speed>
 [[gnu::always_inline]] inline const unsigned char*
-step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
+step(Tokenizer<Sink, speed>& t, const unsigned char* p, const unsigned char* end)
 {
     using S = TokenState;
     switch (t.state) {
@@ -225,7 +216,7 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
     case S::attribute_value_unquoted:
     case S::after_attribute_value_quoted:
     case S::self_closing_start_tag:
-        return step_in_tag(t, p, end);
+        return step_in_tag<TagEntry::in_state>(t, p, end);
     case S::bogus_comment:
         return read_to_byte(t, p, end, '>', S::data);
     case S::markup_declaration_open:
@@ -258,9 +249,9 @@ step(Tokenizer<Sink>& t, const unsigned char* p, const unsigned char* end)
 
 // Begins a file, read as markup or, when `content` says so, as the text of
 // its element; `keep_links` says whether a link's href is kept.
-template <class Sink>
+template <class Sink, Speed speed>
 void
-start_tokenizer(Tokenizer<Sink>& t, Sink& sink, bool keep_links, const TextContent& content = {})
+start_tokenizer(Tokenizer<Sink, speed>& t, Sink& sink, bool keep_links, const TextContent& content = {})
 {
     static_cast<TokenizerState&>(t) = TokenizerState{};
     t.sink = &sink;
@@ -270,9 +261,9 @@ start_tokenizer(Tokenizer<Sink>& t, Sink& sink, bool keep_links, const TextConte
 }
 
 // Reads the bytes as the next part of the file.
-template <class Sink>
+template <class Sink, Speed speed>
 void
-tokenize(Tokenizer<Sink>& t, const unsigned char* begin, const unsigned char* end)
+tokenize(Tokenizer<Sink, speed>& t, const unsigned char* begin, const unsigned char* end)
 {
     const unsigned char* p = begin;
     while (p < end)
@@ -281,13 +272,13 @@ tokenize(Tokenizer<Sink>& t, const unsigned char* begin, const unsigned char* en
 
 // The end of the file: a tag, a comment or a script still open is dropped,
 // as a browser drops it.
-template <class Sink>
+template <class Sink, Speed speed>
 void
-finish_tokenizer(Tokenizer<Sink>& t)
+finish_tokenizer(Tokenizer<Sink, speed>& t)
 {
     using S = TokenState;
     if (t.state == S::character_reference) {
-        finish_reference(t.reference);
+        finish_reference<speed>(t.reference);
         take_reference(t, t.reference.result);
     }
     switch (t.state) {

@@ -11,11 +11,6 @@
 //   void markup()                  a '<' in text that opens markup
 //   TextContent tag(TagToken& tag) a tag; returns how the text after it is
 //                                  read (HTML's tree builder decides that)
-//   bool passive_tag(TagToken& tag) a tag without the attributes the rules
-//                                  read, which it takes as tag() would when
-//                                  the text after it is markup and nothing
-//                                  of the rules changes; returns whether it
-//                                  did (else the tag goes to tag())
 //   bool in_foreign_content()      whether "<![CDATA[" opens a CDATA section
 //   void end()                     the end of the file
 // Nothing else of the sink is read.
@@ -28,6 +23,7 @@
 #include "html_elements.h"
 #include "page_bytes.h"
 #include "tag_token.h"
+#include "tokenizer_speed.h"
 #include "vector_search.h"
 
 enum class TokenState : uint8_t {
@@ -126,7 +122,8 @@ struct TokenizerState {
     bool declaration_is_cdata = false;
 };
 
-template <class Sink>
+// `speed` chooses the build of the machine (tokenizer_speed.h).
+template <class Sink, Speed speed = Speed::fast>
 struct Tokenizer : TokenizerState {
     Sink* sink = nullptr;
 };
@@ -182,9 +179,9 @@ enter_text_content(TokenizerState& t, const TextContent& content)
     t.raw_shown = content.shown;
 }
 
-template <class Sink>
+template <class Sink, Speed speed>
 inline void
-emit_text(Tokenizer<Sink>& t, const unsigned char* text, size_t size)
+emit_text(Tokenizer<Sink, speed>& t, const unsigned char* text, size_t size)
 {
     if (size > 0)
         t.sink->text(text, size);

@@ -42,7 +42,7 @@ utf8_holding(const Utf8Decoder& decoder)
 
 // Writes the characters of the bytes held, ends the sequence; returns their
 // number.
-constexpr std::size_t
+inline std::size_t
 release_held_bytes(Utf8Decoder& decoder, char32_t* out)
 {
     const std::size_t count = decoder.held_count;
@@ -65,7 +65,7 @@ hold_lead_byte(Utf8Decoder& decoder, std::uint8_t needed, char32_t bits, unsigne
 
 // `byte` with nothing held: ASCII or a byte that starts no sequence gives
 // one character, a lead byte is held.
-constexpr std::size_t
+inline std::size_t
 start_utf8_sequence(Utf8Decoder& decoder, unsigned char byte, char32_t* out)
 {
     if (byte >= 0xC2 && byte <= 0xDF) {
@@ -85,7 +85,7 @@ start_utf8_sequence(Utf8Decoder& decoder, unsigned char byte, char32_t* out)
 
 // Reads one byte; writes the characters it completes into `out` and
 // returns their number (0 while a sequence is incomplete).
-constexpr std::size_t
+inline std::size_t
 decode_utf8_byte(Utf8Decoder& decoder, unsigned char byte, char32_t (&out)[kUtf8MostChars])
 {
     if (decoder.needed == 0)
@@ -108,7 +108,7 @@ decode_utf8_byte(Utf8Decoder& decoder, unsigned char byte, char32_t (&out)[kUtf8
 
 // At the end of the input: writes the characters of the bytes still held
 // (a sequence cut short) and returns their number.
-constexpr std::size_t
+inline std::size_t
 finish_utf8(Utf8Decoder& decoder, char32_t (&out)[kUtf8MostChars])
 {
     return release_held_bytes(decoder, out);
