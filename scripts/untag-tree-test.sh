@@ -35,8 +35,9 @@ tree_run() {  # untag-tree with this untag; the status in $status
 }
 
 # 30 folders of 4 pages each, one folder below them, one without pages, a
-# compressed page, and a folder whose page's text file cannot be written
-# (a folder has its name).
+# compressed page, and a folder whose second page has a folder in the place
+# of its text file.
+long_name=m.htm
 make_tree() {
   local top=$1 f p
   for f in $(seq -w 1 30); do
@@ -50,8 +51,11 @@ make_tree() {
   printf 'gzip' >"$top/d01/sub/old.html.gz"
   mkdir -p "$top/none"
   printf 'not a page' >"$top/none/notes.txt"
-  mkdir -p "$top/blocked/x.txt"
-  printf '<p>lost</p>' >"$top/blocked/x.htm"
+  mkdir -p "$top/long"
+  printf '<p>kept</p>' >"$top/long/a.htm"
+  printf '<p>lost</p>' >"$top/long/$long_name"
+  mkdir -p "$top/long/${long_name%.htm}.txt"
+  printf '<p>after</p>' >"$top/long/zz.htm"
   # untag skips a page written after its run started.
   find "$top" -type f -exec touch -d '2001-01-01 00:00:00' {} +
 }
@@ -74,30 +78,30 @@ check "exit status 1 when a folder failed" [ "$status" -eq 1 ]
 check "every page of every folder converted" all_converted tree
 check ".html.gz left alone" bash -c "[ -z \"\$(find tree -name 'old*.txt')\" ]"
 
-# untag's own messages for the blocked page, each indented once more.
-cp -r tree/blocked blocked-alone
-blocked_messages=$(cd blocked-alone && { "$untag" x.htm 2>&1 || true; } | sed 's/^working\.\.\.//; /^$/d; s/^/  /')
 folder_lines() {
   local f expected
   expected=$(for f in $(seq -w 1 30); do echo "tree/d$f: 4 pages"; done
     echo "tree/d01/sub: 1 page"
-    echo "tree/blocked: 0 pages, then failed (exit status 1)"
-    echo "$blocked_messages")
+    echo "tree/long: 1 page, then failed (exit status 1)"
+    echo "  Can't open output file ${long_name%.htm}.txt"
+    echo "    a folder has this name")
   [ "$(grep -v '^untag-tree: ' out.txt | LC_ALL=C sort)" = "$(LC_ALL=C sort <<<"$expected")" ]
 }
-check "untag's messages of the blocked page" grep -q "Can't open output file x.txt" <<<"$blocked_messages"
 check "a line per folder with pages, the failure's messages under its line" folder_lines
 expected_err="untag-tree: the runs failed in these folders:
-tree/blocked (exit status 1)
-$blocked_messages"
+tree/long (exit status 1)
+  Can't open output file ${long_name%.htm}.txt
+    a folder has this name"
 check "the failed folder listed at the end with its messages" [ "$(cat err.txt)" = "$expected_err" ]
+check "the long name's folder converted up to it" [ "$(cat tree/long/a.txt)" = kept ]
+check "the long name ends that folder's run" [ ! -e tree/long/zz.txt ]
 check "the count of folders and pages" \
-  [ "$(tail -n 1 out.txt)" = "untag-tree: 35 folders: 31 converted, 1 failed, 3 without pages; 121 pages converted" ]
+  [ "$(tail -n 1 out.txt)" = "untag-tree: 35 folders: 31 converted, 1 failed, 3 without pages; 122 pages converted" ]
 
 # -v: untag's own lines in a block per folder, without the default
 # file specification that matches nothing there.
 make_tree verbose
-rm -rf verbose/blocked
+rm -rf verbose/long
 tree_run -v -P 4 verbose >verbose.txt 2>&1
 blocks_together() {
   local f p expected
@@ -196,7 +200,7 @@ check "-o: the output folder, then the options and file specifications" \
 # --- -o OUT, outside and inside the tree -------------------------------------
 
 make_tree pages
-rm -rf pages/blocked
+rm -rf pages/long
 tree_run -o texts pages >o.out 2>o.err
 check "-o OUT outside: exit status 0" [ "$status" -eq 0 ]
 check "-o OUT outside: every text under OUT" all_converted pages texts
@@ -287,7 +291,7 @@ check "a tree of 30 levels, the texts beside the pages" \
 # --- A link as the root; a folder that cannot be listed ----------------------
 
 make_tree real
-rm -rf real/blocked
+rm -rf real/long
 ln -s real linked
 tree_run linked >link.out 2>link.err
 check "a link as the root: followed" all_converted real
@@ -302,7 +306,7 @@ elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 && setpriv --reu
 fi
 if [ ${#as_user[@]} -gt 0 ] && "${as_user[@]}" test -x "$untag" && "${as_user[@]}" test -r "$command"; then
   make_tree locked
-  rm -rf locked/blocked
+  rm -rf locked/long
   mkdir -p locked/closed/inner
   printf '<p>x</p>' >locked/closed/inner/x.htm
   chmod -R a+rwX locked
@@ -322,7 +326,7 @@ fi
 for n in 1 3 8; do
   rm -rf shared
   make_tree shared
-  rm -rf shared/blocked
+  rm -rf shared/long
   : >"shares$n.txt"
   for ((i = 1; i <= n; i++)); do
     bash "$command" -P 2 -s "$i/$n" -u "$untag" shared >>"shares$n.txt"
