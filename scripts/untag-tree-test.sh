@@ -424,6 +424,7 @@ standard input|tree --records
 no tree given|--clean /len=72
 no tree given|-v --
 the root holds no folder no-such-folder|/no-such-folder/docs
+a tree of that name follows --|-name
 no folder -nowhere|-- -nowhere
 no folder nowhere|nowhere --clean
 EOF

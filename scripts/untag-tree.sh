@@ -127,7 +127,11 @@ while [ $# -gt 0 ]; do
       esac
     done
     ;;
-  --* | -?*) untag_option "$arg"; shift ;;
+  --* | -?*)
+    untag_option "$arg"
+    [ ! -d "./$arg" ] || dash_folder=$arg
+    shift
+    ;;
   /*)
     ! is_root_path "$arg" || break
     untag_option "$arg"
@@ -138,6 +142,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ "$version" -eq 0 ]; then
+  [ $# -ge 1 ] || [ -z "${dash_folder:-}" ] ||
+    fail_usage "no tree given ('$dash_folder' was read as an option of untag; a tree of that name follows --)"
   if [ $# -eq 0 ] && [ -n "${slash_option:-}" ]; then
     first=${slash_option#/}
     fail_usage "no tree given ('$slash_option' was read as an option of untag, as the root holds no folder ${first%%/*}; a tree such as that follows --)"
