@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Tests untag-tree (scripts/untag-tree.sh) over trees in a temporary folder:
 # every folder with pages converted, a line per folder, untag's lines with
-# -v, a failed run reported with a non-zero status, untag's options before
-# and after the tree and what reaches each run, -o OUT outside and inside
-# the tree, .html.gz left alone, a link as the root, a tree without pages,
-# trees named like options and find's expressions, long and deep paths, a
-# folder that cannot be listed, shares that convert every page once, and
-# the usage errors.
+# -v, a page whose text file cannot be written reported with a non-zero
+# status, untag's options before and after the tree and what reaches each
+# run, -o OUT outside and inside the tree, .html.gz left alone, a link as
+# the root, a tree without pages, trees named like options and find's
+# expressions, long and deep paths, a folder that cannot be listed, shares
+# that convert every page once, and the usage errors.
 #
 #   bash scripts/untag-tree-test.sh UNTAG
 set -euo pipefail
