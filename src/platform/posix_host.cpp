@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel_file_systems.h"
 #include "posix_replace.h"
 #include "real_host.h"
 #include "untag/ascii.h"
@@ -100,7 +103,10 @@ open_without_blocking(const std::string& path, int flags)
 {
     // The umask applies to a new file.
     constexpr mode_t kNewFileMode = 0666;
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    while (fd < 0 && errno == EINTR);
     if (fd >= 0 && !clear_nonblocking(fd)) {
         int error = errno;
         ::close(fd);
@@ -165,13 +171,35 @@ struct PosixHost final : RealHost {
     bool path_identity(const std::string& path, FileIdentity& identity) override
     {
         struct stat info;
-        if (::stat(path.c_str(), &info) != 0)
+        if (::stat(path.c_str(), &info) != 0) {
+            note_errno();
             return false;
+        }
         identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         return true;
     }
 
     bool is_folder(const std::string& path) override { return ::is_folder(path); }
+
+    bool make_folders(const std::string& path) override
+    {
+        // The umask applies, as to a new file.
+        constexpr mode_t kNewFolderMode = 0777;
+        for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+            std::string folder = path.substr(0, slash);
+            if (!::is_folder(folder) && ::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
+                note_errno();
+                return false;
+            }
+            if (slash == std::string::npos)
+                break;
+        }
+        if (::is_folder(path))
+            return true;
+        errno = ENOTDIR;
+        note_errno();
+        return false;
+    }
     bool has_root_paths() const override { return true; }
 
     HostFile open_input(const std::string& path) override
@@ -201,6 +229,8 @@ struct PosixHost final : RealHost {
             return false;
         }
         facts.kind = kind_of(info.st_mode);
+        if (facts.kind == FileKind::regular && on_kernel_file_system(file))
+            facts.kind = FileKind::other;
         facts.links = static_cast<uint64_t>(info.st_nlink);
         facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         return true;
@@ -248,7 +278,9 @@ struct PosixHost final : RealHost {
 
     bool close(HostFile file) override
     {
-        if (::close(file) == 0)
+        // Linux has let go of the descriptor even when a signal broke the
+        // close off: it is never closed again.
+        if (::close(file) == 0 || errno == EINTR)
             return true;
         note_errno();
         return false;
@@ -270,7 +302,11 @@ struct PosixHost final : RealHost {
         target.mode = static_cast<uint32_t>(info.st_mode & 07777);
         target.owner = static_cast<uint32_t>(info.st_uid);
         target.group = static_cast<uint32_t>(info.st_gid);
-        target.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        // The owner's own bits say it for the owner (a read-only file
+        // system or an immutable file refuses the new file or its move
+        // with its own reason); anyone else asks.
+        bool owners = info.st_uid == process_user() && (info.st_mode & S_IWUSR) != 0;
+        target.writable = owners || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
         if (!target.writable)
             note_errno();
         return true;
@@ -284,12 +320,17 @@ struct PosixHost final : RealHost {
         return fd < 0 ? kNoFile : fd;
     }
 
-    bool place_pending(HostFile file, PendingOutput& pending) override
+    void keep_access(HostFile file, const PendingOutput& pending, const OutputTarget& target) override
     {
-        if (place_pending_file(file, pending))
-            return true;
-        note_errno();
-        return false;
+        keep_pending_access(file, pending, target);
+    }
+
+    Placing place_pending(HostFile file, PendingOutput& pending) override
+    {
+        Placing placed = place_pending_file(file, pending);
+        if (placed != Placing::kPlaced)
+            note_errno();
+        return placed;
     }
 
     void drop_pending(HostFile file, PendingOutput& pending) override { drop_pending_file(file, pending); }
@@ -308,6 +349,19 @@ struct PosixHost final : RealHost {
     }
 
     void take_signals() override { take_posix_signals(); }
+
+    void end_for_gone_reader() override
+    {
+        // SIGPIPE is ignored for the run, so that a write fails instead:
+        // its default comes back, and the signal ends the process.
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+        ::raise(SIGPIPE);
+        std::_Exit(1);
+    }
 
     bool writes_behind() const override { return true; }
 
