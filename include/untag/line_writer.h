@@ -5,6 +5,7 @@
 // on each goes into the pending line, whole lines into the buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,13 +37,34 @@ void place_line_text(const unsigned char* text, size_t size);
 // Breaks the pending line here, as a wrap breaks it, while wrapping is on.
 void break_pending_line();
 
+// The most blanks a line can begin with: half the line while wrapping, so
+// that a break past them always leaves room for text.
+inline int16_t
+line_indent_limit()
+{
+    int16_t max = effective_line_length();
+    return max == 0 ? kMaxPendingLine : static_cast<int16_t>(max / 2);
+}
+
 // The indent of the lines from here on: the blanks that a line carried
 // over by a break begins with, and which a break never falls into.  At
-// most half the line while wrapping; 0 at the start of each file.
-void set_line_indent(int16_t indent);
-// Begins a line with `indent` blanks, as many as set_line_indent would keep:
-// the indent, or where the first line of a list item starts its marker.
-void write_line_indent(int16_t indent);
+// most line_indent_limit(); 0 at the start of each file.
+inline void
+set_line_indent(int16_t indent)
+{
+    line_writer.indent = std::clamp<int16_t>(indent, 0, line_indent_limit());
+}
+
+// Begins a line with `indent` blanks, as many as set_line_indent would
+// keep: the indent, or where the first line of a list item starts its
+// marker.
+inline void
+write_line_indent(int16_t indent)
+{
+    int16_t count = std::clamp<int16_t>(indent, 0, line_indent_limit());
+    for (int16_t i = 0; i < count; ++i)
+        emit_char(' ');
+}
 
 // Copies `size` bytes; short copies, the commonest, in a few loads and
 // stores of fixed size, which may overlap, and never past either end.

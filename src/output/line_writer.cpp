@@ -1,18 +1,11 @@
 #include "untag/line_writer.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "untag/platform.h"
 #include "untag/records.h"
 
 namespace {
-
-inline bool
-is_blank(unsigned char ch)
-{
-    return ch == ' ' || ch == kLf || ch == kTab;
-}
 
 static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit the output buffer");
 
@@ -46,15 +39,6 @@ write_line(size_t size)
     out.used += size + 2;
 }
 
-// The most blanks a line can begin with: half the line while wrapping, so
-// that a break past them always leaves room for text.
-int16_t
-indent_limit()
-{
-    int16_t max = effective_line_length();
-    return max == 0 ? kMaxPendingLine : static_cast<int16_t>(max / 2);
-}
-
 // Begins a line carried over by a break with the writer's indentation.
 size_t
 indent_carried_line()
@@ -65,10 +49,15 @@ indent_carried_line()
     return indent;
 }
 
+// Writes a full line that holds no break point whole, with the warning,
+// and begins the next one.
 void
-warn_long_line()
+cut_full_line()
 {
-    console_write(*line_writer.console, "Exceedingly long line encountered\n");
+    LineWriter& w = line_writer;
+    console_write(*w.console, "Exceedingly long line encountered\n");
+    write_line(static_cast<size_t>(w.column));
+    w.column = static_cast<int16_t>(indent_carried_line());
 }
 
 // Where the line broken at the blank `at` ends: with LineBreaks::between_words
@@ -110,9 +99,7 @@ break_full_line()
     if (at == length)
         at = find_break(line, first, length, kTab);
     if (at == length) {
-        warn_long_line();
-        write_line(length);
-        w.column = static_cast<int16_t>(indent_carried_line());
+        cut_full_line();
         return;
     }
     write_line(end_before_break(line, at, first));
@@ -145,19 +132,18 @@ emit_wrapped(unsigned char ch, int16_t max)
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
-    if (w.breaks == LineBreaks::at_length && ch != kLf) [[unlikely]] {
-        warn_long_line();
-        write_line(static_cast<size_t>(w.column));
-        w.column = static_cast<int16_t>(indent_carried_line());
+    if (ch == kLf) {
+        end_line();
+        return;
+    }
+    if (w.breaks == LineBreaks::at_length) [[unlikely]] {
+        cut_full_line();
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
-    if (is_blank(ch)) {
-        size_t first = static_cast<size_t>(w.indent);
-        size_t end = ch == kLf ? static_cast<size_t>(w.column)
-                               : end_before_break(w.pending_line, static_cast<size_t>(w.column), first);
-        write_line(end);
-        w.column = ch == kLf ? int16_t{0} : static_cast<int16_t>(indent_carried_line());
+    // A full line followed by a blank ends without it.
+    if (ch == ' ' || ch == kTab) {
+        break_pending_line();
         return;
     }
     break_full_line();
@@ -231,20 +217,6 @@ end_line()
 {
     write_line(static_cast<size_t>(line_writer.column));
     line_writer.column = 0;
-}
-
-void
-set_line_indent(int16_t indent)
-{
-    line_writer.indent = std::clamp<int16_t>(indent, 0, indent_limit());
-}
-
-void
-write_line_indent(int16_t indent)
-{
-    int16_t count = std::clamp<int16_t>(indent, 0, indent_limit());
-    for (int16_t i = 0; i < count; ++i)
-        emit_char(' ');
 }
 
 void
