@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tests untag-tree (scripts/untag-tree.sh) over trees in a temporary folder:
 # every folder with pages converted, a line per folder, untag's lines with
-# -v, a name past the 79 characters reported with a non-zero status,
+# -v, a page whose text file cannot be written reported with a non-zero status,
 # options after the tree, -o OUT outside and inside the tree, .html.gz
 # left alone, a link as the root, a folder that cannot be listed, shares
 # that convert every page once, and the usage errors.
@@ -33,8 +33,9 @@ tree_run() {  # untag-tree with this untag; the status in $status
 }
 
 # 30 folders of 4 pages each, one folder below them, one without pages, a
-# compressed page, and a folder whose second page has a name too long for
-# untag's paths.
+# compressed page, and a folder whose second page has a folder in the place
+# of its text file.
+long_name=m.htm
 make_tree() {
   local top=$1 f p
   for f in $(seq -w 1 30); do
@@ -50,7 +51,8 @@ make_tree() {
   printf 'not a page' >"$top/none/notes.txt"
   mkdir -p "$top/long"
   printf '<p>kept</p>' >"$top/long/a.htm"
-  printf '<p>lost</p>' >"$top/long/$(printf 'n%.0s' $(seq 76)).htm"
+  printf '<p>lost</p>' >"$top/long/$long_name"
+  mkdir -p "$top/long/${long_name%.htm}.txt"
   printf '<p>after</p>' >"$top/long/zz.htm"
   # untag skips a page written after its run started.
   find "$top" -type f -exec touch -d '2001-01-01 00:00:00' {} +
@@ -79,21 +81,20 @@ folder_lines() {
   expected=$(for f in $(seq -w 1 30); do echo "tree/d$f: 4 pages"; done
     echo "tree/d01/sub: 1 page"
     echo "tree/long: 1 page, then failed (exit status 1)"
-    echo "  Invalid filespec $long_name"
-    echo "    the path is longer than 79 characters")
+    echo "  Can't open output file ${long_name%.htm}.txt"
+    echo "    a folder has this name")
   [ "$(grep -v '^untag-tree: ' out.txt | LC_ALL=C sort)" = "$(LC_ALL=C sort <<<"$expected")" ]
 }
-long_name=$(printf 'n%.0s' $(seq 76)).htm
 check "a line per folder with pages, the failure's messages under its line" folder_lines
 expected_err="untag-tree: the runs failed in these folders:
 tree/long (exit status 1)
-  Invalid filespec $long_name
-    the path is longer than 79 characters"
+  Can't open output file ${long_name%.htm}.txt
+    a folder has this name"
 check "the failed folder listed at the end with its messages" [ "$(cat err.txt)" = "$expected_err" ]
 check "the long name's folder converted up to it" [ "$(cat tree/long/a.txt)" = kept ]
 check "the long name ends that folder's run" [ ! -e tree/long/zz.txt ]
 check "the count of folders and pages" \
-  [ "$(tail -n 1 out.txt)" = "untag-tree: 34 folders: 31 converted, 1 failed, 2 without pages; 122 pages converted" ]
+  [ "$(tail -n 1 out.txt)" = "untag-tree: 35 folders: 31 converted, 1 failed, 3 without pages; 122 pages converted" ]
 
 # -v: untag's own lines in a block per folder, without the default
 # file specification that matches nothing there.

@@ -266,8 +266,6 @@ PrintTo(const RefusalCase& c, std::ostream* os)
 std::vector<RefusalCase>
 refusal_cases()
 {
-    const std::string filespec80 = std::string(76, '*') + ".htm";
-    const std::string filespec4000 = std::string(3996, '*') + ".htm";
     const std::string long_input = kLongFolder + "\\ABCDEFGHIJ.htm";
     const std::string long_output = kLongFolder + "\\README12.txt";
     // clang-format off
@@ -275,21 +273,24 @@ refusal_cases()
         {"NoMatch", {"a.htm"}, {}, {"*.xyz"}, "", "", "Invalid filespec *.xyz\n" + kNoMatch},
         {"NoSuchFolder", {"a.htm"}, {}, {"none\\*.htm"}, "", "", "Invalid filespec none\\*.htm\n" + kNoMatch},
         {"OnlyAFolderMatches", {}, {"page.htm"}, {"*.htm"}, "", "", "Invalid filespec *.htm\n" + kNoMatch},
-        {"OnlyOptions", {"a.htm"}, {}, {"/url"}, "", "", "Invalid filespec \n" + kNoSpec},
+        {"OnlyOptions", {"a.htm"}, {}, {"/url"}, "", "", "Invalid filespec \n" + kNoSpecGiven},
         {"SlashPathIsAnOption", {"a.htm", "web/a.htm"}, {}, {"/web/a.htm"}, "", "",
-         "Invalid filespec \n" + kNoSpec},
-        {"EmptyArgument", {"a.htm"}, {}, {""}, "", "", "Invalid filespec \n" + kNoSpec},
+         "Invalid filespec \n" + kNoSpecGiven},
+        {"EmptyArgument", {"a.htm"}, {}, {""}, "", "", "Invalid filespec \n" + kNoSpecGiven},
         {"FolderPartOnly", {"sub/a.htm"}, {}, {"sub\\"}, "", "", "Invalid filespec sub\\\n" + kNoMatch},
         {"OutputIsAFolder", {"a.htm"}, {"a.txt"}, {"*.htm"}, "", "",
          "Can't open output file a.txt\n  a folder has this name\n"},
-        {"SpecOf80Characters", {"a.htm"}, {}, {filespec80}, "", "",
-         "Invalid filespec " + filespec80 + "\n" + kTooLong},
-        {"SpecOf4000Characters", {"a.htm"}, {}, {filespec4000}, "", "",
-         "Invalid filespec " + filespec4000 + "\n" + kTooLong},
-        {"InputPathOver79", {kLongFolder + "/ABCDEFGHIJ.htm"}, {}, {kLongFolder + "\\*.htm"}, "",
-         "", "Invalid filespec " + long_input + "\n" + kTooLong},
-        {"OutputNameOver79", {kLongFolder + "/README12"}, {}, {kLongFolder + "\\*"}, "", "",
+        // The paths composed from the typed line keep its 79 characters.
+        {"TypedInputPathOver79", {kLongFolder + "/ABCDEFGHIJ.htm"}, {}, {}, kLongFolder + "\\*.htm\n",
+         "html filename: ", "Invalid filespec " + long_input + "\n" + kTooLong},
+        {"TypedOutputNameOver79", {kLongFolder + "/README12"}, {}, {}, kLongFolder + "\\*\n", "html filename: ",
          "Invalid filespec " + long_output + "\n" + kTooLong},
+        {"AFolder", {"docs/a.html"}, {}, {"docs"}, "", "",
+         "Invalid filespec docs\n  a folder: give a file specification inside it, such as docs/*.html, or run "
+         "untag-tree docs\n"},
+        {"AFolderWithBackslashes", {"web/docs/a.html"}, {}, {"web\\docs"}, "", "",
+         "Invalid filespec web\\docs\n  a folder: give a file specification inside it, such as web\\docs\\*.html, "
+         "or run untag-tree web\\docs\n"},
         {"TypedNoMatchKeepsItsBlank", {"a.htm"}, {}, {}, "*.zzz /url\n", "html filename: ",
          "Invalid filespec *.zzz \n" + kNoMatch},
         {"TypedOnlyOptions", {"a.htm"}, {}, {}, "/url\n", "html filename: ", "Invalid filespec \n" + kNoSpec},

@@ -362,6 +362,30 @@ reason_cases()
              host.fault_error = {ErrorKind::other, 122};
          },
          {"*.htm"}, 1, "Can't open output file a.txt\n  system error 122\n"},
+        {"OutputFolderThatCannotBeMade",
+         [](FakeHost& host) {
+             host.add_file("a.htm", "<p>a</p>");
+             host.failing = {"make_folders"};
+             host.fault_error = {ErrorKind::permission_denied, 13};
+         },
+         {"*.htm", "--out=texts/new"}, 1, "Can't open output file texts/new\n  Permission denied\n"},
+        {"FileOnTheWayOfTheOutputFolder",
+         [](FakeHost& host) { host.add_file("a.htm", "<p>a</p>"); },
+         {"*.htm", "--out=a.htm/texts"}, 1, "Can't open output file a.htm/texts\n  Not a folder\n"},
+        {"NameLongerThanTheSystemTakes",
+         [](FakeHost& host) {
+             host.failing = {"path_identity"};
+             host.fault_error = {ErrorKind::name_too_long, 36};
+         },
+         {"long.htm"}, 1, "Invalid filespec long.htm\n  File name too long\n"},
+        {"FolderForAFileSpecification",
+         [](FakeHost& host) {
+             host.folders = {"docs"};
+             host.add_file("docs/a.html", "<p>a</p>");
+         },
+         {"docs"}, 1,
+         "Invalid filespec docs\n  a folder: give a file specification inside it, such as docs/*.html, or run "
+         "untag-tree docs\n"},
     };
     // clang-format on
 }
@@ -384,6 +408,22 @@ INSTANTIATE_TEST_SUITE_P(Driver, Reasons, ::testing::ValuesIn(reason_cases()),
                          [](const ::testing::TestParamInfo<ReasonCase>& info) {
                              return std::string(info.param.label);
                          });
+
+// The folder of --out= and every one missing on its way are made before
+// the first page.
+TEST(DriverOnHost, OutputFolderIsMadeWithItsParents)
+{
+    FakeHost host;
+    host.add_file("a.htm", "<p>a</p>");
+    HostRun run = run_on_host(host, {"a.htm", "--out=texts/new", "--quiet"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(host.folders, (std::set<std::string>{"texts", "texts/new"}));
+    EXPECT_EQ(host.bytes_of("texts/new/a.txt"), "a");
+    auto made = std::find(host.calls.begin(), host.calls.end(), "make_folders");
+    auto opened = std::find(host.calls.begin(), host.calls.end(), "open_input");
+    EXPECT_LT(made, opened);
+}
 
 // A folder that takes no new file, with a text there that may be written:
 // the text goes into that file itself, as the one way left; every other

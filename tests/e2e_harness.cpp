@@ -269,15 +269,31 @@ EndToEnd::start(const std::vector<std::string>& args, const std::string& input)
     return start_in("", args, input);
 }
 
+RunResult
+EndToEnd::run_shell(const std::string& script, const std::string& input)
+{
+    std::string command;
+    for (const std::string& word : runner_words())
+        command += word + ' ';
+    environment["UNTAG"] = command + binary_path();
+    RunResult result = finish(start_in("", {"/bin/sh", "-c", script}, input, true));
+    environment.erase("UNTAG");
+    return result;
+}
+
 pid_t
-EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input)
+EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input,
+                   bool as_given)
 {
     std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
     spill(in_path, input);
 
-    std::vector<std::string> words = runner_words();
-    words.push_back(binary_path());
+    std::vector<std::string> words;
+    if (!as_given) {
+        words = runner_words();
+        words.push_back(binary_path());
+    }
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)

@@ -23,7 +23,9 @@ bool under_runner();
 
 // The reason lines that follow an error message.
 inline const std::string kNoMatch = "  no file or folder matches\n";
+// Typed at the prompt, and among the command-line arguments.
 inline const std::string kNoSpec = "  no file specification was given\n";
+inline const std::string kNoSpecGiven = "  no file specification was given: name the pages, or - for standard input\n";
 inline const std::string kTooLong = "  the path is longer than 79 characters\n";
 
 // The console lines of one converted match, and of several in turn.
@@ -57,6 +59,10 @@ protected:
     // Runs untag in the folder with `args`; `input` goes to its standard
     // input, which is closed after it.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "");
+    // Runs `script` with /bin/sh in the folder, as a user's shell would:
+    // $UNTAG in it is the command that runs untag (the runner, then the
+    // binary), for the shell to expand globs or find to hand names to.
+    RunResult run_shell(const std::string& script, const std::string& input = "");
     // The same, run from `folder`, a folder inside the test's folder.
     RunResult run_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "");
     // Starts untag in the folder as `run` does and returns at once, for a
@@ -97,7 +103,10 @@ protected:
     unsigned hang_limit_seconds = 0;
 
 private:
-    pid_t start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input);
+    // `as_given`: `args` is the whole command, without the runner and the
+    // binary in front.
+    pid_t start_in(const std::string& folder, const std::vector<std::string>& args, const std::string& input,
+                   bool as_given = false);
 
     std::string scratch_;  // standard input lives here, outside `dir`
     // The console of the run started last, read by `finish`.

@@ -171,6 +171,31 @@ FakeHost::is_folder(const std::string& path)
     return bare.empty() || bare == "." || folders.count(bare) != 0;
 }
 
+bool
+FakeHost::make_folders(const std::string& path)
+{
+    if (fails("make_folders", path))
+        return false;
+    std::string bare = path;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    for (size_t slash = bare.find('/', 1);; slash = bare.find('/', slash + 1)) {
+        std::string folder = bare.substr(0, slash);
+        if (files.count(folder) != 0)
+            return failed_by(ErrorKind::not_a_folder);
+        folders.insert(folder);
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+void
+FakeHost::end_for_gone_reader()
+{
+    calls.emplace_back("end_for_gone_reader");
+    end_run(141);
+}
+
 HostFile
 FakeHost::open_input(const std::string& path)
 {

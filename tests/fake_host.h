@@ -77,6 +77,9 @@ public:
     bool path_identity(const std::string& path, FileIdentity& identity) override;
     // Not counted: no fault is made here.
     bool is_folder(const std::string& path) override;
+    // Adds each folder of the path that is missing; fails on one that
+    // names a file.
+    bool make_folders(const std::string& path) override;
     HostFile open_input(const std::string& path) override;
     OutputOpening open_output(const std::string& path, HostFile& file) override;
     bool file_facts(HostFile file, OpenFileFacts& facts) override;
@@ -97,6 +100,8 @@ public:
     void console_error(const char* text) override { err += text; }
     const char* null_device() const override { return "/dev/null"; }
     bool open_closed_standard_streams() override;
+    // Ends the run as SIGPIPE ends the process in a shell: status 141.
+    void end_for_gone_reader() override;
 
 private:
     struct OpenFile {

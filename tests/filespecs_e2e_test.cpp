@@ -50,13 +50,13 @@ specs_cases()
          "Invalid filespec x.htm\n" + kNoMatch, 1, {"a.htm", "a.txt", "b.htm", "b.txt", "c.htm", "c.html"}},
         {"OnlyOneMatchingNothing", {"x.htm"}, "", "Invalid filespec x.htm\n" + kNoMatch, 1,
          {"a.htm", "b.htm", "c.htm", "c.html"}},
-        {"TooLongAmongOthers", {std::string(80, 'x') + ".htm", "a.htm"}, created("a.txt"),
-         "Invalid filespec " + std::string(80, 'x') + ".htm\n" + kTooLong, 1, {"a.htm", "a.txt", "b.htm", "c.htm", "c.html"}},
+        {"LongAmongOthers", {std::string(80, 'x') + ".htm", "a.htm"}, created("a.txt"),
+         "Invalid filespec " + std::string(80, 'x') + ".htm\n" + kNoMatch, 1, {"a.htm", "a.txt", "b.htm", "c.htm", "c.html"}},
         {"PageMatchedTwiceIsConvertedOnce", {"a.htm", "*.htm", "A.HTM", "./a.htm"},
          created_in_turn({"a.txt", "b.txt", "c.txt"}), "", 0, all},
         {"SharedOutputAcrossSpecifications", {"c.htm", "c.html"}, created("c.txt"),
          "Output file already written c.txt\n", 1, {"a.htm", "b.htm", "c.htm", "c.html", "c.txt"}},
-        {"OnlyOptions", {"/url", "--lf"}, "", "Invalid filespec \n" + kNoSpec, 1, {"a.htm", "b.htm", "c.htm", "c.html"}},
+        {"OnlyOptions", {"/url", "--lf"}, "", "Invalid filespec \n" + kNoSpecGiven, 1, {"a.htm", "b.htm", "c.htm", "c.html"}},
     };
     // clang-format on
 }
@@ -156,7 +156,7 @@ root_path_cases()
         // The options keep their meaning: no second '/', or no such folder.
         {"TmpAloneIsAnOption", {"/tmp", "a.htm"}, created("a.txt"), "", 0},
         {"DelimiterSlashIsAnOption", {"/del=/", "a.htm"}, created("a.txt"), "", 0},
-        {"NoFolderAtTheRootIsAnOption", {"/no-such-folder-here/a.htm"}, "", "Invalid filespec \n" + kNoSpec, 1},
+        {"NoFolderAtTheRootIsAnOption", {"/no-such-folder-here/a.htm"}, "", "Invalid filespec \n" + kNoSpecGiven, 1},
         {"AbsolutePathMatchingNothing", {"DIR/x.htm"}, "", "Invalid filespec DIR/x.htm\n" + kNoMatch, 1},
     };
 }
@@ -250,16 +250,95 @@ TEST_F(FileSpecs, OutputFolderTypedAtThePromptIsADosPath)
     EXPECT_EQ(read_file("out/a.txt"), "a");
 }
 
-TEST_F(FileSpecs, MissingOutputFolderEndsTheRunFirst)
+// --- A missing output folder ---------------------------------------------------
+
+struct FolderCase {
+    const char* label;
+    std::vector<std::string> args;  // empty: the line below is typed
+    std::string typed;
+    std::string folder;  // the host path the text goes into; empty: none is made
+    std::string err;     // when not empty, the run ends before the first page
+    bool posix_only = false;
+};
+
+void
+PrintTo(const FolderCase& c, std::ostream* os)
 {
+    *os << c.label;
+}
+
+std::vector<FolderCase>
+folder_cases()
+{
+    // clang-format off
+    return {
+        {"Made", {"a.htm", "--out=texts"}, "", "texts", ""},
+        {"MadeWithItsParents", {"--out=new/deeper/texts", "a.htm"}, "", "new/deeper/texts", ""},
+        {"MadeByTheShortForm", {"a.htm", "/out=made"}, "", "made", ""},
+        {"MadeBelowAnExistingOne", {"a.htm", "--out=pages/texts"}, "", "pages/texts", ""},
+        {"MadeWhenTyped", {}, "a.htm /out=typed\\TEXTS\n", "typed/texts", ""},
+        {"AFileInTheWay", {"a.htm", "--out=a.htm"}, "", "", "Can't open output file a.htm\n  not a folder: a.htm\n"},
+        {"AFileOnTheWay", {"a.htm", "--out=a.htm/texts"}, "", "",
+         "Can't open output file a.htm/texts\n  Not a folder\n", true},
+    };
+    // clang-format on
+}
+
+class OutputFolders : public EndToEnd, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(OutputFolders, AreMadeBeforeTheFirstPage)
+{
+    const FolderCase& c = GetParam();
+    if (c.posix_only && under_runner())
+        GTEST_SKIP() << "the system's reason for a file on the way is the host's own";
     write_input("a.htm", "<p>a</p>");
-    RunResult r = run({"a.htm", "--out=missing"});
+    write_file("pages/keep", "");
+    RunResult r = run(c.args, c.typed);
+    std::string prompt = c.args.empty() ? "html filename: " : "";
+    if (!c.err.empty()) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, prompt);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(exists("a.txt"));
+        return;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(c.folder + "/a.txt"), "a");
+    EXPECT_FALSE(exists("a.txt"));
+    if (under_runner())
+        return;
+    // 0777 less the umask, as mkdir -p makes it.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir + "/" + c.folder).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, OutputFolders, ::testing::ValuesIn(folder_cases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A folder that cannot be made ends the run with the system's reason
+// before any page.
+TEST_F(FileSpecs, OutputFolderThatCannotBeMadeEndsTheRunFirst)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX permission bits";
+    if (!can_run_unprivileged())
+        GTEST_SKIP() << "the tests run as root on a host that does not let them run as nobody";
+    write_input("a.htm", "<p>a</p>");
+    write_input("b.htm", "<p>b</p>");
+    write_file("locked/keep", "");
+    ASSERT_EQ(::chmod((dir + "/locked").c_str(), 0555), 0);
+    unprivileged = true;
+    RunResult r = run({"*.htm", "--out=locked/texts/new"});
+    ::chmod((dir + "/locked").c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Can't open output file missing\n  No such file or folder\n");
-    RunResult file = run({"a.htm", "--out=a.htm"});
-    EXPECT_EQ(file.err, "Can't open output file a.htm\n  not a folder: a.htm\n");
-    EXPECT_EQ(listing(), std::vector<std::string>{"a.htm"});
+    EXPECT_EQ(r.err, "Can't open output file locked/texts/new\n  Permission denied\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.htm", "b.htm", "locked"}));
+    EXPECT_FALSE(exists("locked/texts"));
 }
 
 TEST_F(FileSpecs, SharedNamesInTheOutputFolder)

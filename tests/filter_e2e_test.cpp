@@ -212,9 +212,9 @@ TEST_F(FilterForm, ReadErrorIsPossibleError)
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-// Standard output a pipe whose reader has gone: the write fails, and the run
-// says so with status 1 (the signal at its default, as a shell leaves it).
-TEST_F(FilterForm, ClosedPipeIsAFailedWrite)
+// Standard output a pipe whose reader has gone before the first write: the
+// run ends there by SIGPIPE, as a pipe's writer does, with no message.
+TEST_F(FilterForm, ClosedPipeEndsTheRunBySigpipe)
 {
     if (under_runner())
         GTEST_SKIP() << "the pipe signal is a POSIX feature";
@@ -254,9 +254,9 @@ TEST_F(FilterForm, ClosedPipeIsAFailedWrite)
     ::close(err[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(errors, "possible error occurred \n  Broken pipe\n");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_EQ(errors, "");
 }
 
 TEST_F(FilterForm, TypedLineCannotNameStandardInput)

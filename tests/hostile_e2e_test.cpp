@@ -226,11 +226,10 @@ TEST_F(Hostile, EntityTextsUpTo256CharactersAreWrittenLongerOnesEndTheRun)
     EXPECT_FALSE(exists("later.txt"));
 }
 
-TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
+TEST_F(Hostile, SpecificationsOver79CharactersAreConverted)
 {
     std::string filespec79 = std::string(75, 's') + ".htm";
     std::string filespec80 = std::string(76, 's') + ".htm";
-    std::string filespec4000 = std::string(3996, 's') + ".htm";
     write_input(filespec79, "seventy-nine");
     write_input(filespec80, "eighty");
 
@@ -239,30 +238,27 @@ TEST_F(Hostile, SpecificationsOver79CharactersAreRefused)
     EXPECT_EQ(fits.out, created(std::string(75, 's') + ".txt"));
     EXPECT_EQ(read_file(std::string(75, 's') + ".txt"), "seventy-nine");
 
-    for (const std::string& filespec : {filespec80, filespec4000}) {
-        RunResult r = run({filespec});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Invalid filespec " + filespec + "\n" + kTooLong);
-    }
-    EXPECT_FALSE(exists(std::string(76, 's') + ".txt"));
+    RunResult r = run({filespec80});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, created(std::string(76, 's') + ".txt"));
+    EXPECT_EQ(read_file(std::string(76, 's') + ".txt"), "eighty");
 }
 
-TEST_F(Hostile, InputPathsAndOutputNamesOver79CharactersAreRefused)
+TEST_F(Hostile, InputPathsAndOutputNamesOver79CharactersAreConverted)
 {
     std::string name80 = std::string(76, 'n') + ".htm";
     write_input(name80, "x");
     RunResult long_input = run({"*.htm"});
-    EXPECT_EQ(long_input.status, 1);
-    EXPECT_EQ(long_input.err, "Invalid filespec " + name80 + "\n" + kTooLong);
+    EXPECT_EQ(long_input.status, 0);
+    EXPECT_EQ(long_input.out, created(std::string(76, 'n') + ".txt"));
 
-    // 79 characters without a '.' grow by ".txt" beyond the limit.
+    // 79 characters without a '.' grow by ".txt" past 79.
     std::string name79 = std::string(79, 'm');
-    write_input(name79, "x");
+    write_input(name79, "y");
     RunResult long_output = run({"m*"});
-    EXPECT_EQ(long_output.status, 1);
-    EXPECT_EQ(long_output.err, "Invalid filespec " + name79 + ".txt\n" + kTooLong);
-    EXPECT_EQ(listing(), (std::vector<std::string>{name79, name80}));
+    EXPECT_EQ(long_output.status, 0);
+    EXPECT_EQ(long_output.out, created(name79 + ".txt"));
+    EXPECT_EQ(read_file(name79 + ".txt"), "y");
 }
 
 TEST_F(Hostile, TypedLinesKeep79Characters)

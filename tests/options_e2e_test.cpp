@@ -116,11 +116,15 @@ effect_cases()
         {"LongDelTab", {"--del=tab", "a.htm"}, "", "", unwrapped("a\tb\t")},
         {"LongFormsMixWithShort", {"--len=20", "/del=,", "a.htm"}, "", "",
          "one two three four\r\nfive six seven eight\r\nnine ten\r\nsite\r\na,b,\r\nend"},
-        // Anything else after "--" is ignored, as every unknown option is.
-        {"OtherLongWordsIgnored",
-         {"--LEN=20", "--Url", "--urls", "--length=20", "--delimiter=,", "--lenx", "--", "a.htm",
-          "--output=x", "--lfs", "-x"},
-         "", "", kPlain},
+        {"LongDelTabAnyCase", {"--del=TAB", "a.htm"}, "", "", unwrapped("a\tb\t")},
+        {"LongDelEquals", {"--del==", "a.htm"}, "", "", unwrapped("a=b=")},
+        {"LongLenLeadingZeros", {"--len=0020", "a.htm"}, "", "", kWrapped20},
+        {"LongLenZeroWarnsAndWrapsNot", {"--len=0", "a.htm"}, "", warning("0"), kPlain},
+        // The short forms keep their reading: a first letter, a value as far
+        // as it goes, anything else ignored.
+        {"DashWordIgnored", {"-width=72", "a.htm", "-x"}, "", "", kPlain},
+        {"ShortLenReadsItsDigits", {"/len=20x", "a.htm"}, "", "", kWrapped20},
+        {"ShortLenOfLettersIsZero", {"-len=abc", "a.htm"}, "", warning("0"), kPlain},
     };
     // clang-format on
 }
@@ -163,6 +167,24 @@ TEST_F(EndToEnd, BlankAfterLenOnTheCommandLineMakesTheValueTheSpec)
 }
 
 // --- Runs that end before the search ------------------------------------------
+
+std::string
+unknown(const std::string& word)
+{
+    return "Unknown option " + word + "\n  untag --help lists the options\n";
+}
+
+std::string
+not_a_number(const std::string& word)
+{
+    return "Invalid option value " + word + "\n  a whole number is wanted, such as --len=72\n";
+}
+
+std::string
+not_one_character(const std::string& word)
+{
+    return "Invalid option value " + word + "\n  one character is wanted, or tab\n";
+}
 
 struct StopCase {
     const char* label;
@@ -212,11 +234,31 @@ stop_cases()
         {"LongHelpAfterTheSpecAndWarnings", {"a.htm", "/len=3", "--help"}, "",
          warning("3") + kUsage + kLongOptionsLine, "", 0},
         {"LongHelpBeforeAnError", {"--help", "/len"}, "", kUsage + kLongOptionsLine, "", 0},
+        {"LongHelpBeforeAnUnknownWord", {"--help", "--cleen"}, "", kUsage + kLongOptionsLine, "", 0},
         {"LongVersion", {"--version", "a.htm"}, "", kVersionLine, "", 0},
         {"LongVersionBeforeHelp", {"--version", "--help"}, "", kVersionLine, "", 0},
         {"ShortHelpBeforeLongHelp", {"-h", "--help"}, "", kUsage, ""},
         {"LongLenWithoutValue", {"a.htm", "--len"}, "", "", "Missing length value \n"},
         {"LongDelWithoutValue", {"--del", "a.htm"}, "", "", "Missing delimiter character \n"},
+        // A word after "--" that is no long option, or a long value that is
+        // not whole, ends the run before anything is converted.
+        {"UnknownLongOption", {"a.htm", "--cleen"}, "", "", unknown("--cleen")},
+        {"UnknownLongOptionWithValue", {"--width=72", "a.htm"}, "", "", unknown("--width=72")},
+        {"LongOptionsAreLowerCase", {"--LEN=20", "a.htm"}, "", "", unknown("--LEN=20")},
+        {"LongOptionsAreWholeWords", {"a.htm", "--urls"}, "", "", unknown("--urls")},
+        {"LongOptionsAreNotCut", {"--length=20", "a.htm"}, "", "", unknown("--length=20")},
+        {"NoValueForAWordWithout", {"--url=x", "a.htm"}, "", "", unknown("--url=x")},
+        {"ThreeDashes", {"---", "a.htm"}, "", "", unknown("---")},
+        {"UnknownBeforeHelp", {"--output=x", "--help"}, "", "", unknown("--output=x")},
+        {"UnknownAfterAWarning", {"/len=2", "--lfs", "a.htm"}, "", warning("2"), unknown("--lfs")},
+        {"LongLenOfLetters", {"a.htm", "--len=abc"}, "", "", not_a_number("--len=abc")},
+        {"LongLenWithTrailingLetters", {"a.htm", "--len=72x"}, "", "", not_a_number("--len=72x")},
+        {"LongLenEmpty", {"--len=", "a.htm"}, "", "", not_a_number("--len=")},
+        {"LongLenSigned", {"--len=-5", "a.htm"}, "", "", not_a_number("--len=-5")},
+        {"LongLenWithABlank", {"--len= 20", "a.htm"}, "", "", not_a_number("--len= 20")},
+        {"LongDelOfTwo", {"--del=ab", "a.htm"}, "", "", not_one_character("--del=ab")},
+        {"LongDelEmpty", {"--del=", "a.htm"}, "", "", not_one_character("--del=")},
+        {"LongDelTabs", {"--del=tabs", "a.htm"}, "", "", not_one_character("--del=tabs")},
         // The letter 'o' is the output folder, which needs its '='.
         {"DashOWithoutValue", {"a.htm", "-o", "out.txt"}, "", "", "Missing output folder \n"},
         {"OutWithoutValue", {"/out", "a.htm"}, "", "", "Missing output folder \n"},

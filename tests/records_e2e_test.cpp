@@ -280,15 +280,17 @@ TEST_F(Records, HundredThousandSmallRecords)
     EXPECT_TRUE(result.out == expected) << "the outputs differ";
 }
 
-TEST_F(Records, ClosedStandardOutputEndsTheRun)
+// The reader of the texts has gone: the run ends there, with no message,
+// by SIGPIPE (141 in a shell); on Windows with status 1.
+TEST_F(Records, ClosedStandardOutputEndsTheRunQuietly)
 {
     std::string input;
     for (int i = 0; i < 20'000; ++i)
         input += record(std::to_string(i), kPages[i % kPages.size()]);
     console_read_limit = 100;
     RunResult result = records(input);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "possible error occurred \n  Broken pipe\n");
+    EXPECT_EQ(result.status, under_runner() ? 1 : 141);
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(Records, FilespecsAndOutputFolderAreRefused)

@@ -82,6 +82,9 @@ struct DosHost {
     virtual bool is_folder(const std::string& path) = 0;
     // Whether host paths may begin with '/' for the root, as on POSIX.
     virtual bool has_root_paths() const { return false; }
+    // Makes the folder `path` and each missing folder on its way (on POSIX
+    // with mode 0777 less the umask); false when one cannot be made.
+    virtual bool make_folders(const std::string& path) = 0;
     // The host path of `name` inside the host folder `folder`.
     virtual std::string join_path(const std::string& folder, const std::string& name)
     {
@@ -139,6 +142,10 @@ struct DosHost {
     // makes a write fail rather than end the process, and an interrupt
     // removes the text file being written before it ends the process.
     virtual void take_signals() {}
+    // The reader of standard output has gone: nothing written there can
+    // be read, and the process ends at once, without a message, as a
+    // pipe's writer ends (on POSIX by SIGPIPE itself).
+    virtual void end_for_gone_reader() = 0;
 
     // --- Clock ---
     // Whole seconds since 1970 UTC.

@@ -10,7 +10,10 @@
 #include "untag/records.h"
 #include "untag/run_end.h"
 
-constexpr size_t kPathSize = 80;  // paths and option copies, terminator included
+// The typed line, the paths composed from it, and the copies of the short
+// options: 79 characters and the terminator.  The paths of the command line
+// are as long as the host takes.
+constexpr size_t kPathSize = 80;
 
 // The whole run on `host`, which every part of it is handed; its exit
 // status.
@@ -22,9 +25,9 @@ void parse_option(DosHost& host, const char* option_text);
 // An option of the command line: as parse_option, but the output folder of
 // /out= is taken as typed.
 void parse_command_line_option(DosHost& host, const char* option_text);
-// A command-line argument that is one of the long options (--help,
-// --version, --url, --len=N, --del=C, --clean, --out=DIR, --lf) is acted
-// on; false for any other.
+// A command-line argument that begins with "--" (and is not "--" alone,
+// the end of the options) is one of the long options, acted on, or an
+// error that ends the run; false for any other argument.
 bool parse_long_option(DosHost& host, const char* argument);
 void print_usage(DosHost& host);
 // Converts a line-length value: blanks and tabs, a sign, digits; saturates

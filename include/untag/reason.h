@@ -14,9 +14,10 @@ enum class ErrorKind {
     no_space,
     too_large,
     input_output,
-    not_a_folder,  // a part of the path names a file
-    broken_pipe,   // the reader of a pipe has gone
-    other,         // any other: shown with its number
+    not_a_folder,   // a part of the path names a file
+    broken_pipe,    // the reader of a pipe has gone
+    name_too_long,  // the path passes what the system takes
+    other,          // any other: shown with its number
 };
 
 struct SystemError {
@@ -30,19 +31,26 @@ struct SystemError {
 enum class Rule {
     none,
     no_filespec,         // the file specification is empty
+    no_filespec_given,   // no file specification among the arguments
     no_match,            // nothing matches
-    too_long,            // a path passes 79 characters
+    a_folder,            // the file specification names a folder
+    too_long,            // a path composed from the typed line passes 79 characters
     case_clash,          // folders differ only in the case of their letters
     not_a_folder,        // a part of the path names a file
     folder_unreadable,   // the folder of the file specification cannot be listed
     not_a_regular_file,  // a page is no longer a regular file
     is_a_folder,         // a folder has the output's name
+    unknown_option,      // a word after "--" that is no long option
+    not_a_number,        // the value of --len= is not a whole number
+    not_one_character,   // the value of --del= is not one character or "tab"
 };
 
 struct Reason {
     Rule rule = Rule::none;
     SystemError error;
-    std::string names;  // the folders of a case clash, the file of not_a_folder
+    // The folders of a case clash, the file of not_a_folder, the folder of
+    // a_folder (with the separator it is written with).
+    std::string names;
 
     bool known() const { return rule != Rule::none || error.failed(); }
 };

@@ -14,6 +14,7 @@ struct RunOptions {
     int16_t clean_mode = 0;    // read markup as HTML reads it, lay text out
     int16_t lf_line_ends = 0;  // the text's line ends are LF, not CR LF
     int16_t no_css = 0;        // the clean mode reads no style sheets
+    int16_t quiet = 0;         // no "working..." and "Created ascii file" lines
 
     bool operator==(const RunOptions&) const = default;
 };

@@ -200,6 +200,10 @@ void flush_output(TextOutput& out);
 // where the host allows, so that the next ones can be made meanwhile.  A
 // failed write sets bad by the next pass_output_on or flush_output.
 void pass_output_on(TextOutput& out);
+// A write of `out` failed by `why`: sets bad.  On the standard output a
+// reader that has gone ends the run there and then (see
+// DosHost::end_for_gone_reader): nothing more can reach it.
+void fail_output(TextOutput& out, const Reason& why);
 // Flushes and closes; a failed close sets fail.  A replacing stream puts
 // its text in place, unless a write failed: then the earlier file stays.
 // False when this close failed (a stream that is not open closes well).

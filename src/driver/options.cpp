@@ -34,11 +34,10 @@ required_value(const char* copy, const char* missing)
     return value;
 }
 
+// Warns of a length outside 5 to 133, and uses it all the same.
 void
-set_line_length(DosHost& host, const char* copy)
+use_line_length(DosHost& host, int16_t length)
 {
-    const char* value = required_value(copy, "Missing length value");
-    int16_t length = parse_line_length(value);
     if (length < 5 || length > 133) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", length);
@@ -47,6 +46,13 @@ set_line_length(DosHost& host, const char* copy)
         console_write(host, "\n");
     }
     run_options.max_line_length = length;
+}
+
+void
+set_line_length(DosHost& host, const char* copy)
+{
+    const char* value = required_value(copy, "Missing length value");
+    use_line_length(host, parse_line_length(value));
 }
 
 void
@@ -86,12 +92,13 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, lf_line_ends, records, no_css };
+enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet };
 
-// The long options, in the order --help lists them.  Each but --help,
-// --version, --lf, --records and --no-css acts as the short option of its first letter, with the
-// text after the "--"; a word ending in '=' takes a value, and standing
-// alone it gets the short option's missing-value error.
+// The long options, in the order --help lists them.  --url, --clean and
+// --out= act as the short option of their first letter, with the text after
+// the "--"; --len= and --del= as theirs, their values checked whole.  A word
+// ending in '=' takes a value, and standing alone it gets the short
+// option's missing-value error.
 struct LongOption {
     const char* word;
     LongAction action;
@@ -99,19 +106,21 @@ struct LongOption {
 
 constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
-    {"len=", LongAction::as_short}, {"del=", LongAction::as_short},   {"clean", LongAction::as_short},
+    {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
     {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css},
+    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},
 };
 
 // The lines --help adds after the long options.
 constexpr const char* kLongHelp =
     "       \t/clean\tthe text as a browser shows the page, in ASCII\n"
-    "       \t/out=\tfolder for the text files (it must exist)\n"
+    "       \t/out=\tfolder for the text files (made when missing)\n"
     "       \t--lf\tLF line ends instead of CR LF\n"
     "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
+    "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
     "       \t-\tas filespec: standard input to standard output\n"
+    "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
     "Text files go beside their pages (a.htm gives a.txt), or into the /out= folder.\n"
     "A whole tree with every core: untag-tree TREE [options] (man untag-tree).\n"
@@ -136,6 +145,39 @@ find_long_option(const char* word)
             return &option;
     }
     return nullptr;
+}
+
+// The value of --len=N, a whole number; --len alone is the short option's
+// missing value.
+void
+set_long_line_length(DosHost& host, const char* argument)
+{
+    const char* value = std::strchr(argument, '=');
+    if (value == nullptr) {
+        parse_command_line_option(host, argument + 2);
+        return;
+    }
+    ++value;
+    if (*value == 0 || std::strspn(value, "0123456789") != std::strlen(value))
+        report_error("Invalid option value", argument, because(Rule::not_a_number));
+    use_line_length(host, parse_line_length(value));
+}
+
+// The value of --del=C, one character or "tab", in either case as the
+// short option reads it.
+void
+set_long_delimiter(const char* argument)
+{
+    const char* value = std::strchr(argument, '=');
+    if (value == nullptr)
+        report_error("Missing delimiter character", nullptr);
+    ++value;
+    size_t length = std::strlen(value);
+    bool tab = length == 3 && lower_ascii(value[0]) == 't' && lower_ascii(value[1]) == 'a' &&
+               lower_ascii(value[2]) == 'b';
+    if (length != 1 && !tab)
+        report_error("Invalid option value", argument, because(Rule::not_one_character));
+    run_options.table_delimiter = tab ? kTab : static_cast<unsigned char>(lower_ascii(value[0]));
 }
 
 void
@@ -241,7 +283,7 @@ parse_long_option(DosHost& host, const char* argument)
     const char* word = argument + 2;
     const LongOption* option = find_long_option(word);
     if (option == nullptr)
-        return false;
+        report_error("Unknown option", argument, because(Rule::unknown_option));
     switch (option->action) {
     case LongAction::help:
         print_usage(host);
@@ -254,6 +296,12 @@ parse_long_option(DosHost& host, const char* argument)
     case LongAction::as_short:
         parse_command_line_option(host, word);
         break;
+    case LongAction::length:
+        set_long_line_length(host, argument);
+        break;
+    case LongAction::delimiter:
+        set_long_delimiter(argument);
+        break;
     case LongAction::lf_line_ends:
         run_options.lf_line_ends = 1;
         break;
@@ -262,6 +310,9 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::no_css:
         run_options.no_css = 1;
+        break;
+    case LongAction::quiet:
+        run_options.quiet = 1;
         break;
     }
     return true;

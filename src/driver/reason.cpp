@@ -24,6 +24,8 @@ error_text(const SystemError& error)
         return "Not a folder";
     case ErrorKind::broken_pipe:
         return "Broken pipe";
+    case ErrorKind::name_too_long:
+        return "File name too long";
     case ErrorKind::other:
         break;
     }
@@ -42,6 +44,14 @@ case_clash_text(const std::string& names)
     return many + " folders differ only in letter case: " + names;
 }
 
+// `folder` ends in the separator it is written with: "docs/".
+std::string
+a_folder_text(const std::string& folder)
+{
+    std::string bare = folder.substr(0, folder.empty() ? 0 : folder.size() - 1);
+    return "a folder: give a file specification inside it, such as " + folder + "*.html, or run untag-tree " + bare;
+}
+
 }  // namespace
 
 std::string
@@ -53,8 +63,12 @@ reason_text(const Reason& reason)
         return system;
     case Rule::no_filespec:
         return "no file specification was given";
+    case Rule::no_filespec_given:
+        return "no file specification was given: name the pages, or - for standard input";
     case Rule::no_match:
         return "no file or folder matches";
+    case Rule::a_folder:
+        return a_folder_text(reason.names);
     case Rule::too_long:
         return "the path is longer than 79 characters";
     case Rule::case_clash:
@@ -67,6 +81,12 @@ reason_text(const Reason& reason)
         return "not a regular file";
     case Rule::is_a_folder:
         return "a folder has this name";
+    case Rule::unknown_option:
+        return "untag --help lists the options";
+    case Rule::not_a_number:
+        return "a whole number is wanted, such as --len=72";
+    case Rule::not_one_character:
+        return "one character is wanted, or tab";
     }
     return system;
 }

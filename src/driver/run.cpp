@@ -18,13 +18,20 @@ starts_option(char ch)
     return ch == '/' || ch == '-';
 }
 
-// Copies `text` into a path buffer; refuses a text that does not fit.
+// A file specification, and whether it was typed at the prompt.
+struct Filespec {
+    std::string text;
+    bool typed = false;
+};
+
+// The paths composed from the typed line keep its 79 characters; those of
+// the command line are as long as the host takes, and the host says when
+// one is too long.
 void
-copy_path(char (&path)[kPathSize], const std::string& text)
+check_typed_path(const std::string& path, bool typed)
 {
-    if (text.size() >= kPathSize)
-        report_error("Invalid filespec", text.c_str(), because(Rule::too_long));
-    std::memcpy(path, text.c_str(), text.size() + 1);
+    if (typed && path.size() >= kPathSize)
+        report_error("Invalid filespec", path.c_str(), because(Rule::too_long));
 }
 
 inline bool
@@ -45,21 +52,42 @@ is_root_path(DosHost& host, const char* argument)
     return second != nullptr && second != argument + 1 && host.is_folder(std::string(argument, second));
 }
 
-// Every command-line argument that is not an option is a file
-// specification, converted in order.
-bool
-is_filespec_argument(DosHost& host, const char* argument)
+// The arguments of a run, and where "--" alone ends the options (argc
+// when none does).
+struct Arguments {
+    int argc;
+    char** argv;
+    int options_end;
+};
+
+Arguments
+take_arguments(int argc, char** argv)
 {
+    int end = 1;
+    while (end < argc && std::strcmp(argv[end], "--") != 0)
+        ++end;
+    return {argc, argv, end};
+}
+
+// Every command-line argument that is not an option is a file
+// specification, converted in order; after "--" alone every argument is
+// one.
+bool
+is_filespec_argument(DosHost& host, const Arguments& args, int i)
+{
+    if (i >= args.options_end)
+        return i > args.options_end;
+    const char* argument = args.argv[i];
     return !starts_option(argument[0]) || is_standard_input(argument) || is_root_path(host, argument);
 }
 
-std::vector<std::string>
-take_filespecs_from_arguments(DosHost& host, int argc, char** argv)
+std::vector<Filespec>
+take_filespecs_from_arguments(DosHost& host, const Arguments& args)
 {
-    std::vector<std::string> filespecs;
-    for (int i = 1; i < argc; ++i) {
-        if (is_filespec_argument(host, argv[i]))
-            filespecs.emplace_back(argv[i]);
+    std::vector<Filespec> filespecs;
+    for (int i = 1; i < args.argc; ++i) {
+        if (is_filespec_argument(host, args, i))
+            filespecs.push_back({args.argv[i], false});
     }
     // Only options: the file specification is empty, and matches nothing.
     if (filespecs.empty())
@@ -67,7 +95,7 @@ take_filespecs_from_arguments(DosHost& host, int argc, char** argv)
     return filespecs;
 }
 
-std::string
+Filespec
 take_filespec_from_prompt(DosHost& host)
 {
     console_write(host, "html filename: ");
@@ -76,7 +104,7 @@ take_filespec_from_prompt(DosHost& host)
     if (line[0] == 0)
         end_run(0);
     split_typed_line(host, line);
-    return line;
+    return {line, true};
 }
 
 // Reports a match that is not converted; the run goes on with the next one.
@@ -112,8 +140,9 @@ output_place(DosHost& host, const char* output_name)
     return {path, path};
 }
 
-// The folder of /out=, which must exist: a host path as given on the
-// command line, a DOS path as typed at the prompt.
+// The folder of /out=, made with its missing parents where it does not
+// exist: a host path as given on the command line, a DOS path as typed at
+// the prompt.
 void
 take_output_folder(DosHost& host)
 {
@@ -130,11 +159,14 @@ take_output_folder(DosHost& host)
         host_folder = host.map_dos_path((folder + "\\x").c_str());
         host_folder.resize(host_folder.size() - 1);
     }
-    if (folder.empty() || !host.is_folder(host_folder)) {
+    if (folder.empty())
+        report_error("Can't open output file", "", because(SystemError{ErrorKind::no_such_file, 0}));
+    if (!host.is_folder(host_folder)) {
         FileIdentity identity;
-        bool exists = !folder.empty() && host.path_identity(host_folder, identity);
-        Reason why = exists ? because(Rule::not_a_folder, folder) : because(SystemError{ErrorKind::no_such_file, 0});
-        report_error("Can't open output file", folder.c_str(), why);
+        if (host.path_identity(host_folder, identity))
+            report_error("Can't open output file", folder.c_str(), because(Rule::not_a_folder, folder));
+        if (!host.make_folders(host_folder))
+            report_error("Can't open output file", folder.c_str(), because(host.last_error()));
     }
     run_state.output_folder = host_folder;
 }
@@ -175,9 +207,9 @@ names_same_file(DosHost& host, const std::string& host_path, const FileIdentity&
     return host.path_identity(host_path, named) && named == identity;
 }
 
-// Converts one match.
+// Converts one match; `typed`: its path comes from the typed line.
 void
-convert_file(DosHost& host, const char* input_path)
+convert_file(DosHost& host, const char* input_path, bool typed)
 {
     TextInput input;
     open_input(input, host, input_path);
@@ -188,9 +220,9 @@ convert_file(DosHost& host, const char* input_path)
         close_input(input);
         return;
     }
-    char output_name[kPathSize];
-    copy_path(output_name, derive_output_name(input_path));
-    OutputPlace place = output_place(host, output_name);
+    std::string output_name = derive_output_name(input_path);
+    check_typed_path(output_name, typed);
+    OutputPlace place = output_place(host, output_name.c_str());
     // A file must never be its own output: opening it would truncate it
     // before it is read.
     if (names_same_file(host, place.host_path, input.identity)) {
@@ -202,9 +234,12 @@ convert_file(DosHost& host, const char* input_path)
         return;
     }
 
-    console_write(host, "working...");
+    bool quiet = run_options.quiet != 0;
+    if (!quiet)
+        console_write(host, "working...");
     bool complete = convert_open_file(host, input);
-    console_write(host, "\n");
+    if (!quiet)
+        console_write(host, "\n");
     // Success only once every byte has reached the file, and only for an
     // input read to its end without a read error.  The close counts too: on
     // a network file system it is where a failed write shows.  A text whose
@@ -214,9 +249,11 @@ convert_file(DosHost& host, const char* input_path)
         report_error("possible error occurred", nullptr, output_file.failure);
     if (!complete)
         report_error("possible error occurred", nullptr, input.failure);
-    console_write(host, "Created ascii file ");
-    console_write(host, shown_name(place.name).c_str());
-    console_write(host, "\n");
+    if (!quiet) {
+        console_write(host, "Created ascii file ");
+        console_write(host, shown_name(place.name).c_str());
+        console_write(host, "\n");
+    }
     close_input(input);
 }
 
@@ -241,30 +278,29 @@ convert_standard_input(DosHost& host)
 
 // Converts every match of one file specification.
 void
-convert_filespec(DosHost& host, const std::string& text)
+convert_filespec(DosHost& host, const Filespec& filespec)
 {
-    if (is_standard_input(text.c_str())) {
+    const char* text = filespec.text.c_str();
+    if (is_standard_input(text)) {
         convert_standard_input(host);
         return;
     }
-    if (text.size() >= kPathSize) {
-        skip_filespec(host, text, because(Rule::too_long));
-        return;
-    }
-    char filespec[kPathSize];
-    copy_path(filespec, text);
     SearchRecord record;
-    if (!find_first(host, filespec, record)) {
-        skip_filespec(host, filespec, record.failure);
+    if (!find_first(host, text, record)) {
+        Reason why = record.failure;
+        // The command line can name the pages, or "-".
+        if (why.rule == Rule::no_filespec && !filespec.typed)
+            why.rule = Rule::no_filespec_given;
+        skip_filespec(host, filespec.text, why);
         return;
     }
-    std::string directory(filespec, directory_part_length(filespec));
+    std::string directory(text, directory_part_length(text));
     do {
         if (is_after_start(record.written))
             continue;
-        char input_path[kPathSize];
-        copy_path(input_path, directory + record.name);
-        convert_file(host, input_path);
+        std::string input_path = directory + record.name;
+        check_typed_path(input_path, filespec.typed);
+        convert_file(host, input_path.c_str(), filespec.typed);
     } while (find_next(record));
 }
 
@@ -272,11 +308,11 @@ convert_filespec(DosHost& host, const std::string& text)
 // alone; a file there counts as written by the run, so that no page's text
 // file is the same file.
 void
-give_standard_output_to_text(DosHost& host, const std::vector<std::string>& filespecs)
+give_standard_output_to_text(DosHost& host, const std::vector<Filespec>& filespecs)
 {
     bool filter = false;
-    for (const std::string& filespec : filespecs)
-        filter = filter || is_standard_input(filespec.c_str());
+    for (const Filespec& filespec : filespecs)
+        filter = filter || is_standard_input(filespec.text.c_str());
     if (!filter)
         return;
     run_state.console_on_error_stream = true;
@@ -316,10 +352,10 @@ namespace {
 // alone, from before the options, whose warnings then go to the error
 // stream.
 bool
-asks_for_records(int argc, char** argv)
+asks_for_records(const Arguments& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--records") == 0)
+    for (int i = 1; i < args.options_end; ++i) {
+        if (std::strcmp(args.argv[i], "--records") == 0)
             return true;
     }
     return false;
@@ -327,11 +363,11 @@ asks_for_records(int argc, char** argv)
 
 // A record stream has no file specification and no output folder.
 void
-check_record_arguments(DosHost& host, int argc, char** argv)
+check_record_arguments(DosHost& host, const Arguments& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (is_filespec_argument(host, argv[i]))
-            report_error("--records takes no filespec:", argv[i]);
+    for (int i = 1; i < args.argc; ++i) {
+        if (is_filespec_argument(host, args, i))
+            report_error("--records takes no filespec:", args.argv[i]);
     }
     if (!run_state.output_folder.empty())
         report_error("--records takes no output folder", nullptr);
@@ -347,19 +383,20 @@ convert_matches(DosHost& host, int argc, char** argv)
     host.take_signals();
     if (!host.open_closed_standard_streams())
         report_error("Can't open file", host.null_device());
-    run_state.records = asks_for_records(argc, argv);
+    Arguments args = take_arguments(argc, argv);
+    run_state.records = asks_for_records(args);
     run_state.console_on_error_stream = run_state.records;
-    std::vector<std::string> filespecs;
+    std::vector<Filespec> filespecs;
     if (argc > 1 && !run_state.records)
-        filespecs = take_filespecs_from_arguments(host, argc, argv);
+        filespecs = take_filespecs_from_arguments(host, args);
     // Before the options, whose warnings then go to the error stream.
     give_standard_output_to_text(host, filespecs);
-    for (int i = 1; i < argc; ++i) {
-        if (!is_filespec_argument(host, argv[i]) && !parse_long_option(host, argv[i]))
+    for (int i = 1; i < args.options_end; ++i) {
+        if (!is_filespec_argument(host, args, i) && !parse_long_option(host, argv[i]))
             parse_command_line_option(host, argv[i] + 1);
     }
     if (run_state.records) {
-        check_record_arguments(host, argc, argv);
+        check_record_arguments(host, args);
         return convert_records(host);
     }
     if (argc <= 1)
@@ -367,7 +404,7 @@ convert_matches(DosHost& host, int argc, char** argv)
 
     take_output_folder(host);
     take_start_time(host);
-    for (const std::string& filespec : filespecs)
+    for (const Filespec& filespec : filespecs)
         convert_filespec(host, filespec);
     return run_state.match_skipped ? 1 : 0;
 }

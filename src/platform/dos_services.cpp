@@ -18,6 +18,8 @@ why_unlisted(DosHost& host, const std::string& folder, SystemError error)
 {
     if (error.kind == ErrorKind::not_a_folder)
         return because(Rule::not_a_folder, folder.substr(0, folder.size() - 1));
+    if (error.kind == ErrorKind::name_too_long)
+        return because(error);
     if (error.kind != ErrorKind::no_such_file)
         return Reason{Rule::folder_unreadable, error, {}};
     std::string clash = host.folder_clash(folder);
@@ -48,6 +50,26 @@ keep_exact_name(const std::string& pattern, std::vector<SearchEntry>& matches)
     }
 }
 
+// Why a folder that was listed holds no match: a file specification
+// without wildcards may name a folder, or a name longer than the system
+// takes.  `given` is the file specification as written.
+Reason
+why_no_match(DosHost& host, std::string given, const std::string& filespec, const std::string& pattern)
+{
+    if (pattern.find_first_of("*?") != std::string::npos)
+        return because(Rule::no_match);
+    if (host.is_folder(filespec)) {
+        while (!given.empty() && given.back() == ' ')
+            given.pop_back();
+        char separator = given.find('\\') != std::string::npos ? '\\' : '/';
+        return because(Rule::a_folder, given + separator);
+    }
+    FileIdentity identity;
+    if (!host.path_identity(filespec, identity) && host.last_error().kind == ErrorKind::name_too_long)
+        return because(host.last_error());
+    return because(Rule::no_match);
+}
+
 }  // namespace
 
 bool
@@ -75,6 +97,8 @@ find_first(DosHost& host, const char* dos_filespec, SearchRecord& record)
         return false;
     }
     keep_exact_name(pattern, record.matches);
+    if (record.matches.empty())
+        record.failure = why_no_match(host, dos_filespec, filespec, pattern);
     // The matches in byte order of their names, whatever order the host
     // lists them in.
     std::sort(record.matches.begin(), record.matches.end(),

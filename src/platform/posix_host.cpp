@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,13 +167,35 @@ struct PosixHost final : RealHost {
     bool path_identity(const std::string& path, FileIdentity& identity) override
     {
         struct stat info;
-        if (::stat(path.c_str(), &info) != 0)
+        if (::stat(path.c_str(), &info) != 0) {
+            note_errno();
             return false;
+        }
         identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         return true;
     }
 
     bool is_folder(const std::string& path) override { return ::is_folder(path); }
+
+    bool make_folders(const std::string& path) override
+    {
+        // The umask applies, as to a new file.
+        constexpr mode_t kNewFolderMode = 0777;
+        for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+            std::string folder = path.substr(0, slash);
+            if (!::is_folder(folder) && ::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
+                note_errno();
+                return false;
+            }
+            if (slash == std::string::npos)
+                break;
+        }
+        if (::is_folder(path))
+            return true;
+        errno = ENOTDIR;
+        note_errno();
+        return false;
+    }
     bool has_root_paths() const override { return true; }
 
     HostFile open_input(const std::string& path) override
@@ -308,6 +332,19 @@ struct PosixHost final : RealHost {
     }
 
     void take_signals() override { take_posix_signals(); }
+
+    void end_for_gone_reader() override
+    {
+        // SIGPIPE is ignored for the run, so that a write fails instead:
+        // its default comes back, and the signal ends the process.
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+        ::raise(SIGPIPE);
+        std::_Exit(1);
+    }
 
     bool writes_behind() const override { return true; }
 

@@ -34,6 +34,8 @@ error_of_errno(int number)
         return {ErrorKind::not_a_folder, number};
     case EPIPE:
         return {ErrorKind::broken_pipe, number};
+    case ENAMETOOLONG:
+        return {ErrorKind::name_too_long, number};
     default:
         return {ErrorKind::other, number};
     }

@@ -43,13 +43,10 @@ write_raw(TextOutput& out, const unsigned char* data, size_t size)
     if (out.bad)
         return;
     if (out.sink != nullptr) {
-        if (!out.sink->write_bytes(data, size)) {
-            out.bad = true;
-            out.failure = out.sink->write_failure();
-        }
+        if (!out.sink->write_bytes(data, size))
+            fail_output(out, out.sink->write_failure());
     } else if (!out.host->write(out.file, data, size)) {
-        out.bad = true;
-        out.failure = because(out.host->last_error());
+        fail_output(out, because(out.host->last_error()));
     }
 }
 
@@ -113,6 +110,16 @@ open_in_place(TextOutput& out, DosHost& host, const OutputTarget& target)
 TextOutput::~TextOutput()
 {
     close_output(*this);
+}
+
+void
+fail_output(TextOutput& out, const Reason& why)
+{
+    out.bad = true;
+    out.failure = why;
+    bool gone = why.error.kind == ErrorKind::broken_pipe;
+    if (gone && out.standard_stream && out.sink == nullptr && out.host != nullptr)
+        out.host->end_for_gone_reader();
 }
 
 OutputOpening

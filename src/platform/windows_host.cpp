@@ -1,8 +1,10 @@
 // The DOS host on Windows, through the C runtime and Win32.
 //
-// Paths go to the C runtime as they are: Windows reads backslashes, drive
-// letters and case-insensitive names natively.
+// Paths go to the system as they are, in their wide form: Windows reads
+// backslashes, drive letters and case-insensitive names natively, and a
+// path past MAX_PATH goes in the long-path form (windows_paths.h).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 
 #include "real_host.h"
 #include "untag/dos_host.h"
+#include "windows_paths.h"
 #include "windows_replace.h"  // <windows.h>, lean
 
 // The program expands the wildcards of a file specification itself: the
@@ -34,7 +37,7 @@ struct BinaryConsole {
 const BinaryConsole binary_console;
 
 bool
-is_ordinary_file(const WIN32_FIND_DATAA& found)
+is_ordinary_file(const WIN32_FIND_DATAW& found)
 {
     DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     return (found.dwFileAttributes & excluded) == 0;
@@ -61,18 +64,19 @@ identity_of(const BY_HANDLE_FILE_INFORMATION& info, const char* path)
     FileIdentity identity;
     identity.device = info.dwVolumeSerialNumber;
     identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    char full[MAX_PATH];
-    if (identity.index != 0 || _fullpath(full, path, sizeof full) == nullptr)
+    if (identity.index != 0)
+        return identity;
+    std::wstring full = full_wide_path(path);
+    if (full.empty())
         return identity;
     constexpr uint64_t kFnvOffset = 14695981039346656037ull;
     constexpr uint64_t kFnvPrime = 1099511628211ull;
     identity.device |= uint64_t{1} << 32;
     identity.index = kFnvOffset;
-    for (const char* p = full; *p != 0; ++p) {
-        unsigned char ch = static_cast<unsigned char>(*p);
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<unsigned char>(ch - 'a' + 'A');
-        identity.index = (identity.index ^ ch) * kFnvPrime;
+    for (wchar_t ch : full) {
+        if (ch >= L'a' && ch <= L'z')
+            ch = static_cast<wchar_t>(ch - L'a' + L'A');
+        identity.index = (identity.index ^ static_cast<uint64_t>(ch)) * kFnvPrime;
     }
     return identity;
 }
@@ -84,6 +88,19 @@ kind_of(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
     if (::GetFileType(file) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return FileKind::other;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+}
+
+// The part of a path before a folder can be made in it: the root (""), a
+// drive ("C:"), a server or a share ("\\\\server", "\\\\server\\share").
+bool
+names_a_root(const std::string& folder)
+{
+    if (folder.empty() || (folder.size() == 2 && folder[1] == ':'))
+        return true;
+    if (folder.size() < 2 || folder[0] != '\\' || folder[1] != '\\')
+        return false;
+    size_t separator = folder.find_first_of("\\/", 2);
+    return separator == std::string::npos || folder.find_first_of("\\/", separator + 1) == std::string::npos;
 }
 
 constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -132,31 +149,34 @@ struct WindowsHost final : RealHost {
         // Win32 search, not the C runtime's _findfirst: it hands over the
         // whole file time, where some runtimes (wine's) keep 32-bit seconds
         // and lose the stamps after 2106.
-        std::string every_name = folder + "*";
-        WIN32_FIND_DATAA found;
-        HANDLE search = ::FindFirstFileA(every_name.c_str(), &found);
+        std::wstring every_name = wide_path(folder + "*");
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW(every_name.c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) {
             note_windows_error();
             return false;
         }
         do {
-            if (is_ordinary_file(found) && search_takes_name(pattern, found.cFileName)) {
+            std::string name = narrow_name(found.cFileName);
+            if (is_ordinary_file(found) && search_takes_name(pattern, name.c_str())) {
                 SearchEntry& entry = entries.emplace_back();
-                entry.name = found.cFileName;
+                entry.name = name;
                 entry.written = seconds_since_epoch(found.ftLastWriteTime);
             }
-        } while (::FindNextFileA(search, &found) != 0);
+        } while (::FindNextFileW(search, &found) != 0);
         ::FindClose(search);
         return true;
     }
 
     bool path_identity(const std::string& path, FileIdentity& identity) override
     {
-        HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+        HANDLE file = ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        if (file == INVALID_HANDLE_VALUE) {
+            note_windows_error();
             return false;
+        }
         BY_HANDLE_FILE_INFORMATION info;
         bool known = ::GetFileInformationByHandle(file, &info) != 0;
         ::CloseHandle(file);
@@ -167,8 +187,27 @@ struct WindowsHost final : RealHost {
 
     bool is_folder(const std::string& path) override
     {
-        DWORD attributes = ::GetFileAttributesA(path.c_str());
+        DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    bool make_folders(const std::string& path) override
+    {
+        for (size_t end = path.find_first_of("\\/");; end = path.find_first_of("\\/", end + 1)) {
+            std::string folder = path.substr(0, end);
+            if (!names_a_root(folder) && !is_folder(folder) &&
+                ::CreateDirectoryW(wide_path(folder).c_str(), nullptr) == 0 &&
+                ::GetLastError() != ERROR_ALREADY_EXISTS) {
+                note_windows_error();
+                return false;
+            }
+            if (end == std::string::npos)
+                break;
+        }
+        if (is_folder(path))
+            return true;
+        note_error({ErrorKind::not_a_folder, static_cast<int>(ERROR_DIRECTORY)});
+        return false;
     }
 
     std::string join_path(const std::string& folder, const std::string& name) override
@@ -180,7 +219,7 @@ struct WindowsHost final : RealHost {
 
     HostFile open_input(const std::string& path) override
     {
-        HostFile file = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+        HostFile file = ::_wopen(wide_path(path).c_str(), _O_RDONLY | _O_BINARY);
         if (file >= 0)
             open_paths[file] = path;
         else
@@ -193,8 +232,9 @@ struct WindowsHost final : RealHost {
         file = kNoFile;
         // The link itself, not what it points to, is opened: a reparse point
         // never carries the text elsewhere.
-        HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE handle = ::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             note_windows_error();
             return OutputOpening::kFailed;
@@ -263,7 +303,7 @@ struct WindowsHost final : RealHost {
 
     bool inspect_output(const std::string& path, OutputTarget& target) override
     {
-        HANDLE handle = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+        HANDLE handle = ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -320,6 +360,13 @@ struct WindowsHost final : RealHost {
     }
 
     void take_signals() override { take_windows_signals(); }
+
+    void end_for_gone_reader() override
+    {
+        // No signal here: the status a closed pipe gives, without a message.
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
 
     long long clock_seconds() override
     {

@@ -4,6 +4,8 @@
 #include <process.h>
 #include <string>
 
+#include "windows_paths.h"
+
 SystemError
 error_of_windows(DWORD code)
 {
@@ -29,6 +31,9 @@ error_of_windows(DWORD code)
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
         return {ErrorKind::broken_pipe, number};
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+        return {ErrorKind::name_too_long, number};
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
@@ -44,13 +49,13 @@ namespace {
 // The new file being written, for the console's Ctrl-C handler; nullptr
 // while there is none.  The file is opened to be deleted while open, so
 // the handler marks it and it goes when the process ends.
-std::atomic<const char*> pending_to_remove{nullptr};
+std::atomic<const wchar_t*> pending_to_remove{nullptr};
 
 BOOL WINAPI
 remove_pending_on_break(DWORD)
 {
-    if (const char* name = pending_to_remove.load())
-        ::DeleteFileA(name);
+    if (const wchar_t* name = pending_to_remove.load())
+        ::DeleteFileW(name);
     return FALSE;  // the process ends as it would have
 }
 
@@ -68,13 +73,16 @@ create_pending_handle(PendingOutput& pending)
 {
     static const std::string process = ".untag-" + std::to_string(::_getpid()) + "-";
     static unsigned long counter = 0;
+    // The new file's wide path, for the Ctrl-C handler.
+    static std::wstring temporary;
     for (;;) {
         pending_to_remove.store(nullptr);
         pending.temporary = folder_of(pending.path) + process + std::to_string(++counter) + ".tmp";
-        pending_to_remove.store(pending.temporary.c_str());
+        temporary = wide_path(pending.temporary);
+        pending_to_remove.store(temporary.c_str());
         // Hidden until it is in place, so that no search takes it.
-        HANDLE handle = ::CreateFileA(pending.temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         DWORD error = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE)
             return handle;
@@ -89,14 +97,15 @@ create_pending_handle(PendingOutput& pending)
 bool
 move_pending_in_place(PendingOutput& pending)
 {
-    if (::MoveFileExA(pending.temporary.c_str(), pending.path.c_str(),
+    std::wstring path = wide_path(pending.path);
+    if (::MoveFileExW(wide_path(pending.temporary).c_str(), path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         return false;
     forget_pending(pending, false);
-    DWORD attributes = ::GetFileAttributesA(pending.path.c_str());
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
-        ::SetFileAttributesA(pending.path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+        ::SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
     }
     return true;
 }
@@ -106,7 +115,7 @@ forget_pending(PendingOutput& pending, bool remove)
 {
     pending_to_remove.store(nullptr);
     if (remove)
-        ::DeleteFileA(pending.temporary.c_str());
+        ::DeleteFileW(wide_path(pending.temporary).c_str());
     pending.temporary.clear();
 }
 

@@ -101,8 +101,9 @@ wait_for_write_behind(TextOutput& out)
         behind.changed.notify_all();
     behind.changed.wait(hold, [&behind] { return behind.queued == 0; });
     if (behind.failed && !out.bad) {
-        out.bad = true;
-        out.failure = because(behind.error);
+        SystemError error = behind.error;
+        hold.unlock();
+        fail_output(out, because(error));
     }
 }
 
@@ -165,8 +166,9 @@ write_behind(TextOutput& out)
     WriteBehind& behind = *out.behind;
     std::unique_lock<std::mutex> hold(behind.lock);
     if (behind.failed) {
-        out.bad = true;
-        out.failure = because(behind.error);
+        SystemError error = behind.error;
+        hold.unlock();
+        fail_output(out, because(error));
         return true;  // nothing more is written, as in write_raw
     }
     size_t last = (behind.first + behind.queued) % WriteBehind::kBuffers;
