@@ -7,6 +7,8 @@
 #include "untag/ascii.h"
 #include "untag/text_stream.h"
 
+struct RunState;
+
 // Reads one delivered character.  True when afterwards neither fail nor bad
 // is set.  At the end of the input (or a read failure) it sets eof and fail
 // and stores 0xFF; on a stream with a flag already set it reads nothing.
@@ -36,21 +38,21 @@ read_char(TextInput& in, unsigned char& ch)
 // reference build of the mode: the exact mode's conversion a character at
 // a time, the clean mode's tokenizer states alone.
 enum class ScanKind { bulk, by_char };
-bool convert_open_file(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
+bool convert_open_file(RunState& run, DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 
 // Converts one input stream to the end of its input.
-void convert_stream(TextInput& in);
+void convert_stream(RunState& run, TextInput& in);
 // The clean mode's conversion of one input stream to the end of its input:
 // the markup read as HTML reads it and the text laid out as a browser lays
 // it out.  ScanKind::by_char takes the plain build of the tokenizer and
 // the text path, HTML's states alone, which the fast build must agree
 // with byte for byte.
-void convert_clean_stream(TextInput& in, ScanKind scan = ScanKind::bulk);
+void convert_clean_stream(RunState& run, TextInput& in, ScanKind scan = ScanKind::bulk);
 // Forgets the style sheets the clean mode has read this run.
 void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
-void convert_stream_by_char(TextInput& in);
+void convert_stream_by_char(RunState& run, TextInput& in);
 // Whether convert_stream and the text input may take their AVX2 builds on
 // a processor that has AVX2 (the default); off, they take the SSE2 builds,
 // which tests check too.  True when the AVX2 builds are there to take.
@@ -62,15 +64,15 @@ constexpr size_t kTagBufferSize = 256;
 
 // Reads a tag after its '<' into the tag buffer; the text is terminated and
 // lower-cased.  False when the input ended before the tag did.
-bool read_tag(TextInput& in, char tag_text[kTagBufferSize]);
-void dispatch_tag(const char* tag_text);
-void emit_link(const char* tag_text);
+bool read_tag(RunState& run, TextInput& in, char tag_text[kTagBufferSize]);
+void dispatch_tag(RunState& run, const char* tag_text);
+void emit_link(RunState& run, const char* tag_text);
 
 // --- Entities (the table: untag/entity_table.h) --------------------------
 
 constexpr size_t kMaxEntityText = 256;
 
-void read_entity(TextInput& in);
+void read_entity(RunState& run, TextInput& in);
 // The character a ';'-terminated entity text stands for, or NUL.
 unsigned char decode_entity(const char* text);
 

@@ -179,6 +179,10 @@ struct DosHost {
     // newline stored; an empty text at the end of input.
     virtual void console_read(char* line, size_t size) = 0;
     virtual void console_error(const char* text) = 0;
+    // Standard output carries a text (of "-", of --records): every console
+    // line goes to the error stream (console_write in platform.h).  The
+    // run sets it before it writes anything.
+    bool console_on_error_stream = false;
 
     // --- Standard streams ---
     virtual const char* null_device() const = 0;

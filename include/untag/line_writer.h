@@ -17,32 +17,32 @@
 // The line length the writer wraps at: 0 for none.  A negative length
 // turns wrapping off, one above 254 wraps at 254.
 inline int16_t
-effective_line_length()
+effective_line_length(RunState& run)
 {
-    int16_t max = run_options.max_line_length;
+    int16_t max = run.options.max_line_length;
     if (max <= 0)
         return 0;
     return max > kMaxPendingLine ? kMaxPendingLine : max;
 }
 
-void emit_char(unsigned char ch);
+void emit_char(RunState& run, unsigned char ch);
 // emit_char of a newline while wrapping is on: the pending line is written
 // with its line end.
-void end_line();
+void end_line(RunState& run);
 // The same as emit_char for each byte of the span, in bulk.
-void emit_span(const unsigned char* text, size_t size);
+void emit_span(RunState& run, const unsigned char* text, size_t size);
 // Places a span that holds no newline into the pending line, a line at a
 // time, while wrapping is on.
-void place_line_text(const unsigned char* text, size_t size);
+void place_line_text(RunState& run, const unsigned char* text, size_t size);
 // Breaks the pending line here, as a wrap breaks it, while wrapping is on.
-void break_pending_line();
+void break_pending_line(RunState& run);
 
 // The most blanks a line can begin with: half the line while wrapping, so
 // that a break past them always leaves room for text.
 inline int16_t
-line_indent_limit()
+line_indent_limit(RunState& run)
 {
-    int16_t max = effective_line_length();
+    int16_t max = effective_line_length(run);
     return max == 0 ? kMaxPendingLine : static_cast<int16_t>(max / 2);
 }
 
@@ -50,20 +50,20 @@ line_indent_limit()
 // over by a break begins with, and which a break never falls into.  At
 // most line_indent_limit(); 0 at the start of each file.
 inline void
-set_line_indent(int16_t indent)
+set_line_indent(RunState& run, int16_t indent)
 {
-    line_writer.indent = std::clamp<int16_t>(indent, 0, line_indent_limit());
+    run.line_writer.indent = std::clamp<int16_t>(indent, 0, line_indent_limit(run));
 }
 
 // Begins a line with `indent` blanks, as many as set_line_indent would
 // keep: the indent, or where the first line of a list item starts its
 // marker.
 inline void
-write_line_indent(int16_t indent)
+write_line_indent(RunState& run, int16_t indent)
 {
-    int16_t count = std::clamp<int16_t>(indent, 0, line_indent_limit());
+    int16_t count = std::clamp<int16_t>(indent, 0, line_indent_limit(run));
     for (int16_t i = 0; i < count; ++i)
-        emit_char(' ');
+        emit_char(run, ' ');
 }
 
 // Copies `size` bytes; short copies, the commonest, in a few loads and
@@ -88,13 +88,13 @@ copy_bytes(unsigned char* to, const unsigned char* from, size_t size)
 
 // The same as emit_span for a span that holds no newline.
 inline void
-emit_line_text(const unsigned char* text, size_t size)
+emit_line_text(RunState& run, const unsigned char* text, size_t size)
 {
-    if (effective_line_length() != 0) {
-        place_line_text(text, size);
+    if (effective_line_length(run) != 0) {
+        place_line_text(run, text, size);
         return;
     }
-    TextOutput& out = output_file;
+    TextOutput& out = run.output_file;
     if (size > TextOutput::kBufferSize - out.used) [[unlikely]] {
         write_output(out, text, size);
         return;
@@ -118,7 +118,10 @@ struct ShortSpans;
 
 template <>
 struct ShortSpans<false> {
-    unsigned char* place = output_file.buffer + output_file.used;
+    explicit ShortSpans(RunState& writing_run) : run(writing_run) {}
+
+    RunState& run;
+    unsigned char* place = run.output_file.buffer + run.output_file.used;
 
     // Bit i of `line_ends` is set when text[i] is an LF; the bits from
     // `size` up are clear.
@@ -126,9 +129,9 @@ struct ShortSpans<false> {
     {
         constexpr size_t kCopy = TextOutput::kShortWrite;
         // Room for every character to be an LF.
-        if (place > output_file.buffer + (TextOutput::kBufferSize - 2 * kCopy)) [[unlikely]] {
+        if (place > run.output_file.buffer + (TextOutput::kBufferSize - 2 * kCopy)) [[unlikely]] {
             park();
-            pass_output_on(output_file);
+            pass_output_on(run.output_file);
             resume();
         }
         size_t done = 0;
@@ -145,18 +148,21 @@ struct ShortSpans<false> {
         std::memcpy(place, text + done, kCopy);
         place += size - done;
     }
-    void park() { output_file.used = static_cast<size_t>(place - output_file.buffer); }
-    void resume() { place = output_file.buffer + output_file.used; }
+    void park() { run.output_file.used = static_cast<size_t>(place - run.output_file.buffer); }
+    void resume() { place = run.output_file.buffer + run.output_file.used; }
 };
 
 template <>
 struct ShortSpans<true> {
-    size_t column = static_cast<size_t>(line_writer.column);
-    size_t max = static_cast<size_t>(effective_line_length());
+    explicit ShortSpans(RunState& writing_run) : run(writing_run) {}
+
+    RunState& run;
+    size_t column = static_cast<size_t>(run.line_writer.column);
+    size_t max = static_cast<size_t>(effective_line_length(run));
 
     void put(const unsigned char* text, size_t size, uint64_t)
     {
-        LineWriter& w = line_writer;
+        LineWriter& w = run.line_writer;
         // The whole span fits, and so does a copy of the fixed size.
         if (size <= max - column && column + TextOutput::kShortWrite <= sizeof w.pending_line) {
             std::memcpy(w.pending_line + column, text, TextOutput::kShortWrite);
@@ -164,12 +170,12 @@ struct ShortSpans<true> {
             return;
         }
         park();
-        place_line_text(text, size);
+        place_line_text(run, text, size);
         resume();
     }
-    void park() { line_writer.column = static_cast<int16_t>(column); }
-    void resume() { column = static_cast<size_t>(line_writer.column); }
+    void park() { run.line_writer.column = static_cast<int16_t>(column); }
+    void resume() { column = static_cast<size_t>(run.line_writer.column); }
 };
 
-void begin_output(DosHost& console);
-void flush_pending_line();
+void begin_output(RunState& run, DosHost& console);
+void flush_pending_line(RunState& run);

@@ -17,6 +17,8 @@
 #include "untag/dos_host.h"
 #include "untag/text_stream.h"
 
+struct RunState;
+
 // The longest key, in decoded bytes.
 constexpr size_t kMaxRecordKey = 4096;
 
@@ -100,7 +102,7 @@ void write_record_line(TextOutput& out, const std::string& key, RecordStatus sta
 // Converts every record of `reader` into `lines`, an open stream; 1 when
 // any record failed, 0 otherwise.  A failed write of `lines` or read of the
 // input ends the run.
-int convert_record_stream(DosHost& host, RecordReader& reader, TextOutput& lines);
+int convert_record_stream(const RunState& run, DosHost& host, RecordReader& reader, TextOutput& lines);
 // Converts the record stream of the run's standard input to its standard
 // output; the exit status: 1 when any record failed.
-int convert_records(DosHost& host);
+int convert_records(const RunState& run, DosHost& host);

@@ -7,6 +7,7 @@
 #include "untag/reason.h"
 
 struct DosHost;
+struct RunState;
 
 // What ends the run early, caught by run_untag (and by the tests and fuzz
 // targets that call the parts of a run directly).
@@ -32,4 +33,4 @@ void write_error(DosHost& host, const char* message, const char* argument, const
 struct PageFailed {
     const char* message;
 };
-[[noreturn]] void report_page_error(const char* message);
+[[noreturn]] void report_page_error(const RunState& run, const char* message);

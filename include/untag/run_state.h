@@ -1,5 +1,7 @@
-// Everything a run keeps from its start to its end, in one record with one
-// reset.
+// The run object: everything a run keeps from its start to its end.  One
+// is made by run_untag (and by each test or fuzz input that converts) and
+// handed by reference to every part that reads the options or writes the
+// text; a new run starts from the defaults because its object is new.
 #pragma once
 
 #include <map>
@@ -19,7 +21,8 @@ struct RunState {
     // start-time filter compares.
     long long start_seconds = 0;  // seconds since 1970 UTC
     LineWriter line_writer;
-    // The one output file stream of the run.
+    // The one output file stream of the run, opened and closed for each
+    // file or record; run_untag closes it at every end of the run.
     TextOutput output_file;
     // The text files this run has written, each by its identity with the
     // host path the run gave it (empty for standard output): no later
@@ -35,26 +38,9 @@ struct RunState {
     // at the prompt; the host path once the run has found it.
     std::string output_folder;
     bool output_folder_typed = false;
-    // Standard output carries the text of standard input ("-"): every
-    // console line goes to the error stream.
-    bool console_on_error_stream = false;
     // Standard input is a stream of records, standard output the stream
     // of their texts (--records).
     bool records = false;
     // A match was skipped with an error line: the run ends with status 1.
     bool match_skipped = false;
 };
-
-// The one run of the process.
-extern RunState run_state;
-
-// The parts the conversion works on, by their own names.
-inline constexpr RunOptions& run_options = run_state.options;
-inline constexpr MarkupState& markup_state = run_state.markup;
-inline constexpr LineWriter& line_writer = run_state.line_writer;
-inline constexpr TextOutput& output_file = run_state.output_file;
-
-// Puts the whole record back to its start-up defaults, the output file
-// closed and its flags cleared.  For tests and fuzzing, which run many
-// conversions in one process.
-void reset_run_state();

@@ -15,16 +15,16 @@
 #include "untag/records.h"
 #include "untag/run_state.h"
 
-using TagHandler = void (*)();
+using TagHandler = void (*)(RunState& run);
 
 // The tag actions.  Each does its work whenever it runs; the row that runs
 // it says on which tags it runs.
-void on_anchor();
-void on_literal();
-void on_break();
-void on_table();
-void on_cell();
-void on_row();
+void on_anchor(RunState& run);
+void on_literal(RunState& run);
+void on_break(RunState& run);
+void on_table(RunState& run);
+void on_cell(RunState& run);
+void on_row(RunState& run);
 
 // How a row's name is compared with the lookup text: the tag text after a
 // leading '/', lower-cased.
@@ -109,10 +109,10 @@ tag_acts(TagActs acts, bool closing, bool keep_urls)
 // The action of the row that took the tag just read, after closing_tag
 // has been set for it.
 inline void
-run_tag_row(const TagEntry& row)
+run_tag_row(RunState& run, const TagEntry& row)
 {
-    if (tag_acts(row.acts, markup_state.closing_tag != 0, run_options.keep_urls != 0))
-        row.handler();
+    if (tag_acts(row.acts, run.markup.closing_tag != 0, run.options.keep_urls != 0))
+        row.handler(run);
 }
 
 inline constexpr size_t kLongestTagName =

@@ -13,21 +13,21 @@ namespace {
 
 template <Speed speed>
 void
-convert_clean_page(TextInput& in)
+convert_clean_page(RunState& run, TextInput& in)
 {
-    CleanLayout layout;
+    CleanLayout layout{run};
     LayoutSink<speed> sink;
     sink.layout = &layout;
     Tokenizer<LayoutSink<speed>, speed> tokenizer;
-    start_tokenizer(tokenizer, sink, run_options.keep_urls);
+    start_tokenizer(tokenizer, sink, run.options.keep_urls);
     // One page at a time: its sheets' state is large, so it is kept once.
     static CssPage css;
-    if (run_options.no_css == 0) {
+    if (run.options.no_css == 0) {
         start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
         sink.css = &css;
         tokenizer.style_values.wanted = 1U << kStyleValue;
     }
-    line_writer.breaks = LineBreaks::between_words;
+    run.line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
         return;
@@ -48,10 +48,10 @@ convert_clean_page(TextInput& in)
 }  // namespace
 
 void
-convert_clean_stream(TextInput& in, ScanKind scan)
+convert_clean_stream(RunState& run, TextInput& in, ScanKind scan)
 {
     if (scan == ScanKind::by_char)
-        convert_clean_page<Speed::plain>(in);
+        convert_clean_page<Speed::plain>(run, in);
     else
-        convert_clean_page<Speed::fast>(in);
+        convert_clean_page<Speed::fast>(run, in);
 }

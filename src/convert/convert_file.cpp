@@ -3,16 +3,16 @@
 #include "untag/run_state.h"
 
 bool
-convert_open_file(DosHost& host, TextInput& in, ScanKind scan)
+convert_open_file(RunState& run, DosHost& host, TextInput& in, ScanKind scan)
 {
-    begin_output(host);
-    if (run_options.clean_mode)
-        convert_clean_stream(in, scan);
+    begin_output(run, host);
+    if (run.options.clean_mode)
+        convert_clean_stream(run, in, scan);
     else if (scan == ScanKind::by_char)
-        convert_stream_by_char(in);
+        convert_stream_by_char(run, in);
     else
-        convert_stream(in);
-    flush_pending_line();
-    flush_output(output_file);
-    return in.eof && !in.bad && !output_file.bad;
+        convert_stream(run, in);
+    flush_pending_line(run);
+    flush_output(run.output_file);
+    return in.eof && !in.bad && !run.output_file.bad;
 }

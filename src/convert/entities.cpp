@@ -23,10 +23,10 @@ equal_folding_case(const char* text, std::string_view name)
 }
 
 void
-emit_text(const char* text, size_t size)
+emit_text(RunState& run, const char* text, size_t size)
 {
     for (size_t i = 0; i < size; ++i)
-        emit_char(static_cast<unsigned char>(text[i]));
+        emit_char(run, static_cast<unsigned char>(text[i]));
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ decode_entity(const char* text)
 }
 
 void
-read_entity(TextInput& in)
+read_entity(RunState& run, TextInput& in)
 {
     char text[kMaxEntityText + 1];
     size_t length = 0;
@@ -53,13 +53,13 @@ read_entity(TextInput& in)
         if (!read_char(in, ch)) {
             // The input ended before a terminator: the text read so far is
             // written as it stands.
-            emit_text(text, length);
+            emit_text(run, text, length);
             return;
         }
         if (ch == 0)
             continue;  // a NUL adds nothing to the text
         if (length == kMaxEntityText)
-            report_page_error("bad ampersand code");
+            report_page_error(run, "bad ampersand code");
         text[length++] = static_cast<char>(ch);
         if (is_entity_terminator(ch))
             break;
@@ -68,9 +68,9 @@ read_entity(TextInput& in)
     if (ch == ';') {
         unsigned char decoded = decode_entity(text);
         if (decoded != 0) {
-            emit_char(decoded);
+            emit_char(run, decoded);
             return;
         }
     }
-    emit_text(text, length);
+    emit_text(run, text, length);
 }

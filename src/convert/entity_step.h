@@ -23,7 +23,7 @@ static_assert(is_entity_terminator('<'), "the '<' after the buffer must stop an 
 // read_entity.  Returns the character after it, or nullptr to leave the
 // entity to read_entity.
 inline const unsigned char*
-entity_from_buffer(const unsigned char* text, const unsigned char* limit)
+entity_from_buffer(RunState& run, const unsigned char* text, const unsigned char* limit)
 {
     // The '<' after the delivered characters stops the scan.
     size_t at = 0;
@@ -38,10 +38,10 @@ entity_from_buffer(const unsigned char* text, const unsigned char* limit)
         std::memcpy(name, text, length);
         name[length] = 0;
         if (unsigned char decoded = decode_entity(name)) {
-            emit_char(decoded);
+            emit_char(run, decoded);
             return text + length;
         }
     }
-    emit_span(text, length);
+    emit_span(run, text, length);
     return text + length;
 }

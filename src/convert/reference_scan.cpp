@@ -9,21 +9,21 @@
 namespace {
 
 void
-sort_char(TextInput& in, unsigned char ch)
+sort_char(RunState& run, TextInput& in, unsigned char ch)
 {
     switch (ch) {
     case '&':
-        read_entity(in);
+        read_entity(run, in);
         break;
     case '<':
-        tag_step_by_char(in);
+        tag_step_by_char(run, in);
         break;
     case kLf:
-        if (!markup_state.in_table)
-            emit_char(ch);
+        if (!run.markup.in_table)
+            emit_char(run, ch);
         break;
     default:
-        emit_char(ch);
+        emit_char(run, ch);
         break;
     }
 }
@@ -31,9 +31,9 @@ sort_char(TextInput& in, unsigned char ch)
 }  // namespace
 
 void
-convert_stream_by_char(TextInput& in)
+convert_stream_by_char(RunState& run, TextInput& in)
 {
     unsigned char ch = 0;
     while (read_char(in, ch))
-        sort_char(in, ch);
+        sort_char(run, in, ch);
 }

@@ -26,9 +26,9 @@ static_assert(TextOutput::kShortWrite <= TextInput::kReadSlack,
 // The commonest states, in which most tags only set closing_tag: literal
 // mode off (no tag is echoed), and no link to follow an anchor's tag.
 inline bool
-in_fast_state()
+in_fast_state(RunState& run)
 {
-    return !markup_state.literal_mode && !(markup_state.in_anchor && run_options.keep_urls);
+    return !run.markup.literal_mode && !(run.markup.in_anchor && run.options.keep_urls);
 }
 
 // Converts the delivered characters in the buffer of `in`, in a table
@@ -45,7 +45,7 @@ in_fast_state()
 // text become CR LF as it is copied out.
 template <bool kInTable, bool kWrapping, bool kEveryTag, class Lanes>
 [[gnu::always_inline]] inline void
-scan_buffer(TextInput& in)
+scan_buffer(RunState& run, TextInput& in)
 {
     constexpr bool kLineEndsDecide = kInTable || kWrapping;
     const unsigned char* base = in.next;
@@ -53,8 +53,8 @@ scan_buffer(TextInput& in)
     // The window searches and the entity scan stop by `limit` only through
     // the '<' there, and tag_length trusts any '>' a window shows.
     assert(*limit == '<' && std::memchr(limit, '>', TextInput::kReadSlack) == nullptr);
-    const auto& shortest = kShortestActing[run_options.keep_urls != 0];
-    ShortSpans<kWrapping> sink;
+    const auto& shortest = kShortestActing[run.options.keep_urls != 0];
+    ShortSpans<kWrapping> sink{run};
     Window w = classify(Lanes{}, base);
     size_t pos = 0;
     for (;;) {
@@ -79,14 +79,14 @@ scan_buffer(TextInput& in)
                 sink.park();
                 in.next = const_cast<unsigned char*>(text);
                 // Whether the input ended there is left to convert_stream.
-                tag_step_by_char(in);
+                tag_step_by_char(run, in);
                 return;
             }
             after = text + taken;
-            if (kEveryTag || !tag_only_sets_closing(text, taken, shortest)) [[unlikely]] {
+            if (kEveryTag || !tag_only_sets_closing(run, text, taken, shortest)) [[unlikely]] {
                 sink.park();
-                full_tag_from_buffer(text, taken);
-                if (in_fast_state() == kEveryTag || (markup_state.in_table != 0) != kInTable) {
+                full_tag_from_buffer(run, text, taken);
+                if (in_fast_state(run) == kEveryTag || (run.markup.in_table != 0) != kInTable) {
                     in.next = const_cast<unsigned char*>(after);
                     return;
                 }
@@ -96,17 +96,17 @@ scan_buffer(TextInput& in)
             // Dropped in a table; while wrapping it ends the pending line.
             if (!kInTable) {
                 sink.park();
-                end_line();
+                end_line(run);
                 sink.resume();
             }
             after = text;
         } else {
             sink.park();
-            after = entity_from_buffer(text, limit);
+            after = entity_from_buffer(run, text, limit);
             if (after == nullptr) [[unlikely]] {
                 in.next = const_cast<unsigned char*>(text);
                 // Whether the input ended there is left to convert_stream.
-                read_entity(in);
+                read_entity(run, in);
                 return;
             }
             sink.resume();

@@ -15,23 +15,23 @@ namespace {
 // scan_buffer built for the base lanes, and on x86 for AVX2.
 struct BaseScan {
     template <bool kInTable, bool kWrapping, bool kEveryTag>
-    static void scan(TextInput& in)
+    static void scan(RunState& run, TextInput& in)
     {
-        scan_buffer<kInTable, kWrapping, kEveryTag, BaseLanes>(in);
+        scan_buffer<kInTable, kWrapping, kEveryTag, BaseLanes>(run, in);
     }
 };
 
 #if UNTAG_AVX2_LANES
 struct Avx2Scan {
     template <bool kInTable, bool kWrapping, bool kEveryTag>
-    [[gnu::target("avx2,bmi,bmi2")]] static void scan(TextInput& in)
+    [[gnu::target("avx2,bmi,bmi2")]] static void scan(RunState& run, TextInput& in)
     {
-        scan_buffer<kInTable, kWrapping, kEveryTag, Avx2Lanes>(in);
+        scan_buffer<kInTable, kWrapping, kEveryTag, Avx2Lanes>(run, in);
     }
 };
 #endif
 
-using Scan = void (*)(TextInput&);
+using Scan = void (*)(RunState&, TextInput&);
 // By [in a table][wrapping][every tag].
 using ScanTable = std::array<std::array<std::array<Scan, 2>, 2>, 2>;
 
@@ -67,11 +67,11 @@ const ScanTable* chosen_scans = nullptr;
 
 // The scan_buffer for the present state.
 void
-scan_buffer_in_state(TextInput& in)
+scan_buffer_in_state(RunState& run, TextInput& in)
 {
     if (chosen_scans == nullptr) [[unlikely]]
         chosen_scans = best_scans();
-    (*chosen_scans)[markup_state.in_table != 0][run_options.max_line_length > 0][!in_fast_state()](in);
+    (*chosen_scans)[run.markup.in_table != 0][run.options.max_line_length > 0][!in_fast_state(run)](run, in);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ allow_avx2_scan(bool allowed)
 }
 
 void
-convert_stream(TextInput& in)
+convert_stream(RunState& run, TextInput& in)
 {
     for (;;) {
         // The same end as read_char's: a flag already set, or no more input.
@@ -102,6 +102,6 @@ convert_stream(TextInput& in)
             in.fail = true;
             return;
         }
-        scan_buffer_in_state(in);
+        scan_buffer_in_state(run, in);
     }
 }

@@ -7,10 +7,10 @@
 #include "untag/tag_table.h"
 
 bool
-read_tag(TextInput& in, char tag_text[kTagBufferSize])
+read_tag(RunState& run, TextInput& in, char tag_text[kTagBufferSize])
 {
-    if (markup_state.literal_mode)
-        emit_char('<');
+    if (run.markup.literal_mode)
+        emit_char(run, '<');
     size_t stored = 0;
     unsigned char ch = 0;
     do {
@@ -19,8 +19,8 @@ read_tag(TextInput& in, char tag_text[kTagBufferSize])
             return false;
         }
         tag_text[stored++] = static_cast<char>(ch);
-        if (markup_state.literal_mode)
-            emit_char(ch);
+        if (run.markup.literal_mode)
+            emit_char(run, ch);
     } while (ch != '>' && stored < kTagBufferSize);
     // The terminator takes the place of the '>', or of the 256th character
     // of an overlong tag, which is thereby lost.
@@ -31,64 +31,64 @@ read_tag(TextInput& in, char tag_text[kTagBufferSize])
 }
 
 void
-dispatch_tag(const char* tag_text)
+dispatch_tag(RunState& run, const char* tag_text)
 {
-    markup_state.closing_tag = tag_text[0] == '/' ? 1 : 0;
-    const char* lookup = tag_text + markup_state.closing_tag;
+    run.markup.closing_tag = tag_text[0] == '/' ? 1 : 0;
+    const char* lookup = tag_text + run.markup.closing_tag;
     size_t length = std::strlen(lookup);
     for (const TagEntry& row : kTagTable) {
         if (row_takes(row, reinterpret_cast<const unsigned char*>(lookup), length)) {
-            run_tag_row(row);
+            run_tag_row(run, row);
             return;
         }
     }
 }
 
 void
-emit_link(const char* tag_text)
+emit_link(RunState& run, const char* tag_text)
 {
-    if (!markup_state.in_anchor || !run_options.keep_urls)
+    if (!run.markup.in_anchor || !run.options.keep_urls)
         return;
     const char* href = std::strstr(tag_text, "href");
     if (href == nullptr || std::strstr(tag_text, "http:") == nullptr)
         return;
     for (const char* p = href; *p != 0; ++p)
-        emit_char(static_cast<unsigned char>(*p));
+        emit_char(run, static_cast<unsigned char>(*p));
 }
 
 void
-on_anchor()
+on_anchor(RunState& run)
 {
-    markup_state.in_anchor = markup_state.closing_tag ? 0 : 1;
+    run.markup.in_anchor = run.markup.closing_tag ? 0 : 1;
 }
 
 void
-on_literal()
+on_literal(RunState& run)
 {
-    markup_state.literal_mode = markup_state.closing_tag ? 0 : 1;
+    run.markup.literal_mode = run.markup.closing_tag ? 0 : 1;
 }
 
 void
-on_break()
+on_break(RunState& run)
 {
-    if (!markup_state.in_table)
-        emit_char(kLf);
+    if (!run.markup.in_table)
+        emit_char(run, kLf);
 }
 
 void
-on_table()
+on_table(RunState& run)
 {
-    markup_state.in_table = markup_state.closing_tag ? 0 : 1;
+    run.markup.in_table = run.markup.closing_tag ? 0 : 1;
 }
 
 void
-on_cell()
+on_cell(RunState& run)
 {
-    emit_char(run_options.table_delimiter);
+    emit_char(run, run.options.table_delimiter);
 }
 
 void
-on_row()
+on_row(RunState& run)
 {
-    emit_char(kLf);
+    emit_char(run, kLf);
 }

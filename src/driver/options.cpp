@@ -36,7 +36,7 @@ required_value(const char* copy, const char* missing)
 
 // Warns of a length outside 5 to 133, and uses it all the same.
 void
-use_line_length(DosHost& host, int16_t length)
+use_line_length(RunState& run, DosHost& host, int16_t length)
 {
     if (length < 5 || length > 133) {
         char number[16];
@@ -45,48 +45,48 @@ use_line_length(DosHost& host, int16_t length)
         console_write(host, number);
         console_write(host, "\n");
     }
-    run_options.max_line_length = length;
+    run.options.max_line_length = length;
 }
 
 void
-set_line_length(DosHost& host, const char* copy)
+set_line_length(RunState& run, DosHost& host, const char* copy)
 {
     const char* value = required_value(copy, "Missing length value");
-    use_line_length(host, parse_line_length(value));
+    use_line_length(run, host, parse_line_length(value));
 }
 
 void
-set_delimiter(const char* copy)
+set_delimiter(RunState& run, const char* copy)
 {
     const char* value = required_value(copy, "Missing delimiter character");
     if (std::strncmp(value, "tab", 3) == 0)
-        run_options.table_delimiter = kTab;
+        run.options.table_delimiter = kTab;
     else
-        run_options.table_delimiter = static_cast<unsigned char>(value[0]);
+        run.options.table_delimiter = static_cast<unsigned char>(value[0]);
 }
 
 // The output folder as typed at the prompt: the value of the lower-cased
 // copy, a DOS path.
 void
-set_typed_output_folder(const char* copy)
+set_typed_output_folder(RunState& run, const char* copy)
 {
     const char* value = option_value(copy);
     if (value == nullptr || *value == 0)
         report_error("Missing output folder", nullptr);
-    run_state.output_folder = value;
-    run_state.output_folder_typed = true;
+    run.output_folder = value;
+    run.output_folder_typed = true;
 }
 
 // The output folder as given on the command line: everything after the
 // first '=', as typed, of any length.
 void
-set_output_folder(const char* option_text)
+set_output_folder(RunState& run, const char* option_text)
 {
     const char* equals = std::strchr(option_text, '=');
     if (equals == nullptr || equals[1] == 0)
         report_error("Missing output folder", nullptr);
-    run_state.output_folder = equals + 1;
-    run_state.output_folder_typed = false;
+    run.output_folder = equals + 1;
+    run.output_folder_typed = false;
 }
 
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
@@ -150,23 +150,23 @@ find_long_option(const char* word)
 // The value of --len=N, a whole number; --len alone is the short option's
 // missing value.
 void
-set_long_line_length(DosHost& host, const char* argument)
+set_long_line_length(RunState& run, DosHost& host, const char* argument)
 {
     const char* value = std::strchr(argument, '=');
     if (value == nullptr) {
-        parse_command_line_option(host, argument + 2);
+        parse_command_line_option(run, host, argument + 2);
         return;
     }
     ++value;
     if (*value == 0 || std::strspn(value, "0123456789") != std::strlen(value))
         report_error("Invalid option value", argument, because(Rule::not_a_number));
-    use_line_length(host, parse_line_length(value));
+    use_line_length(run, host, parse_line_length(value));
 }
 
 // The value of --del=C, one character or "tab", in either case as the
 // short option reads it.
 void
-set_long_delimiter(const char* argument)
+set_long_delimiter(RunState& run, const char* argument)
 {
     const char* value = std::strchr(argument, '=');
     if (value == nullptr)
@@ -177,7 +177,7 @@ set_long_delimiter(const char* argument)
                lower_ascii(value[2]) == 'b';
     if (length != 1 && !tab)
         report_error("Invalid option value", argument, because(Rule::not_one_character));
-    run_options.table_delimiter = tab ? kTab : static_cast<unsigned char>(lower_ascii(value[0]));
+    run.options.table_delimiter = tab ? kTab : static_cast<unsigned char>(lower_ascii(value[0]));
 }
 
 void
@@ -216,7 +216,7 @@ parse_line_length(const char* value)
 }
 
 void
-parse_option(DosHost& host, const char* option_text)
+parse_option(RunState& run, DosHost& host, const char* option_text)
 {
     // An option text longer than the working copy is cut to it.
     char copy[kPathSize];
@@ -227,19 +227,19 @@ parse_option(DosHost& host, const char* option_text)
 
     switch (copy[0]) {
     case 'u':
-        run_options.keep_urls = 1;
+        run.options.keep_urls = 1;
         break;
     case 'l':
-        set_line_length(host, copy);
+        set_line_length(run, host, copy);
         break;
     case 'd':
-        set_delimiter(copy);
+        set_delimiter(run, copy);
         break;
     case 'c':
-        run_options.clean_mode = 1;
+        run.options.clean_mode = 1;
         break;
     case 'o':
-        set_typed_output_folder(copy);
+        set_typed_output_folder(run, copy);
         break;
     case 'h':
     case '?':
@@ -267,16 +267,16 @@ print_usage(DosHost& host)
 }
 
 void
-parse_command_line_option(DosHost& host, const char* option_text)
+parse_command_line_option(RunState& run, DosHost& host, const char* option_text)
 {
     if (lower_ascii(option_text[0]) == 'o')
-        set_output_folder(option_text);
+        set_output_folder(run, option_text);
     else
-        parse_option(host, option_text);
+        parse_option(run, host, option_text);
 }
 
 bool
-parse_long_option(DosHost& host, const char* argument)
+parse_long_option(RunState& run, DosHost& host, const char* argument)
 {
     if (std::strncmp(argument, "--", 2) != 0)
         return false;
@@ -294,25 +294,25 @@ parse_long_option(DosHost& host, const char* argument)
         console_write(host, kVersionLine);
         end_run(0);
     case LongAction::as_short:
-        parse_command_line_option(host, word);
+        parse_command_line_option(run, host, word);
         break;
     case LongAction::length:
-        set_long_line_length(host, argument);
+        set_long_line_length(run, host, argument);
         break;
     case LongAction::delimiter:
-        set_long_delimiter(argument);
+        set_long_delimiter(run, argument);
         break;
     case LongAction::lf_line_ends:
-        run_options.lf_line_ends = 1;
+        run.options.lf_line_ends = 1;
         break;
     case LongAction::records:
         // Taken before the options are read (see asks_for_records).
         break;
     case LongAction::no_css:
-        run_options.no_css = 1;
+        run.options.no_css = 1;
         break;
     case LongAction::quiet:
-        run_options.quiet = 1;
+        run.options.quiet = 1;
         break;
     }
     return true;

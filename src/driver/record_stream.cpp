@@ -13,37 +13,45 @@ namespace {
 
 // What one run of records works with, made once.
 struct RecordRun {
-    RecordRun(DosHost& h, RecordReader& r, TextOutput& l) : host(h), reader(r), lines(l) {}
+    RecordRun(const RunState& s, DosHost& h, RecordReader& r, TextOutput& l) : stream(s), host(h), reader(r), lines(l)
+    {
+    }
 
+    // The run of the stream: its options are every record's.
+    const RunState& stream;
     DosHost& host;
     RecordReader& reader;
     TextOutput& lines;
     RecordText text;
     TextInput page;
+    // The present record's run, made for each record.
+    std::unique_ptr<RunState> record;
 };
 
 // Converts the page of the present record into `run.text`; its status.
 RecordStatus
 convert_record_page(RecordRun& run)
 {
-    // A record is a page of its own: nothing carries over from the last.
-    markup_state = MarkupState{};
-    line_writer = LineWriter{};
-    reset_output(output_file);
+    // A record is a page of its own, with a run object of its own: nothing
+    // carries over from the last.
+    run.record = std::make_unique<RunState>();
+    RunState& record = *run.record;
+    record.options = run.stream.options;
+    record.records = true;
     clear_record_text(run.text);
     open_source_input(run.page, run.reader);
-    open_sink_output(output_file, run.text);
-    output_file.lf_line_ends = run_options.lf_line_ends != 0;
+    open_sink_output(record.output_file, run.text);
+    record.output_file.lf_line_ends = record.options.lf_line_ends != 0;
     RecordStatus status = RecordStatus::ok;
     try {
-        convert_open_file(run.host, run.page);
+        convert_open_file(record, run.host, run.page);
     } catch (const PageFailed&) {
         // As a text file would keep it: what reached the output so far.
         status = RecordStatus::bad_ampersand;
-        flush_output(output_file);
+        flush_output(record.output_file);
     }
-    close_output(output_file);
-    if (output_file.bad)
+    close_output(record.output_file);
+    if (record.output_file.bad)
         status = RecordStatus::no_room;
     close_input(run.page);
     return status;
@@ -67,7 +75,7 @@ failure_text(RecordStatus status, const RecordRun& run)
     case RecordStatus::bad_ampersand:
         return "bad ampersand code";
     case RecordStatus::no_room:
-        return "the text could not be held: " + reason_text(output_file.failure);
+        return "the text could not be held: " + reason_text(run.record->output_file.failure);
     case RecordStatus::read_error:
         return "the input could not be read: " + reason_text(run.reader.failure);
     }
@@ -77,9 +85,9 @@ failure_text(RecordStatus status, const RecordRun& run)
 }  // namespace
 
 int
-convert_record_stream(DosHost& host, RecordReader& reader, TextOutput& lines)
+convert_record_stream(const RunState& stream, DosHost& host, RecordReader& reader, TextOutput& lines)
 {
-    auto run = std::make_unique<RecordRun>(host, reader, lines);
+    auto run = std::make_unique<RecordRun>(stream, host, reader, lines);
     bool any_failed = false;
     while (begin_record(reader)) {
         RecordStatus status = RecordStatus::ok;
@@ -107,7 +115,7 @@ convert_record_stream(DosHost& host, RecordReader& reader, TextOutput& lines)
 }
 
 int
-convert_records(DosHost& host)
+convert_records(const RunState& run, DosHost& host)
 {
     auto lines = std::make_unique<TextOutput>();
     if (!open_standard_output(*lines, host))
@@ -117,7 +125,7 @@ convert_records(DosHost& host)
         report_error("Can't open file", "-");
     auto reader = std::make_unique<RecordReader>();
     open_record_reader(*reader, host, input);
-    int status = convert_record_stream(host, *reader, *lines);
+    int status = convert_record_stream(run, host, *reader, *lines);
     if (!close_output(*lines) || lines->bad)
         report_error("possible error occurred", nullptr, lines->failure);
     return status;

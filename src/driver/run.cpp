@@ -96,31 +96,31 @@ take_filespecs_from_arguments(DosHost& host, const Arguments& args)
 }
 
 Filespec
-take_filespec_from_prompt(DosHost& host)
+take_filespec_from_prompt(RunState& run, DosHost& host)
 {
     console_write(host, "html filename: ");
     char line[kPathSize];
     console_read_line(host, line, sizeof line);
     if (line[0] == 0)
         end_run(0);
-    split_typed_line(host, line);
+    split_typed_line(run, host, line);
     return {line, true};
 }
 
 // Reports a match that is not converted; the run goes on with the next one.
 void
-skip_match(DosHost& host, const char* message, const char* output_name)
+skip_match(RunState& run, DosHost& host, const char* message, const char* output_name)
 {
     write_error(host, message, output_name);
-    run_state.match_skipped = true;
+    run.match_skipped = true;
 }
 
 // A file specification that matches nothing; the run goes on with the next.
 void
-skip_filespec(DosHost& host, const std::string& filespec, const Reason& why)
+skip_filespec(RunState& run, DosHost& host, const std::string& filespec, const Reason& why)
 {
     write_error(host, "Invalid filespec", filespec.c_str(), why);
-    run_state.match_skipped = true;
+    run.match_skipped = true;
 }
 
 // Where the text of a match goes: the name the console shows, and the host
@@ -131,12 +131,12 @@ struct OutputPlace {
 };
 
 OutputPlace
-output_place(DosHost& host, const char* output_name)
+output_place(RunState& run, DosHost& host, const char* output_name)
 {
-    if (run_state.output_folder.empty())
+    if (run.output_folder.empty())
         return {output_name, host.map_dos_path(output_name)};
     const char* file_name = output_name + directory_part_length(output_name);
-    std::string path = host.join_path(run_state.output_folder, file_name);
+    std::string path = host.join_path(run.output_folder, file_name);
     return {path, path};
 }
 
@@ -144,13 +144,13 @@ output_place(DosHost& host, const char* output_name)
 // exist: a host path as given on the command line, a DOS path as typed at
 // the prompt.
 void
-take_output_folder(DosHost& host)
+take_output_folder(RunState& run, DosHost& host)
 {
-    std::string folder = run_state.output_folder;
+    std::string folder = run.output_folder;
     if (folder.empty())
         return;
     std::string host_folder = folder;
-    if (run_state.output_folder_typed) {
+    if (run.output_folder_typed) {
         // Blanks at the end do not count, as in a file specification.
         while (!folder.empty() && folder.back() == ' ')
             folder.pop_back();
@@ -168,7 +168,7 @@ take_output_folder(DosHost& host)
         if (!host.make_folders(host_folder))
             report_error("Can't open output file", folder.c_str(), because(host.last_error()));
     }
-    run_state.output_folder = host_folder;
+    run.output_folder = host_folder;
 }
 
 // True when `identity` names the file `host_path` names.
@@ -184,10 +184,10 @@ names_same_file(DosHost& host, const std::string& host_path, const FileIdentity&
 // the same file (a folder reached by two paths).  A text of this run that
 // another has replaced since is no longer the run's.
 bool
-written_by_run(DosHost& host, const std::string& host_path, const FileIdentity& identity)
+written_by_run(RunState& run, DosHost& host, const std::string& host_path, const FileIdentity& identity)
 {
-    auto found = run_state.written.find(identity);
-    if (found == run_state.written.end())
+    auto found = run.written.find(identity);
+    if (found == run.written.end())
         return false;
     const std::string& given = found->second;
     return given.empty() || given == host_path || names_same_file(host, given, identity);
@@ -212,7 +212,7 @@ is_the_page(DosHost& host, const std::string& host_path, OutputOpening found, co
 // would be the page itself: opening it would truncate it before it is
 // read).  Nothing is written before the name has passed every rule.
 bool
-open_match_output(DosHost& host, const OutputPlace& place, const FileIdentity& page)
+open_match_output(RunState& run, DosHost& host, const OutputPlace& place, const FileIdentity& page)
 {
     const char* output_name = place.name.c_str();
     OutputTarget target;
@@ -221,19 +221,19 @@ open_match_output(DosHost& host, const OutputPlace& place, const FileIdentity& p
     if (is_the_page(host, place.host_path, found, target, page))
         return false;
     if (found == OutputOpening::kLinkOrSpecial) {
-        skip_match(host, "Output file is a link or special file", output_name);
+        skip_match(run, host, "Output file is a link or special file", output_name);
         return false;
     }
     if (found == OutputOpening::kFailed)
         report_error("Can't open output file", output_name, why);
     // Two matches may share an output name: the text of the first stays.
-    if (target.exists && written_by_run(host, place.host_path, target.identity)) {
-        skip_match(host, "Output file already written", output_name);
+    if (target.exists && written_by_run(run, host, place.host_path, target.identity)) {
+        skip_match(run, host, "Output file already written", output_name);
         return false;
     }
-    if (!open_replacement(output_file, host, place.host_path, target))
-        report_error("Can't open output file", output_name, output_file.failure);
-    output_file.lf_line_ends = run_options.lf_line_ends != 0;
+    if (!open_replacement(run.output_file, host, place.host_path, target))
+        report_error("Can't open output file", output_name, run.output_file.failure);
+    run.output_file.lf_line_ends = run.options.lf_line_ends != 0;
     return true;
 }
 
@@ -242,54 +242,54 @@ open_match_output(DosHost& host, const OutputPlace& place, const FileIdentity& p
 // there from the start; a text that did not reach the file whole, or a
 // page read short, ends the run.
 bool
-place_text(DosHost& host, const OutputPlace& place)
+place_text(RunState& run, DosHost& host, const OutputPlace& place)
 {
     const char* output_name = place.name.c_str();
-    if (close_output(output_file)) {
-        run_state.written[output_file.identity] = place.host_path;
+    if (close_output(run.output_file)) {
+        run.written[run.output_file.identity] = place.host_path;
         return true;
     }
-    switch (output_file.placing) {
+    switch (run.output_file.placing) {
     case Placing::kLinkOrSpecial:
-        skip_match(host, "Output file is a link or special file", output_name);
+        skip_match(run, host, "Output file is a link or special file", output_name);
         return false;
     case Placing::kFolder:
         report_error("Can't open output file", output_name, because(Rule::is_a_folder));
     case Placing::kFailed:
     case Placing::kRefused:
-        report_error("Can't open output file", output_name, output_file.failure);
+        report_error("Can't open output file", output_name, run.output_file.failure);
     case Placing::kPlaced:
     case Placing::kNotWritten:
         break;
     }
-    report_error("possible error occurred", nullptr, output_file.failure);
+    report_error("possible error occurred", nullptr, run.output_file.failure);
 }
 
 // Converts one match; `typed`: its path comes from the typed line.
 void
-convert_file(DosHost& host, const char* input_path, bool typed)
+convert_file(RunState& run, DosHost& host, const char* input_path, bool typed)
 {
     TextInput input;
     open_input(input, host, input_path);
     if (input.fail || input.bad)
         report_error("Can't open file", input_path, input.failure);
     // A page that several file specifications match is converted once.
-    if (!run_state.pages.insert(input.identity).second) {
+    if (!run.pages.insert(input.identity).second) {
         close_input(input);
         return;
     }
     std::string output_name = derive_output_name(input_path);
     check_typed_path(output_name, typed);
-    OutputPlace place = output_place(host, output_name.c_str());
-    if (!open_match_output(host, place, input.identity)) {
+    OutputPlace place = output_place(run, host, output_name.c_str());
+    if (!open_match_output(run, host, place, input.identity)) {
         close_input(input);
         return;
     }
 
-    bool quiet = run_options.quiet != 0;
+    bool quiet = run.options.quiet != 0;
     if (!quiet)
         console_write(host, "working...");
-    bool complete = convert_open_file(host, input);
+    bool complete = convert_open_file(run, host, input);
     if (!quiet)
         console_write(host, "\n");
     // Success only once every byte has reached the file, and only for an
@@ -297,7 +297,7 @@ convert_file(DosHost& host, const char* input_path, bool typed)
     // a network file system it is where a failed write shows.  A text whose
     // write failed never takes the place of the earlier one; the text of a
     // page whose read failed does, as far as it goes.
-    if (!place_text(host, place)) {
+    if (!place_text(run, host, place)) {
         close_input(input);
         return;
     }
@@ -313,18 +313,18 @@ convert_file(DosHost& host, const char* input_path, bool typed)
 
 // Converts standard input to standard output, with nothing else on it.
 void
-convert_standard_input(DosHost& host)
+convert_standard_input(RunState& run, DosHost& host)
 {
     TextInput input;
     open_standard_input(input, host);
     if (input.fail)
         report_error("Can't open file", "-", input.failure);
-    if (!open_standard_output(output_file, host))
-        report_error("Can't open output file", "-", output_file.failure);
-    output_file.lf_line_ends = run_options.lf_line_ends != 0;
-    bool complete = convert_open_file(host, input);
-    if (!close_output(output_file) || output_file.bad)
-        report_error("possible error occurred", nullptr, output_file.failure);
+    if (!open_standard_output(run.output_file, host))
+        report_error("Can't open output file", "-", run.output_file.failure);
+    run.output_file.lf_line_ends = run.options.lf_line_ends != 0;
+    bool complete = convert_open_file(run, host, input);
+    if (!close_output(run.output_file) || run.output_file.bad)
+        report_error("possible error occurred", nullptr, run.output_file.failure);
     if (!complete)
         report_error("possible error occurred", nullptr, input.failure);
     close_input(input);
@@ -332,11 +332,11 @@ convert_standard_input(DosHost& host)
 
 // Converts every match of one file specification.
 void
-convert_filespec(DosHost& host, const Filespec& filespec)
+convert_filespec(RunState& run, DosHost& host, const Filespec& filespec)
 {
     const char* text = filespec.text.c_str();
     if (is_standard_input(text)) {
-        convert_standard_input(host);
+        convert_standard_input(run, host);
         return;
     }
     SearchRecord record;
@@ -345,16 +345,16 @@ convert_filespec(DosHost& host, const Filespec& filespec)
         // The command line can name the pages, or "-".
         if (why.rule == Rule::no_filespec && !filespec.typed)
             why.rule = Rule::no_filespec_given;
-        skip_filespec(host, filespec.text, why);
+        skip_filespec(run, host, filespec.text, why);
         return;
     }
     std::string directory(text, directory_part_length(text));
     do {
-        if (is_after_start(record.written))
+        if (is_after_start(run, record.written))
             continue;
         std::string input_path = directory + record.name;
         check_typed_path(input_path, filespec.typed);
-        convert_file(host, input_path.c_str(), filespec.typed);
+        convert_file(run, host, input_path.c_str(), filespec.typed);
     } while (find_next(record));
 }
 
@@ -362,29 +362,29 @@ convert_filespec(DosHost& host, const Filespec& filespec)
 // alone; a file there counts as written by the run, so that no page's text
 // file is the same file.
 void
-give_standard_output_to_text(DosHost& host, const std::vector<Filespec>& filespecs)
+give_standard_output_to_text(RunState& run, DosHost& host, const std::vector<Filespec>& filespecs)
 {
     bool filter = false;
     for (const Filespec& filespec : filespecs)
         filter = filter || is_standard_input(filespec.text.c_str());
     if (!filter)
         return;
-    run_state.console_on_error_stream = true;
+    host.console_on_error_stream = true;
     OpenFileFacts facts;
     HostFile out = host.standard_output();
     if (out != kNoFile && host.file_facts(out, facts) && facts.kind == FileKind::regular)
-        run_state.written[facts.identity] = std::string();
+        run.written[facts.identity] = std::string();
 }
 
 }  // namespace
 
 void
-split_typed_line(DosHost& host, char* line)
+split_typed_line(RunState& run, DosHost& host, char* line)
 {
     size_t length = std::strlen(line);
     for (size_t i = 0; i < length; ++i) {
         if (starts_option(line[i])) {
-            parse_option(host, line + i + 1);
+            parse_option(run, host, line + i + 1);
             line[i] = 0;
         }
     }
@@ -417,19 +417,19 @@ asks_for_records(const Arguments& args)
 
 // A record stream has no file specification and no output folder.
 void
-check_record_arguments(DosHost& host, const Arguments& args)
+check_record_arguments(RunState& run, DosHost& host, const Arguments& args)
 {
     for (int i = 1; i < args.argc; ++i) {
         if (is_filespec_argument(host, args, i))
             report_error("--records takes no filespec:", args.argv[i]);
     }
-    if (!run_state.output_folder.empty())
+    if (!run.output_folder.empty())
         report_error("--records takes no output folder", nullptr);
 }
 
 // The run up to its last match; its exit status.
 int
-convert_matches(DosHost& host, int argc, char** argv)
+convert_matches(RunState& run, DosHost& host, int argc, char** argv)
 {
     // First of all: a closed pipe or a file-size limit must not end the
     // process in the middle of a text, and a file opened in the place of a
@@ -438,29 +438,29 @@ convert_matches(DosHost& host, int argc, char** argv)
     if (!host.open_closed_standard_streams())
         report_error("Can't open file", host.null_device());
     Arguments args = take_arguments(argc, argv);
-    run_state.records = asks_for_records(args);
-    run_state.console_on_error_stream = run_state.records;
+    run.records = asks_for_records(args);
+    host.console_on_error_stream = run.records;
     std::vector<Filespec> filespecs;
-    if (argc > 1 && !run_state.records)
+    if (argc > 1 && !run.records)
         filespecs = take_filespecs_from_arguments(host, args);
     // Before the options, whose warnings then go to the error stream.
-    give_standard_output_to_text(host, filespecs);
+    give_standard_output_to_text(run, host, filespecs);
     for (int i = 1; i < args.options_end; ++i) {
-        if (!is_filespec_argument(host, args, i) && !parse_long_option(host, argv[i]))
-            parse_command_line_option(host, argv[i] + 1);
+        if (!is_filespec_argument(host, args, i) && !parse_long_option(run, host, argv[i]))
+            parse_command_line_option(run, host, argv[i] + 1);
     }
-    if (run_state.records) {
-        check_record_arguments(host, args);
-        return convert_records(host);
+    if (run.records) {
+        check_record_arguments(run, host, args);
+        return convert_records(run, host);
     }
     if (argc <= 1)
-        filespecs.push_back(take_filespec_from_prompt(host));
+        filespecs.push_back(take_filespec_from_prompt(run, host));
 
-    take_output_folder(host);
-    take_start_time(host);
+    take_output_folder(run, host);
+    take_start_time(run, host);
     for (const Filespec& filespec : filespecs)
-        convert_filespec(host, filespec);
-    return run_state.match_skipped ? 1 : 0;
+        convert_filespec(run, host, filespec);
+    return run.match_skipped ? 1 : 0;
 }
 
 }  // namespace
@@ -468,9 +468,10 @@ convert_matches(DosHost& host, int argc, char** argv)
 int
 run_untag(DosHost& host, int argc, char** argv)
 {
+    RunState run;
     int status = 0;
     try {
-        status = convert_matches(host, argc, argv);
+        status = convert_matches(run, host, argc, argv);
     } catch (const RunEnded& ended) {
         status = ended.status;
         if (!ended.error_lines.empty())
@@ -478,6 +479,6 @@ run_untag(DosHost& host, int argc, char** argv)
     }
     host.console_flush();
     // After an error, what was converted reaches the file; the status stays.
-    close_output(output_file);
+    close_output(run.output_file);
     return status;
 }

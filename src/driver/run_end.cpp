@@ -41,9 +41,9 @@ end_run(int status)
 }
 
 void
-report_page_error(const char* message)
+report_page_error(const RunState& run, const char* message)
 {
-    if (run_state.records)
+    if (run.records)
         throw PageFailed{message};
     report_error(message, nullptr);
 }

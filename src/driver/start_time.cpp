@@ -12,13 +12,13 @@ constexpr long long kPastDosSeconds = 4354819200;  // 2108-01-01 00:00:00
 }  // namespace
 
 void
-take_start_time(DosHost& host)
+take_start_time(RunState& run, DosHost& host)
 {
-    run_state.start_seconds = host.clock_seconds();
+    run.start_seconds = host.clock_seconds();
 }
 
 bool
-is_after_start(long long written)
+is_after_start(const RunState& run, long long written)
 {
     // Instants, not local clock readings: those repeat an hour when daylight
     // saving time ends, and a page written before the run would read as
@@ -31,5 +31,5 @@ is_after_start(long long written)
         return true;
     // A DOS stamp counts the seconds in steps of two.
     long long stamped = written - written % 2;
-    return stamped > run_state.start_seconds;
+    return stamped > run.start_seconds;
 }

@@ -12,6 +12,8 @@
 #include "html/tokenizer_speed.h"
 #include "layout/kept_text.h"
 
+struct RunState;
+
 // The line breaks the layout owes before the next text, the stronger
 // winning: none, the end of the line, or an empty line too.
 enum class Break : uint8_t { none, line, paragraph };
@@ -26,6 +28,10 @@ struct LayoutFrame {
 };
 
 struct CleanLayout {
+    explicit CleanLayout(RunState& writing_run) : run(writing_run) {}
+
+    // The run whose line writer the page's text goes to.
+    RunState& run;
     // The state of the output line.
     bool wrote_text = false;       // this file has text
     bool at_line_start = true;     // the present line holds nothing yet

@@ -101,7 +101,7 @@ void
 start_preformatted(CleanLayout& l, const TagToken& tag)
 {
     ++l.preformatted;
-    line_writer.breaks = LineBreaks::at_length;
+    l.run.line_writer.breaks = LineBreaks::at_length;
     // HTML drops a line end right after <pre>, <listing> and <textarea>;
     // after <xmp> and <plaintext> it is text.
     ContentModel content = tag.element->content;
@@ -118,7 +118,7 @@ void
 start_link(CleanLayout& l, const TagToken& tag)
 {
     end_link(l);
-    if (run_options.keep_urls && tag.value.present)
+    if (l.run.options.keep_urls && tag.value.present)
         take_link_target(l, tag.value);
 }
 
@@ -158,7 +158,7 @@ end_preformatted(CleanLayout& l, const TagToken&)
     if (l.preformatted > 0)
         --l.preformatted;
     if (l.preformatted == 0)
-        line_writer.breaks = LineBreaks::between_words;
+        l.run.line_writer.breaks = LineBreaks::between_words;
     return true;
 }
 
@@ -261,6 +261,6 @@ finish_layout(CleanLayout& l)
         end_row(l);
     end_link(l);
     if (l.wrote_text && !l.at_line_start)
-        emit_char(kLf);
+        emit_char(l.run, kLf);
     l.at_line_start = true;
 }

@@ -39,7 +39,7 @@ push_frame(CleanLayout& l, Action kind, int16_t indent)
     frame.kind = kind;
     frame.indent = std::min(indent, kMaxIndent);
     frame.marker_at = frame.indent;
-    set_line_indent(frame.indent);
+    set_line_indent(l.run, frame.indent);
 }
 
 // Closes the innermost open box of `kind`, and every box inside it; a
@@ -54,7 +54,7 @@ pop_frame(CleanLayout& l, Action kind)
     for (size_t i = l.frame_count; i-- > 0;) {
         if (l.frames[i].kind == kind) {
             l.frame_count = i;
-            set_line_indent(content_indent(l));
+            set_line_indent(l.run, content_indent(l));
             l.marker_size = 0;
             return;
         }
@@ -104,7 +104,7 @@ start_list_item(CleanLayout& l, const TagToken&)
     l.marker_size = static_cast<size_t>(std::max(written, 0));
     l.marker_at = list != nullptr ? list->marker_at : content_indent(l);
     int16_t indent = std::min<int16_t>(static_cast<int16_t>(l.marker_at + l.marker_size), kMaxIndent);
-    set_line_indent(indent);
+    set_line_indent(l.run, indent);
     if (list != nullptr)
         list->indent = indent;
 }
@@ -140,14 +140,14 @@ start_quotation(CleanLayout& l, const TagToken&)
 void
 write_rule(CleanLayout& l, const TagToken&)
 {
-    int16_t max = effective_line_length();
-    int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - line_writer.indent);
+    int16_t max = effective_line_length(l.run);
+    int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - l.run.line_writer.indent);
     if (width < 3)
         width = 3;
     owe_break(l, Break::paragraph);
     begin_text(l);
     for (int16_t i = 0; i < width; ++i)
-        emit_char('-');
+        emit_char(l.run, '-');
     owe_break(l, Break::paragraph);
 }
 

@@ -51,7 +51,7 @@ begin_text(CleanLayout& l, const unsigned char* next = nullptr, size_t size = 0)
         write_owed_blanks(l, next, size);
     } else if (l.owe_blank) {
         const unsigned char blank = ' ';
-        emit_line_text(&blank, 1);
+        emit_line_text(l.run, &blank, 1);
         l.owe_blank = false;
     }
     l.cell_is_empty = false;
@@ -62,7 +62,7 @@ inline void
 put_words(CleanLayout& l, const unsigned char* text, size_t size)
 {
     begin_text(l, text, size);
-    emit_line_text(text, size);
+    emit_line_text(l.run, text, size);
 }
 
 // --- The text (text_to_ascii.cpp) ----------------------------------------------

@@ -11,9 +11,9 @@ static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit 
 
 // One character straight into the output buffer, an LF as CR LF.
 inline void
-write_char(unsigned char ch)
+write_char(RunState& run, unsigned char ch)
 {
-    TextOutput& out = output_file;
+    TextOutput& out = run.output_file;
     if (out.used > TextOutput::kBufferSize - 2)
         pass_output_on(out);
     if (ch == kLf)
@@ -26,14 +26,14 @@ write_char(unsigned char ch)
 // 63 bytes past the line, within the pending line and within the room after
 // the output buffer.
 void
-write_line(size_t size)
+write_line(RunState& run, size_t size)
 {
-    TextOutput& out = output_file;
+    TextOutput& out = run.output_file;
     if (TextOutput::kBufferSize - out.used < size + 2)
         pass_output_on(out);
     unsigned char* dest = out.buffer + out.used;
     for (size_t at = 0; at < size; at += 64)
-        std::memcpy(dest + at, line_writer.pending_line + at, 64);
+        std::memcpy(dest + at, run.line_writer.pending_line + at, 64);
     dest[size] = kCr;
     dest[size + 1] = kLf;
     out.used += size + 2;
@@ -41,9 +41,9 @@ write_line(size_t size)
 
 // Begins a line carried over by a break with the writer's indentation.
 size_t
-indent_carried_line()
+indent_carried_line(RunState& run)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     size_t indent = static_cast<size_t>(w.indent);
     std::memset(w.pending_line, ' ', indent);
     return indent;
@@ -52,20 +52,20 @@ indent_carried_line()
 // Writes a full line that holds no break point whole, with the warning,
 // and begins the next one.
 void
-cut_full_line()
+cut_full_line(RunState& run)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     console_write(*w.console, "Exceedingly long line encountered\n");
-    write_line(static_cast<size_t>(w.column));
-    w.column = static_cast<int16_t>(indent_carried_line());
+    write_line(run, static_cast<size_t>(w.column));
+    w.column = static_cast<int16_t>(indent_carried_line(run));
 }
 
 // Where the line broken at the blank `at` ends: with LineBreaks::between_words
 // the blanks before the break go too.
 size_t
-end_before_break(const char* line, size_t at, size_t first)
+end_before_break(RunState& run, const char* line, size_t at, size_t first)
 {
-    if (line_writer.breaks != LineBreaks::between_words)
+    if (run.line_writer.breaks != LineBreaks::between_words)
         return at;
     while (at > first && (line[at - 1] == ' ' || line[at - 1] == kTab))
         --at;
@@ -75,11 +75,11 @@ end_before_break(const char* line, size_t at, size_t first)
 // The last blank of `line` from `first` on that the line can be broken
 // at, or `length`: with LineBreaks::between_words, one with a word before it.
 size_t
-find_break(const char* line, size_t first, size_t length, char blank)
+find_break(RunState& run, const char* line, size_t first, size_t length, char blank)
 {
     for (size_t i = length; i-- > first;) {
         if (line[i] == blank &&
-            (line_writer.breaks != LineBreaks::between_words || end_before_break(line, i, first) > first))
+            (run.line_writer.breaks != LineBreaks::between_words || end_before_break(run, line, i, first) > first))
             return i;
     }
     return length;
@@ -89,20 +89,20 @@ find_break(const char* line, size_t first, size_t length, char blank)
 // at its last TAB, failing that anywhere, with the warning.  A break never
 // falls into the line's indentation.
 void
-break_full_line()
+break_full_line(RunState& run)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     char* line = w.pending_line;
     size_t length = static_cast<size_t>(w.column);
     size_t first = static_cast<size_t>(w.indent);
-    size_t at = find_break(line, first, length, ' ');
+    size_t at = find_break(run, line, first, length, ' ');
     if (at == length)
-        at = find_break(line, first, length, kTab);
+        at = find_break(run, line, first, length, kTab);
     if (at == length) {
-        cut_full_line();
+        cut_full_line(run);
         return;
     }
-    write_line(end_before_break(line, at, first));
+    write_line(run, end_before_break(run, line, at, first));
     size_t from = at + 1;
     if (w.breaks == LineBreaks::between_words) {
         while (from < length && (line[from] == ' ' || line[from] == kTab))
@@ -119,74 +119,74 @@ break_full_line()
     char rest[kPendingLineSize];
     std::memcpy(rest, line + from, carried);
     // The break is past the indentation, so the two fit the line.
-    size_t indent = indent_carried_line();
+    size_t indent = indent_carried_line(run);
     std::memcpy(line + indent, rest, carried);
     w.column = static_cast<int16_t>(indent + carried);
 }
 
 inline void
-emit_wrapped(unsigned char ch, int16_t max)
+emit_wrapped(RunState& run, unsigned char ch, int16_t max)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     if (w.column < max && ch != kLf) {
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
     if (ch == kLf) {
-        end_line();
+        end_line(run);
         return;
     }
     if (w.breaks == LineBreaks::at_length) [[unlikely]] {
-        cut_full_line();
+        cut_full_line(run);
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
     // A full line followed by a blank ends without it.
     if (ch == ' ' || ch == kTab) {
-        break_pending_line();
+        break_pending_line(run);
         return;
     }
-    break_full_line();
+    break_full_line(run);
     w.pending_line[w.column++] = static_cast<char>(ch);
 }
 
 }  // namespace
 
 void
-emit_char(unsigned char ch)
+emit_char(RunState& run, unsigned char ch)
 {
-    int16_t max = effective_line_length();
+    int16_t max = effective_line_length(run);
     if (max == 0) {
-        write_char(ch);
+        write_char(run, ch);
         return;
     }
-    emit_wrapped(ch, max);
+    emit_wrapped(run, ch, max);
 }
 
 void
-emit_span(const unsigned char* text, size_t size)
+emit_span(RunState& run, const unsigned char* text, size_t size)
 {
-    if (effective_line_length() == 0) {
-        write_output(output_file, text, size);
+    if (effective_line_length(run) == 0) {
+        write_output(run.output_file, text, size);
         return;
     }
     const unsigned char* end = text + size;
     while (text < end) {
         const void* lf = std::memchr(text, kLf, static_cast<size_t>(end - text));
         const unsigned char* stop = lf != nullptr ? static_cast<const unsigned char*>(lf) : end;
-        place_line_text(text, static_cast<size_t>(stop - text));
+        place_line_text(run, text, static_cast<size_t>(stop - text));
         if (stop == end)
             return;
-        emit_wrapped(kLf, effective_line_length());
+        emit_wrapped(run, kLf, effective_line_length(run));
         text = stop + 1;
     }
 }
 
 void
-place_line_text(const unsigned char* text, size_t size)
+place_line_text(RunState& run, const unsigned char* text, size_t size)
 {
-    int16_t max = effective_line_length();
-    LineWriter& w = line_writer;
+    int16_t max = effective_line_length(run);
+    LineWriter& w = run.line_writer;
     for (;;) {
         size_t room = static_cast<size_t>(max - w.column);
         if (size <= room) {
@@ -197,32 +197,32 @@ place_line_text(const unsigned char* text, size_t size)
         // Fill the line, then let the next character break it.
         std::memcpy(w.pending_line + w.column, text, room);
         w.column = max;
-        emit_wrapped(text[room], max);
+        emit_wrapped(run, text[room], max);
         text += room + 1;
         size -= room + 1;
     }
 }
 
 void
-break_pending_line()
+break_pending_line(RunState& run)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     size_t first = static_cast<size_t>(w.indent);
-    write_line(end_before_break(w.pending_line, static_cast<size_t>(w.column), first));
-    w.column = static_cast<int16_t>(indent_carried_line());
+    write_line(run, end_before_break(run, w.pending_line, static_cast<size_t>(w.column), first));
+    w.column = static_cast<int16_t>(indent_carried_line(run));
 }
 
 void
-end_line()
+end_line(RunState& run)
 {
-    write_line(static_cast<size_t>(line_writer.column));
-    line_writer.column = 0;
+    write_line(run, static_cast<size_t>(run.line_writer.column));
+    run.line_writer.column = 0;
 }
 
 void
-begin_output(DosHost& console)
+begin_output(RunState& run, DosHost& console)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     w.column = 0;
     w.indent = 0;
     w.breaks = LineBreaks::at_blank;
@@ -230,11 +230,11 @@ begin_output(DosHost& console)
 }
 
 void
-flush_pending_line()
+flush_pending_line(RunState& run)
 {
-    LineWriter& w = line_writer;
+    LineWriter& w = run.line_writer;
     if (w.column > 0)
-        write_output(output_file, reinterpret_cast<const unsigned char*>(w.pending_line),
+        write_output(run.output_file, reinterpret_cast<const unsigned char*>(w.pending_line),
                      static_cast<size_t>(w.column));
     w.column = 0;
 }

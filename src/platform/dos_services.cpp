@@ -7,7 +7,6 @@
 
 #include "untag/dos_host.h"
 #include "untag/platform.h"
-#include "untag/run_state.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ find_next(SearchRecord& record)
 void
 console_write(DosHost& host, const char* text)
 {
-    if (run_state.console_on_error_stream)
+    if (host.console_on_error_stream)
         console_error(host, text);
     else
         host.console_write(text);

@@ -29,7 +29,7 @@ place_white_space(CleanLayout& l, unsigned char ch)
     l.skip_newline = false;
     unsigned char written = ch == '\t' ? ch : static_cast<unsigned char>(' ');
     begin_text(l);
-    emit_line_text(&written, 1);
+    emit_line_text(l.run, &written, 1);
 }
 
 // One character, as its ASCII text.
