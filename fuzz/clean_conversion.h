@@ -21,8 +21,10 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
                     ScanKind build = ScanKind::bulk)
 {
     FakeHost host;
-    reset_run_state();
-    run_options = options;
+    // A new run object for each input: every record at its defaults.
+    auto run = std::make_unique<RunState>();
+    run->options = options;
+    TextOutput& output_file = run->output_file;
     std::vector<std::string> outputs;
     for (const std::string& file : files) {
         // The stream on the heap, a block of exactly its size: one byte read
@@ -31,7 +33,7 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
         open_fake_input(host, *input, file, chunk);
         open_fake_output(host, output_file);
         try {
-            convert_open_file(host, *input, build);
+            convert_open_file(*run, host, *input, build);
         } catch (const RunEnded&) {
             fail("a clean run ended with an error");
         }
@@ -41,7 +43,6 @@ convert_clean_files(const RunOptions& options, const std::vector<std::string>& f
     }
     if (!host.err.empty())
         fail("a clean run wrote an error");
-    reset_run_state();
     return outputs;
 }
 

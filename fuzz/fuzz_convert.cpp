@@ -87,13 +87,13 @@ decode_input(const uint8_t* data, size_t size)
 }
 
 void
-convert_one(FakeHost& host, const std::string& file, size_t chunk, bool by_char)
+convert_one(RunState& state, FakeHost& host, const std::string& file, size_t chunk, bool by_char)
 {
     // The stream on the heap, a block of exactly its size: one byte read
     // past its buffer and slack is an AddressSanitizer report.
     auto input = std::make_unique<TextInput>();
     open_fake_input(host, *input, file, chunk);
-    convert_open_file(host, *input, by_char ? ScanKind::by_char : ScanKind::bulk);
+    convert_open_file(state, host, *input, by_char ? ScanKind::by_char : ScanKind::bulk);
     if (!input->eof || !input->fail)
         fail("the input stream did not end at its end");
     close_input(*input);
@@ -103,8 +103,10 @@ Outcome
 convert_run(const FuzzRun& run, bool by_char)
 {
     FakeHost host;
-    reset_run_state();
-    run_options = run.options;
+    // A new run object for each input: every record at its defaults.
+    auto state = std::make_unique<RunState>();
+    state->options = run.options;
+    TextOutput& output_file = state->output_file;
     allow_avx2_scan(!run.sse2_scan);
     Outcome outcome;
     for (const std::string& file : run.files) {
@@ -112,7 +114,7 @@ convert_run(const FuzzRun& run, bool by_char)
         if (output_file.fail)
             fail("the output stream could not be opened");
         try {
-            convert_one(host, file, run.chunk, by_char);
+            convert_one(*state, host, file, run.chunk, by_char);
             close_output(output_file);
         } catch (const RunEnded& ended) {
             // The bytes made before the run ended reach the file, as at the
@@ -120,14 +122,13 @@ convert_run(const FuzzRun& run, bool by_char)
             close_output(output_file);
             outcome.status = ended.status;
         }
-        if (line_writer.column != 0 && outcome.status < 0)
+        if (state->line_writer.column != 0 && outcome.status < 0)
             fail("the pending line is not empty between files");
         outcome.outputs.push_back(host.bytes_of("out.txt"));
         if (outcome.status >= 0)
             break;
     }
-    outcome.modes = markup_state;
-    reset_run_state();
+    outcome.modes = state->markup;
     return outcome;
 }
 

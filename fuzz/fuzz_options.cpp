@@ -112,11 +112,11 @@ check_parse_option(const std::string& text)
 {
     std::unique_ptr<char[]> copy(new char[text.size() + 1]);
     std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-    reset_run_state();
+    RunState run;
     int status = -1;
     FakeHost host;
     try {
-        parse_option(host, copy.get());
+        parse_option(run, host, copy.get());
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
@@ -125,7 +125,7 @@ check_parse_option(const std::string& text)
     int expected_status = model_option(text, expected, folder);
     if (status != expected_status)
         fail("parse_option ended the run where the model did not, or the other way round");
-    if (status < 0 && !(run_options == expected && run_state.output_folder == folder))
+    if (status < 0 && !(run.options == expected && run.output_folder == folder))
         fail("parse_option set other options than the model");
     if (std::memcmp(copy.get(), text.c_str(), text.size() + 1) != 0)
         fail("parse_option changed its text");
@@ -138,11 +138,11 @@ check_split_typed_line(std::string line)
     std::unique_ptr<char[]> buffer(new char[kTypedLineSize]);
     std::memset(buffer.get(), 0, kTypedLineSize);
     std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
-    reset_run_state();
+    RunState run;
     int status = -1;
     FakeHost host;
     try {
-        split_typed_line(host, buffer.get());
+        split_typed_line(run, host, buffer.get());
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
@@ -159,7 +159,7 @@ check_split_typed_line(std::string line)
         fail("split_typed_line ended the run where the model did not, or the other way round");
     if (status >= 0)
         return;
-    if (!(run_options == expected && run_state.output_folder == folder))
+    if (!(run.options == expected && run.output_folder == folder))
         fail("split_typed_line set other options than the model");
     size_t filespec_length = std::min(line.find_first_of("/-"), line.size());
     if (std::strlen(buffer.get()) != filespec_length || line.compare(0, filespec_length, buffer.get()) != 0)

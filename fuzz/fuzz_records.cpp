@@ -13,6 +13,7 @@
 // of a line is at most kMaxRecordKey bytes decoded; the text held in
 // memory never passes its limit.
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <string>
 
@@ -100,17 +101,18 @@ fuzz_records_input(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     std::string stream(reinterpret_cast<const char*>(data) + 2, size - 2);
-    reset_run_state();
+    // A new run object for each input: every record at its defaults.
+    auto run = std::make_unique<RunState>();
     FakeHost host;
     FakeHost::File& file = host.add_file("in", stream);
     file.read_chunk = data[1];
-    run_state.records = true;
-    run_state.console_on_error_stream = true;
-    run_options.clean_mode = data[0] & 1;
-    run_options.lf_line_ends = (data[0] >> 1) & 1;
-    run_options.keep_urls = (data[0] >> 2) & 1;
+    run->records = true;
+    host.console_on_error_stream = true;
+    run->options.clean_mode = data[0] & 1;
+    run->options.lf_line_ends = (data[0] >> 1) & 1;
+    run->options.keep_urls = (data[0] >> 2) & 1;
     int length = data[0] >> 3;
-    run_options.max_line_length = static_cast<int16_t>(length == 0 ? 0 : length + 3);
+    run->options.max_line_length = static_cast<int16_t>(length == 0 ? 0 : length + 3);
 
     RecordReader reader;
     open_record_reader(reader, host, host.open_input("in"));
@@ -119,7 +121,7 @@ fuzz_records_input(const uint8_t* data, size_t size)
         TextOutput lines;
         open_sink_output(lines, sink);
         try {
-            convert_record_stream(host, reader, lines);
+            convert_record_stream(*run, host, reader, lines);
         } catch (const RunEnded&) {
             fail("a stream in memory ended the run");
         }
@@ -135,6 +137,5 @@ fuzz_records_input(const uint8_t* data, size_t size)
     }
     if (lines != input_lines(stream))
         fail("not one output line per input line");
-    reset_run_state();
     return 0;
 }

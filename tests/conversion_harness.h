@@ -43,12 +43,12 @@ scanner_name(Scanner scanner)
 
 // Converts one open file of the run with the bulk scan or the reference.
 inline bool
-convert_with(DosHost& host, Scanner scanner, TextInput& in)
+convert_with(RunState& run, DosHost& host, Scanner scanner, TextInput& in)
 {
     if (scanner == Scanner::by_char)
-        return convert_open_file(host, in, ScanKind::by_char);
+        return convert_open_file(run, host, in, ScanKind::by_char);
     allow_avx2_scan(scanner == Scanner::fast);
-    bool complete = convert_open_file(host, in);
+    bool complete = convert_open_file(run, host, in);
     allow_avx2_scan(true);
     return complete;
 }
@@ -96,9 +96,11 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
               const std::vector<size_t>& chunks = {0}, const MarkupState& start = {})
 {
     FakeHost host;
-    reset_run_state();
-    run_options = options;
-    markup_state = start;
+    // A new run: every record at its defaults.
+    auto run = std::make_unique<RunState>();
+    run->options = options;
+    run->markup = start;
+    TextOutput& output_file = run->output_file;
 
     Conversion result;
     auto input = std::make_unique<TextInput>();
@@ -111,7 +113,7 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
             open_fake_input(host, *input, inputs[k], chunks[k % chunks.size()], name + ".htm");
             open_fake_output(host, output_file, output_name);
             result.outputs.emplace_back();
-            convert_with(host, scanner, *input);
+            convert_with(*run, host, scanner, *input);
             result.outputs.back() = host.bytes_of(output_name);
             result.input_flags.push_back({input->eof, input->fail, input->bad});
             close_output(output_file);
@@ -128,9 +130,8 @@ convert_files(const std::vector<std::string>& inputs, const RunOptions& options,
     close_input(*input);
     result.console_out = host.out;
     result.console_err = host.err;
-    result.state = markup_state;
-    result.column = line_writer.column;
-    reset_run_state();
+    result.state = run->markup;
+    result.column = run->line_writer.column;
     return result;
 }
 

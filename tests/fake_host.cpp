@@ -483,10 +483,8 @@ run_on_host(FakeHost& host, const std::vector<std::string>& args)
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    reset_run_state();
     HostRun run;
     run.status = run_untag(host, static_cast<int>(words.size()), argv.data());
-    reset_run_state();
     run.out = host.out;
     run.err = host.err;
     return run;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "untag/line_writer.h"
 #include "untag/platform.h"
 #include "untag/records.h"
+#include "untag/run_state.h"
 
 namespace {
 
@@ -25,36 +27,56 @@ file_host()
     return host;
 }
 
+// The run the present case writes through: start_run makes a new one.
+std::unique_ptr<RunState>&
+present_run()
+{
+    static std::unique_ptr<RunState> run = std::make_unique<RunState>();
+    return run;
+}
+
+RunState&
+the_run()
+{
+    return *present_run();
+}
+
+void
+start_run()
+{
+    present_run() = std::make_unique<RunState>();
+}
+
 void
 start_file()
 {
-    close_output(output_file);
-    open_fake_output(file_host(), output_file);
-    begin_output(file_host());
+    close_output(the_run().output_file);
+    open_fake_output(file_host(), the_run().output_file);
+    begin_output(the_run(), file_host());
 }
 
 std::string
 finish_file()
 {
-    flush_pending_line();
-    close_output(output_file);
+    flush_pending_line(the_run());
+    close_output(the_run().output_file);
     return file_host().bytes_of("out.txt");
 }
 
 std::string
 pending()
 {
-    return std::string(line_writer.pending_line, static_cast<size_t>(line_writer.column));
+    return std::string(the_run().line_writer.pending_line, static_cast<size_t>(the_run().line_writer.column));
 }
 
 std::string
 write_through(int16_t max, const std::string& text)
 {
-    reset_run_state();
-    run_options.max_line_length = max;
+    start_run();
+    the_run().options.max_line_length = max;
     start_file();
     for (unsigned char ch : text)
-        emit_char(ch);
+        emit_char(the_run(), ch);
     return finish_file();
 }
 
@@ -70,19 +92,19 @@ struct Written {
 Written
 capture(int16_t max, const std::string& text, const std::vector<size_t>& spans = {})
 {
-    reset_run_state();
-    run_options.max_line_length = max;
+    start_run();
+    the_run().options.max_line_length = max;
     start_file();
     file_host().out.clear();
     if (spans.empty()) {
         for (unsigned char ch : text)
-            emit_char(ch);
+            emit_char(the_run(), ch);
     } else {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
         size_t left = text.size();
         for (size_t i = 0; i < spans.size(); ++i) {
             size_t size = i + 1 == spans.size() || spans[i] > left ? left : spans[i];
-            emit_span(p, size);
+            emit_span(the_run(), p, size);
             p += size;
             left -= size;
         }
@@ -149,7 +171,7 @@ TEST(LineWriter, WrappingCases)
         SCOPED_TRACE(c.what);
         Written w = capture(c.max, c.text);
         EXPECT_EQ(w.file, c.file + c.pending);
-        EXPECT_EQ(w.pending, run_options.max_line_length > 0 ? c.pending : "");
+        EXPECT_EQ(w.pending, the_run().options.max_line_length > 0 ? c.pending : "");
         std::string warnings;
         for (int i = 0; i < c.warnings; ++i)
             warnings += kWarning;
@@ -165,7 +187,7 @@ TEST(LineWriter, WrappingOffWritesEveryByteAndFlushAddsNothing)
     Written w = capture(0, all + all);
     EXPECT_EQ(w.file, crlf(all + all));
     EXPECT_EQ(w.console, "");
-    EXPECT_EQ(line_writer.column, 0);
+    EXPECT_EQ(the_run().line_writer.column, 0);
 }
 
 TEST(LineWriter, WrapsAt254AndAboveAt254)
@@ -190,14 +212,14 @@ TEST(LineWriter, PendingLineNeverExceeds254)
 {
     std::mt19937 random(254);
     for (int16_t max : {int16_t{254}, int16_t{1000}}) {
-        reset_run_state();
-        run_options.max_line_length = max;
+        start_run();
+        the_run().options.max_line_length = max;
         start_file();
         for (int i = 0; i < 20000; ++i) {
             unsigned pick = random() % 400;
-            emit_char(pick == 0 ? '\n' : pick < 3 ? ' ' : pick == 3 ? '\t' : 'a' + pick % 26);
-            ASSERT_LE(line_writer.column, 254);
-            ASSERT_GE(line_writer.column, 0);
+            emit_char(the_run(), pick == 0 ? '\n' : pick < 3 ? ' ' : pick == 3 ? '\t' : 'a' + pick % 26);
+            ASSERT_LE(the_run().line_writer.column, 254);
+            ASSERT_GE(the_run().line_writer.column, 0);
         }
         std::string file = finish_file();
         size_t start = 0;
@@ -210,19 +232,19 @@ TEST(LineWriter, PendingLineNeverExceeds254)
 
 TEST(LineWriter, EndOfFileWithTextPending)
 {
-    reset_run_state();
-    run_options.max_line_length = 10;
+    start_run();
+    the_run().options.max_line_length = 10;
     start_file();
     for (unsigned char ch : std::string("hello wor"))
-        emit_char(ch);
+        emit_char(the_run(), ch);
     EXPECT_EQ(pending(), "hello wor");
     EXPECT_EQ(finish_file(), "hello wor");
-    EXPECT_EQ(line_writer.column, 0);
+    EXPECT_EQ(the_run().line_writer.column, 0);
 
     // The next file of the run starts with an empty pending line.
     start_file();
     for (unsigned char ch : std::string("xy zzzzzzzzz"))
-        emit_char(ch);
+        emit_char(the_run(), ch);
     EXPECT_EQ(finish_file(), "xy\r\nzzzzzzzzz");
 }
 
@@ -290,8 +312,8 @@ TEST(LineWriter, SpanWritesWhatCharacterByCharacterWrites)
 Written
 capture_short_spans(int16_t max, const std::string& text, std::mt19937& random)
 {
-    reset_run_state();
-    run_options.max_line_length = max;
+    start_run();
+    the_run().options.max_line_length = max;
     start_file();
     file_host().out.clear();
     std::string padded = text + std::string(TextOutput::kShortWrite, '\0');
@@ -303,7 +325,7 @@ capture_short_spans(int16_t max, const std::string& text, std::mt19937& random)
             uint64_t line_ends = 0;
             for (size_t i = 0; i < size; ++i) {
                 if (text[at + i] == '\n') {
-                    if (effective_line_length() != 0) {
+                    if (effective_line_length(the_run()) != 0) {
                         size = i;
                         break;
                     }
@@ -312,20 +334,20 @@ capture_short_spans(int16_t max, const std::string& text, std::mt19937& random)
             }
             spans.put(p + at, size, line_ends);
             at += size;
-            if (effective_line_length() != 0 && at < text.size() && text[at] == '\n') {
+            if (effective_line_length(the_run()) != 0 && at < text.size() && text[at] == '\n') {
                 spans.park();
-                end_line();
+                end_line(the_run());
                 spans.resume();
                 ++at;
             }
         }
         spans.park();
     };
-    if (effective_line_length() != 0) {
-        ShortSpans<true> spans;
+    if (effective_line_length(the_run()) != 0) {
+        ShortSpans<true> spans{the_run()};
         write(spans);
     } else {
-        ShortSpans<false> spans;
+        ShortSpans<false> spans{the_run()};
         write(spans);
     }
     Written w;
@@ -379,15 +401,15 @@ TEST(LineWriter, IndentedLines)
 {
     for (const IndentCase& c : kIndentCases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
-        run_options.max_line_length = c.max;
+        start_run();
+        the_run().options.max_line_length = c.max;
         start_file();
         file_host().out.clear();
-        set_line_indent(c.indent);
-        write_line_indent(c.indent);
+        set_line_indent(the_run(), c.indent);
+        write_line_indent(the_run(), c.indent);
         for (unsigned char ch : c.text)
-            emit_char(ch);
-        EXPECT_EQ(line_writer.indent, c.kept);
+            emit_char(the_run(), ch);
+        EXPECT_EQ(the_run().line_writer.indent, c.kept);
         std::string warnings;
         for (int i = 0; i < c.warnings; ++i)
             warnings += kWarning;
@@ -398,19 +420,19 @@ TEST(LineWriter, IndentedLines)
 
 TEST(LineWriter, EachFileBeginsUnindentedWithTheDefaultBreaks)
 {
-    reset_run_state();
-    run_options.max_line_length = 10;
+    start_run();
+    the_run().options.max_line_length = 10;
     start_file();
-    set_line_indent(4);
-    line_writer.breaks = LineBreaks::at_length;
+    set_line_indent(the_run(), 4);
+    the_run().line_writer.breaks = LineBreaks::at_length;
     for (unsigned char ch : std::string("abc"))
-        emit_char(ch);
+        emit_char(the_run(), ch);
     EXPECT_EQ(finish_file(), "abc");
     start_file();
-    EXPECT_EQ(line_writer.indent, 0);
-    EXPECT_EQ(line_writer.breaks, LineBreaks::at_blank);
+    EXPECT_EQ(the_run().line_writer.indent, 0);
+    EXPECT_EQ(the_run().line_writer.breaks, LineBreaks::at_blank);
     for (unsigned char ch : std::string("abcdef ghijk"))
-        emit_char(ch);
+        emit_char(the_run(), ch);
     EXPECT_EQ(finish_file(), "abcdef\r\nghijk");
 }
 

@@ -33,34 +33,32 @@ struct Outcome {
 
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override { reset_run_state(); }
-    void TearDown() override { reset_run_state(); }
-
-    // Runs `action` on a host whose console is kept; the lines of an error
-    // that ends the run are written as run_untag writes them.
+    // Runs `action` on a new run and a host whose console is kept; the
+    // lines of an error that ends the run are written as run_untag writes
+    // them.
     template <typename Action>
     static Outcome observe(Action action)
     {
         FakeHost host;
+        RunState run;
         Outcome o;
         try {
-            action(host);
+            action(run, host);
         } catch (const RunEnded& ended) {
             o.status = ended.status;
             host.err += ended.error_lines;
         }
         o.err = host.err;
         o.out = host.out;
-        o.options = run_options;
+        o.options = run.options;
         return o;
     }
 
     static Outcome parse(const std::vector<std::string>& option_texts)
     {
-        reset_run_state();
-        return observe([&](DosHost& host) {
+        return observe([&](RunState& run, DosHost& host) {
             for (const std::string& text : option_texts)
-                parse_option(host, text.c_str());
+                parse_option(run, host, text.c_str());
         });
     }
 };
@@ -208,7 +206,7 @@ TEST_F(Options, OptionsBeforeTheUsageTextHaveTakenEffect)
 
 TEST_F(Options, UsageTextByteForByte)
 {
-    Outcome o = observe([](DosHost& host) { print_usage(host); });
+    Outcome o = observe([](RunState&, DosHost& host) { print_usage(host); });
     EXPECT_EQ(o.status, -1);
     EXPECT_EQ(o.out, kUsage);
     EXPECT_EQ(o.err, "");
@@ -277,8 +275,7 @@ TEST_F(Options, TypedLineIsCutAtEveryOption)
         char line[kPathSize] = {};
         ASSERT_LT(c.line.size(), sizeof line);
         std::memcpy(line, c.line.c_str(), c.line.size() + 1);
-        reset_run_state();
-        Outcome o = observe([&](DosHost& host) { split_typed_line(host, line); });
+        Outcome o = observe([&](RunState& run, DosHost& host) { split_typed_line(run, host, line); });
         EXPECT_EQ(o.status, -1);
         EXPECT_EQ(std::string(line), c.filespec);
         EXPECT_EQ(o.options.keep_urls, c.keep_urls);
@@ -301,8 +298,7 @@ TEST_F(Options, TypedLineEndingTheRun)
         SCOPED_TRACE(c.texts[0]);
         char line[kPathSize] = {};
         std::memcpy(line, c.texts[0].c_str(), c.texts[0].size() + 1);
-        reset_run_state();
-        Outcome o = observe([&](DosHost& host) { split_typed_line(host, line); });
+        Outcome o = observe([&](RunState& run, DosHost& host) { split_typed_line(run, host, line); });
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, c.err);

@@ -40,13 +40,12 @@ TEST(StartTime, ClockSecondsIsNow)
 // The start is read once, from the clock.
 TEST(StartTime, TakeStartTimeReadsTheClock)
 {
-    const long long saved_seconds = run_state.start_seconds;
+    RunState run;
     std::time_t before = host_now();
-    take_start_time(real_host());
+    take_start_time(run, real_host());
     std::time_t after = host_now();
-    EXPECT_LE(before, run_state.start_seconds);
-    EXPECT_LE(run_state.start_seconds, after);
-    run_state.start_seconds = saved_seconds;
+    EXPECT_LE(before, run.start_seconds);
+    EXPECT_LE(run.start_seconds, after);
 }
 
 // Runs a test body in a fixed time zone and puts the zone back afterwards.
@@ -149,16 +148,15 @@ TEST(StartTimeFilter, ComparesInstants)
         {"2108 against a clock past it", past + 1000, past, true},
         {"latest instant", past + 1000, LLONG_MAX, true},
     };
-    const long long saved = run_state.start_seconds;
+    RunState run;
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.what);
-        run_state.start_seconds = c.start;
-        EXPECT_EQ(is_after_start(c.written), c.skipped);
+        run.start_seconds = c.start;
+        EXPECT_EQ(is_after_start(run, c.written), c.skipped);
         // The comparison changes nothing: asked again, the same answer.
-        EXPECT_EQ(is_after_start(c.written), c.skipped);
-        EXPECT_EQ(run_state.start_seconds, c.start);
+        EXPECT_EQ(is_after_start(run, c.written), c.skipped);
+        EXPECT_EQ(run.start_seconds, c.start);
     }
-    run_state.start_seconds = saved;
 }
 
 // In the hour that repeats when daylight saving time ends, a page written
@@ -170,14 +168,13 @@ TEST_F(InTimeZone, RepeatedHourAtTheEndOfDaylightSavingTime)
     const long long change = at(2024, 11, 3, 6, 0, 0);  // 02:00 EDT becomes 01:00 EST
     const long long start = change + 10 * 60;           // 01:10 EST
     const long long page = start - 33 * 60;             // 01:37 EDT
-    const long long saved = run_state.start_seconds;
-    run_state.start_seconds = start;
+    RunState run;
+    run.start_seconds = start;
     ASSERT_GT(local_reading(page), local_reading(start));
-    EXPECT_FALSE(is_after_start(page));
-    EXPECT_FALSE(is_after_start(start));
-    EXPECT_TRUE(is_after_start(start + 2));
-    EXPECT_TRUE(is_after_start(start + 3600));
-    run_state.start_seconds = saved;
+    EXPECT_FALSE(is_after_start(run, page));
+    EXPECT_FALSE(is_after_start(run, start));
+    EXPECT_TRUE(is_after_start(run, start + 2));
+    EXPECT_TRUE(is_after_start(run, start + 3600));
 }
 
 }  // namespace

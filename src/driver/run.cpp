@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -468,7 +469,9 @@ convert_matches(RunState& run, DosHost& host, int argc, char** argv)
 int
 run_untag(DosHost& host, int argc, char** argv)
 {
-    RunState run;
+    // The run object, on the heap for the output file's buffer.
+    auto made = std::make_unique<RunState>();
+    RunState& run = *made;
     int status = 0;
     try {
         status = convert_matches(run, host, argc, argv);
