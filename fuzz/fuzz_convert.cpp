@@ -107,7 +107,7 @@ convert_run(const FuzzRun& run, bool by_char)
     auto state = std::make_unique<RunState>();
     state->options = run.options;
     TextOutput& output_file = state->output_file;
-    allow_avx2_scan(!run.sse2_scan);
+    state->base_lanes_only = run.sse2_scan;
     Outcome outcome;
     for (const std::string& file : run.files) {
         open_fake_output(host, output_file);

@@ -47,10 +47,8 @@ convert_with(RunState& run, DosHost& host, Scanner scanner, TextInput& in)
 {
     if (scanner == Scanner::by_char)
         return convert_open_file(run, host, in, ScanKind::by_char);
-    allow_avx2_scan(scanner == Scanner::fast);
-    bool complete = convert_open_file(run, host, in);
-    allow_avx2_scan(true);
-    return complete;
+    run.base_lanes_only = scanner != Scanner::fast;
+    return convert_open_file(run, host, in);
 }
 
 struct StreamFlags {

@@ -243,12 +243,11 @@ TEST(TextInput, DosLinesThroughBothBuilds)
     const Bytes expected = reference_delivery(raw);
     for (bool avx2 : {true, false}) {
         SCOPED_TRACE(avx2 ? "AVX2 build" : "SSE2 build");
-        allow_avx2_scan(avx2);
         auto in = std::make_unique<TextInput>();
         open_fake_input(memory_host(), *in, raw, 0);
+        in->base_lanes_only = !avx2;
         EXPECT_TRUE(read_all(*in) == expected);
     }
-    allow_avx2_scan(true);
 }
 
 // A scratch folder for the tests that go through the host file system.

@@ -135,17 +135,16 @@ processor_has_avx2()
 }
 #endif
 
-// Whether the AVX2 builds may run where the processor has AVX2: the run's
-// one choice of lanes (set by allow_avx2_scan, as the tests check the base
-// builds too).
-inline bool avx2_lanes_allowed = true;
-
+// Whether a run that may take the AVX2 builds takes them: the processor
+// has AVX2 and the run has not chosen the base lanes
+// (RunState::base_lanes_only, as the tests check the base builds too).
 inline bool
-use_avx2_lanes()
+use_avx2_lanes(bool base_lanes_only)
 {
 #if UNTAG_AVX2_LANES
-    return avx2_lanes_allowed && processor_has_avx2();
+    return !base_lanes_only && processor_has_avx2();
 #else
+    (void)base_lanes_only;
     return false;
 #endif
 }

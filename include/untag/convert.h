@@ -53,10 +53,6 @@ void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(RunState& run, TextInput& in);
-// Whether convert_stream and the text input may take their AVX2 builds on
-// a processor that has AVX2 (the default); off, they take the SSE2 builds,
-// which tests check too.  True when the AVX2 builds are there to take.
-bool allow_avx2_scan(bool allowed);
 
 // --- Tags (the table and the actions: untag/tag_table.h) -----------------
 

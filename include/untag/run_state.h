@@ -21,6 +21,9 @@ struct RunState {
     // start-time filter compares.
     long long start_seconds = 0;  // seconds since 1970 UTC
     LineWriter line_writer;
+    // The scan choice: the base lanes even where the processor has AVX2
+    // (the tests check both builds); handed on to each input.
+    bool base_lanes_only = false;
     // The one output file stream of the run, opened and closed for each
     // file or record; run_untag closes it at every end of the run.
     TextOutput output_file;

@@ -64,6 +64,9 @@ struct TextInput {
     bool source_done = false;      // the raw source is exhausted or a Ctrl-Z was met
     bool holding_cr = false;       // a CR ended the previous raw block
     bool raw = false;              // the bytes as they are: no text rules (see keep_raw_input)
+    // The base lanes even where the processor has AVX2: the run's choice
+    // (RunState::base_lanes_only), which convert_open_file hands on.
+    bool base_lanes_only = false;
     bool eof = false;
     bool fail = false;
     bool bad = false;

@@ -5,6 +5,7 @@
 bool
 convert_open_file(RunState& run, DosHost& host, TextInput& in, ScanKind scan)
 {
+    in.base_lanes_only = run.base_lanes_only;
     begin_output(run, host);
     if (run.options.clean_mode)
         convert_clean_stream(run, in, scan);

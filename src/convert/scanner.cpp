@@ -52,41 +52,25 @@ constexpr ScanTable kBaseScans = make_scans<BaseScan>();
 constexpr ScanTable kAvx2Scans = make_scans<Avx2Scan>();
 #endif
 
-// The build of the scan for this processor, chosen once.
-const ScanTable*
-best_scans()
+// The build of the scan for this processor and the run's choice.
+const ScanTable&
+best_scans(const RunState& run)
 {
 #if UNTAG_AVX2_LANES
-    if (use_avx2_lanes())
-        return &kAvx2Scans;
+    if (use_avx2_lanes(run.base_lanes_only))
+        return kAvx2Scans;
 #endif
-    return &kBaseScans;
+    return kBaseScans;
 }
-
-const ScanTable* chosen_scans = nullptr;
 
 // The scan_buffer for the present state.
 void
 scan_buffer_in_state(RunState& run, TextInput& in)
 {
-    if (chosen_scans == nullptr) [[unlikely]]
-        chosen_scans = best_scans();
-    (*chosen_scans)[run.markup.in_table != 0][run.options.max_line_length > 0][!in_fast_state(run)](run, in);
+    best_scans(run)[run.markup.in_table != 0][run.options.max_line_length > 0][!in_fast_state(run)](run, in);
 }
 
 }  // namespace
-
-bool
-allow_avx2_scan(bool allowed)
-{
-    avx2_lanes_allowed = allowed;
-    chosen_scans = best_scans();
-#if UNTAG_AVX2_LANES
-    return processor_has_avx2();
-#else
-    return false;
-#endif
-}
 
 void
 convert_stream(RunState& run, TextInput& in)

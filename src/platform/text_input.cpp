@@ -72,10 +72,10 @@ drop_cr_in_avx2_lanes(unsigned char* first_cr, unsigned char* end)
 #endif
 
 unsigned char*
-drop_cr_before_lf(unsigned char* first_cr, unsigned char* end)
+drop_cr_before_lf(const TextInput& in, unsigned char* first_cr, unsigned char* end)
 {
 #if UNTAG_AVX2_LANES
-    if (use_avx2_lanes())
+    if (use_avx2_lanes(in.base_lanes_only))
         return drop_cr_in_avx2_lanes(first_cr, end);
 #endif
     return drop_cr_in_lanes<BaseLanes>(first_cr, end);
@@ -92,6 +92,7 @@ reset_input(TextInput& in)
     in.source_done = false;
     in.holding_cr = false;
     in.raw = false;
+    in.base_lanes_only = false;
     in.eof = in.fail = in.bad = false;
     in.failure = Reason{};
     in.next = in.limit = in.buffer;
@@ -197,7 +198,7 @@ deliver_block(TextInput& in, unsigned char* end)
             --end;  // held until the next block shows what follows it
         in.holding_cr = cr_at_end;
         if (void* cr = std::memchr(in.buffer, kCr, end - in.buffer))
-            end = drop_cr_before_lf(static_cast<unsigned char*>(cr), end);
+            end = drop_cr_before_lf(in, static_cast<unsigned char*>(cr), end);
     }
     in.limit = end;
     std::memset(end, 0, TextInput::kReadSlack);
@@ -236,6 +237,7 @@ void
 keep_text_input(TextInput& in)
 {
     in.raw = false;
+    in.base_lanes_only = false;
     deliver_block(in, in.limit);
 }
 
