@@ -24,12 +24,20 @@ reference_names()
     return names;
 }
 
+// One memo for every case, as a run keeps one for all its pages.
+ReferenceMemo&
+memo()
+{
+    static auto* kept = new ReferenceMemo;
+    return *kept;
+}
+
 void
 expect_same_match(const std::string& text)
 {
     NamedMatch looked_up = match_named_reference(text.data(), text.size());
     for (int time = 0; time < 2; ++time) {
-        NamedMatch remembered = remembered_named_match(text.data(), text.size());
+        NamedMatch remembered = remembered_named_match(memo(), text.data(), text.size());
         EXPECT_EQ(remembered.size, looked_up.size) << text;
         EXPECT_EQ(remembered.first, looked_up.first) << text;
         EXPECT_EQ(remembered.second, looked_up.second) << text;

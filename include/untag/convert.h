@@ -48,8 +48,6 @@ void convert_stream(RunState& run, TextInput& in);
 // the text path, HTML's states alone, which the fast build must agree
 // with byte for byte.
 void convert_clean_stream(RunState& run, TextInput& in, ScanKind scan = ScanKind::bulk);
-// Forgets the style sheets the clean mode has read this run.
-void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(RunState& run, TextInput& in);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "untag/platform.h"
 #include "untag/records.h"
 #include "untag/text_stream.h"
+
+// The clean mode's part of the run (src/clean/clean_state.h), made at its
+// first page.
+struct CleanState;
 
 struct RunState {
     RunOptions options;
@@ -46,4 +51,7 @@ struct RunState {
     bool records = false;
     // A match was skipped with an error line: the run ends with status 1.
     bool match_skipped = false;
+    // The sheets read, the page's sheet state and the reference memo,
+    // lent to each page of the clean mode.
+    std::shared_ptr<CleanState> clean;
 };

@@ -1,6 +1,7 @@
 // The clean mode's conversion of one file: the page is read in its
 // encoding, and each span of its text goes through the tokenizer, which
 // hands the text and the tags to the layout.  Every file starts afresh.
+#include "clean/clean_state.h"
 #include "encoding/page_reader.h"
 #include "html/tokenize.h"
 #include "layout/layout_sink.h"
@@ -20,10 +21,16 @@ convert_clean_page(RunState& run, TextInput& in)
     sink.layout = &layout;
     Tokenizer<LayoutSink<speed>, speed> tokenizer;
     start_tokenizer(tokenizer, sink, run.options.keep_urls);
-    // One page at a time: its sheets' state is large, so it is kept once.
-    static CssPage css;
+    // The run's clean state is lent to the page: the sheets' state is
+    // large, so it is kept once.
+    if (run.clean == nullptr)
+        run.clean = std::make_shared<CleanState>();
+    CleanState& kept = *run.clean;
+    if (speed == Speed::fast)
+        tokenizer.reference.memo = &kept.memo;
     if (run.options.no_css == 0) {
-        start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        CssPage& css = kept.page;
+        start_css_page(css, kept.sheets, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
         sink.css = &css;
         tokenizer.style_values.wanted = 1U << kStyleValue;
     }

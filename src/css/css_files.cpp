@@ -15,22 +15,7 @@
 
 namespace {
 
-struct SheetCache {
-    std::map<FileIdentity, std::shared_ptr<const StyleSheet>> sheets;
-    // The host paths a cached sheet was opened by: a later page that links
-    // it by one of them takes it without opening the file again.
-    std::map<std::string, std::shared_ptr<const StyleSheet>> by_path;
-    size_t rules = 0;
-};
-
 constexpr size_t kMaxCachedPaths = 256;
-
-SheetCache&
-sheet_cache()
-{
-    static SheetCache cache;
-    return cache;
-}
 
 struct ImportList : ImportTaker {
     std::vector<std::pair<std::string, std::string>> found;
@@ -42,6 +27,7 @@ struct ImportList : ImportTaker {
 };
 
 struct Loading {
+    SheetCache& cache;
     DosHost& host;
     size_t& opened;
     std::vector<FileIdentity> reading;  // the sheets whose imports are being read
@@ -89,9 +75,8 @@ read_imports(Loading& loading, const std::string& path, const ImportList& import
 }
 
 bool
-keep_in_cache(const FileIdentity& identity, const std::shared_ptr<const StyleSheet>& sheet)
+keep_in_cache(SheetCache& cache, const FileIdentity& identity, const std::shared_ptr<const StyleSheet>& sheet)
 {
-    SheetCache& cache = sheet_cache();
     if (cache.sheets.size() >= kMaxCachedSheets || cache.rules + sheet->rules.size() > kMaxCachedRules ||
         sheet->over_limit)
         return false;
@@ -106,7 +91,7 @@ load(Loading& loading, const std::string& path)
     if (loading.opened >= kMaxLinkedSheets)
         return nullptr;
     ++loading.opened;
-    SheetCache& cache = sheet_cache();
+    SheetCache& cache = loading.cache;
     auto known = cache.by_path.find(path);
     if (known != cache.by_path.end())
         return known->second;
@@ -142,7 +127,7 @@ load(Loading& loading, const std::string& path)
     read_imports(loading, path, imports, *sheet);
     loading.reading.pop_back();
     std::shared_ptr<const StyleSheet> done = sheet;
-    if (keep_in_cache(facts.identity, done) && cache.by_path.size() < kMaxCachedPaths)
+    if (keep_in_cache(cache, facts.identity, done) && cache.by_path.size() < kMaxCachedPaths)
         cache.by_path.emplace(path, done);
     return done;
 }
@@ -150,16 +135,8 @@ load(Loading& loading, const std::string& path)
 }  // namespace
 
 std::shared_ptr<const StyleSheet>
-load_sheet_file(DosHost& host, const std::string& path, size_t& opened)
+load_sheet_file(SheetCache& cache, DosHost& host, const std::string& path, size_t& opened)
 {
-    Loading loading{host, opened, {}};
+    Loading loading{cache, host, opened, {}};
     return load(loading, path);
-}
-
-void
-clear_sheet_cache()
-{
-    sheet_cache().sheets.clear();
-    sheet_cache().by_path.clear();
-    sheet_cache().rules = 0;
 }

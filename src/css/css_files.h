@@ -7,21 +7,32 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "css/css_sheet.h"
 
-struct DosHost;
+#include "untag/dos_host.h"
 
 // The cache holds at most this many sheets, and this many rules in all;
 // a sheet past either is read for its page alone.
 inline constexpr size_t kMaxCachedSheets = 64;
 inline constexpr size_t kMaxCachedRules = 4000;
 
+// The sheets a run has read, by the identity of their files: the run's
+// (CleanState), so that a new run reads them again.
+struct SheetCache {
+    std::map<FileIdentity, std::shared_ptr<const StyleSheet>> sheets;
+    // The host paths a cached sheet was opened by: a later page that links
+    // it by one of them takes it without opening the file again.
+    std::map<std::string, std::shared_ptr<const StyleSheet>> by_path;
+    size_t rules = 0;
+};
+
 // The sheet at a host path and what it imports, from the cache or read;
 // nullptr when it cannot be read or `opened` reached kMaxLinkedSheets.
 // `opened` counts the files the page took this way.
-std::shared_ptr<const StyleSheet> load_sheet_file(DosHost& host, const std::string& path, size_t& opened);
-// Forgets every sheet read (a new run, in tests and fuzzing).
-void clear_sheet_cache();
+std::shared_ptr<const StyleSheet> load_sheet_file(SheetCache& cache, DosHost& host, const std::string& path,
+                                                  size_t& opened);
+

@@ -112,8 +112,9 @@ make_room(CssPage& page, size_t slot)
 }  // namespace
 
 void
-start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& page_path)
+start_css_page(CssPage& page, SheetCache& cache, bool enabled, DosHost* host, const std::string& page_path)
 {
+    page.sheet_cache = &cache;
     page.enabled = enabled;
     page.engaged = false;
     page.host = host;
@@ -165,7 +166,7 @@ take_link_element(CssPage& page, const TagToken& tag)
     std::string path;
     if (!resolve_sheet_path(page.folder, page.base, value_of(tag, kHrefValue), path))
         return;
-    std::shared_ptr<const StyleSheet> sheet = load_sheet_file(*page.host, path, page.linked);
+    std::shared_ptr<const StyleSheet> sheet = load_sheet_file(*page.sheet_cache, *page.host, path, page.linked);
     if (sheet != nullptr) {
         add_page_sheet(page, sheet);
         want_values(page, *sheet, &tag);

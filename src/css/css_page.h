@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "css/css_files.h"
 #include "css/css_match.h"
 #include "css/css_reader.h"
 #include "css/css_sheet.h"
@@ -54,6 +55,8 @@ struct CssPage {
     // the page ("" for the current one, else ending in its separator); no
     // host for a page read from a stream.
     DosHost* host = nullptr;
+    // The run's cache of the sheets read (css_files.h).
+    SheetCache* sheet_cache = nullptr;
     std::string folder;
     std::string base;  // a relative <base href>'s folder, '/'-separated
     size_t linked = 0;
@@ -84,7 +87,7 @@ struct CssPage {
 };
 
 // Before a page: whether sheets are read, and where linked ones are.
-void start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& page_path);
+void start_css_page(CssPage& page, SheetCache& cache, bool enabled, DosHost* host, const std::string& page_path);
 // Adds a sheet and what it imports to the page's sheets.
 void add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, size_t depth = 0);
 // What the page's <link rel=stylesheet> or <base> asks for.

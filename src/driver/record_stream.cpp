@@ -26,6 +26,8 @@ struct RecordRun {
     TextInput page;
     // The present record's run, made for each record.
     std::unique_ptr<RunState> record;
+    // The clean mode's run state, lent from one record's run to the next.
+    std::shared_ptr<CleanState> clean;
 };
 
 // Converts the page of the present record into `run.text`; its status.
@@ -38,6 +40,7 @@ convert_record_page(RecordRun& run)
     RunState& record = *run.record;
     record.options = run.stream.options;
     record.records = true;
+    record.clean = run.clean;
     clear_record_text(run.text);
     open_source_input(run.page, run.reader);
     open_sink_output(record.output_file, run.text);
@@ -50,6 +53,7 @@ convert_record_page(RecordRun& run)
         status = RecordStatus::bad_ampersand;
         flush_output(record.output_file);
     }
+    run.clean = record.clean;
     close_output(record.output_file);
     if (record.output_file.bad)
         status = RecordStatus::no_room;

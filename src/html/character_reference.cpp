@@ -5,9 +5,11 @@
 namespace {
 
 NamedMatch
-named_match(Speed speed, const char* name, size_t size)
+named_match(Speed speed, const CharacterReference& r, const char* name, size_t size)
 {
-    return speed == Speed::fast ? remembered_named_match(name, size) : match_named_reference(name, size);
+    if (speed == Speed::fast && r.memo != nullptr)
+        return remembered_named_match(*r.memo, name, size);
+    return match_named_reference(name, size);
 }
 
 }  // namespace
@@ -22,7 +24,7 @@ resolve_named_reference(CharacterReference& r, int next)
 {
     const char* name = reinterpret_cast<const char*>(r.text + 1);
     size_t name_size = r.size - 1;
-    NamedMatch match = named_match(speed, name, name_size);
+    NamedMatch match = named_match(speed, r, name, name_size);
     if (match.size > 0 && r.in_attribute && name[match.size - 1] != ';') {
         int after = match.size < name_size ? static_cast<unsigned char>(name[match.size]) : next;
         if (after == '=' || (after >= 0 && is_ascii_alphanumeric(static_cast<unsigned char>(after))))

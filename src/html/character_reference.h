@@ -29,6 +29,8 @@ struct ReferenceResult {
     size_t text_size = 0;
 };
 
+struct ReferenceMemo;
+
 struct CharacterReference {
     ReferenceStep step = ReferenceStep::start;
     bool in_attribute = false;
@@ -39,6 +41,9 @@ struct CharacterReference {
     size_t size = 1;
     uint32_t value = 0;
     ReferenceResult result;  // once the step is `done`
+    // Where the fast build remembers the names (reference_memo.h): the
+    // run's memo, lent to the page; none, each name is looked up.
+    ReferenceMemo* memo = nullptr;
 };
 
 inline void

@@ -5,22 +5,7 @@
 
 namespace {
 
-// Names up to this long are remembered; the few longer ones are looked up.
-constexpr size_t kLongestRemembered = 24;
-
-// Two slots per hash, the one met last first; a name new to its pair
-// pushes out the one met before.  The match is a pure function of the
-// bytes read, so a slot is always right when it holds the same bytes.
-struct MemoSlot {
-    char name[kLongestRemembered];
-    uint8_t size = 0;  // 0: empty (a name has at least one byte)
-    uint8_t match_size = 0;
-    char32_t first = 0;
-    char32_t second = 0;
-};
-
-constexpr size_t kPairBits = 12;
-MemoSlot slots[size_t{2} << kPairBits];
+constexpr size_t kPairBits = ReferenceMemo::kPairBits;
 
 size_t
 pair_of(const char* text, size_t size)
@@ -46,7 +31,7 @@ match_of(const MemoSlot& slot)
 }  // namespace
 
 NamedMatch
-remembered_named_match(const char* text, std::size_t size)
+remembered_named_match(ReferenceMemo& memo, const char* text, std::size_t size)
 {
     // Bytes past the longest name never change the match.
     if (size > kLongestReferenceName)
@@ -57,7 +42,7 @@ remembered_named_match(const char* text, std::size_t size)
         size = kLongestLegacyName;
     if (size == 0 || size > kLongestRemembered)
         return match_named_reference(text, size);
-    MemoSlot* pair = &slots[pair_of(text, size)];
+    MemoSlot* pair = &memo.slots[pair_of(text, size)];
     if (holds(pair[0], text, size))
         return match_of(pair[0]);
     if (holds(pair[1], text, size))
