@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "fake_host.h"
 #include "untag/dos_host.h"
 #include "untag/driver.h"
 #include "untag/platform.h"

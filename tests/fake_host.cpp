@@ -489,3 +489,10 @@ run_on_host(FakeHost& host, const std::vector<std::string>& args)
     run.err = host.err;
     return run;
 }
+
+DosHost&
+real_host()
+{
+    static std::unique_ptr<DosHost> host = make_real_host();
+    return *host;
+}

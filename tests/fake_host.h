@@ -145,6 +145,10 @@ private:
 // A file of `host` made from `bytes` and opened as `in`; `chunk` bytes per
 // read (0: as many as fit), so tests can place the block ends where they
 // like.
+// The real host of the process, made once for the tests that go to the
+// disk, as main makes one for its run.
+DosHost& real_host();
+
 void open_fake_input(FakeHost& host, TextInput& in, const std::string& bytes, size_t chunk = 0,
                      const std::string& name = "in.htm");
 // `name` on `host`, opened empty as `out`.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "fake_host.h"
 #include "untag/dos_host.h"
 #include "untag/driver.h"
 #include "untag/platform.h"

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct PendingOutput {
     std::string path;       // the output's host path
     std::string temporary;  // the new file's own name; empty while it has none
     bool replaces = false;  // a file stood at `path` when the new one was made
+    // On Windows the new file's name as a wide path, which the Ctrl-C
+    // handler reads to remove the file.
+    std::wstring wide_temporary = {};
 };
 
 struct DosHost {
@@ -193,5 +197,5 @@ struct DosHost {
     virtual bool open_closed_standard_streams() = 0;
 };
 
-// The host the process runs on.
-DosHost& real_host();
+// The host the process runs on: main makes one for the run.
+std::unique_ptr<DosHost> make_real_host();

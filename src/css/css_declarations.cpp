@@ -110,8 +110,9 @@ read_declaration(Declarations& into, std::string_view declaration)
     std::string_view name = trim_css_space(declaration.substr(0, colon));
     std::string_view value = trim_css_space(declaration.substr(colon + 1));
     bool important = take_important(value);
+    char collapsed[64];
     if (equals_ascii_lower(name, "display"))
-        take_value(into.display, into.display_important, box_value(collapse_css_space(value)), important);
+        take_value(into.display, into.display_important, box_value(collapse_css_space(value, collapsed)), important);
     else if (equals_ascii_lower(name, "visibility"))
         take_value(into.visibility, into.visibility_important, visibility_value(value), important);
 }

@@ -46,12 +46,11 @@ starts_ascii_lower(std::string_view text, std::string_view lower)
 }
 
 // The words of a value with one blank between them: "block  flex" reads
-// as "block flex".  Short values only: longer ones are returned as they
-// stand.
+// as "block flex", written into `collapsed`.  Short values only: longer
+// ones are returned as they stand.
 inline std::string_view
-collapse_css_space(std::string_view value)
+collapse_css_space(std::string_view value, char (&collapsed)[64])
 {
-    thread_local char collapsed[64];
     if (value.size() > sizeof collapsed)
         return value;
     size_t size = 0;

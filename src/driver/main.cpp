@@ -3,5 +3,6 @@
 int
 main(int argc, char** argv)
 {
-    return run_untag(real_host(), argc, argv);
+    std::unique_ptr<DosHost> host = make_real_host();
+    return run_untag(*host, argc, argv);
 }

@@ -390,9 +390,8 @@ private:
 
 }  // namespace
 
-DosHost&
-real_host()
+std::unique_ptr<DosHost>
+make_real_host()
 {
-    static PosixHost host;
-    return host;
+    return std::make_unique<PosixHost>();
 }

@@ -55,14 +55,13 @@ folder_of(const std::string& path)
 }
 
 // A name in the folder of `pending.path` that no search takes (it begins
-// with '.'), unique to this process and this file.
+// with '.'), unique to this process and this file: the `counter`th.
 void
-choose_pending_name(PendingOutput& pending)
+choose_pending_name(PendingOutput& pending, unsigned long counter)
 {
     static const std::string process = ".untag-" + std::to_string(::getpid()) + "-";
-    static unsigned long counter = 0;
     name_to_remove.store(nullptr);
-    pending.temporary = folder_of(pending.path) + process + std::to_string(++counter) + ".tmp";
+    pending.temporary = folder_of(pending.path) + process + std::to_string(counter) + ".tmp";
     name_to_remove.store(pending.temporary.c_str());
 }
 
@@ -113,8 +112,9 @@ unnamed_mode(const OutputTarget& target)
 int
 create_named(PendingOutput& pending)
 {
-    for (;;) {
-        choose_pending_name(pending);
+    // A name left by a run that was killed, or taken: the next number.
+    for (unsigned long counter = 1;; ++counter) {
+        choose_pending_name(pending, counter);
         int fd = ::open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPendingMode);
         if (fd >= 0)
             return fd;
@@ -171,8 +171,8 @@ bool
 name_unnamed(int fd, PendingOutput& pending)
 {
     std::string self = descriptor_path(fd);
-    for (;;) {
-        choose_pending_name(pending);
+    for (unsigned long counter = 1;; ++counter) {
+        choose_pending_name(pending, counter);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pending.temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST) {

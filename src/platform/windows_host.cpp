@@ -402,9 +402,8 @@ struct WindowsHost final : RealHost {
 
 }  // namespace
 
-DosHost&
-real_host()
+std::unique_ptr<DosHost>
+make_real_host()
 {
-    static WindowsHost host;
-    return host;
+    return std::make_unique<WindowsHost>();
 }

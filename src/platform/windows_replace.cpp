@@ -76,13 +76,12 @@ HANDLE
 create_pending_handle(PendingOutput& pending)
 {
     static const std::string process = ".untag-" + std::to_string(::_getpid()) + "-";
-    static unsigned long counter = 0;
-    // The new file's wide path, for the Ctrl-C handler.
-    static std::wstring temporary;
-    for (;;) {
+    // A name left by a run that was killed: the next number.
+    for (unsigned long counter = 1;; ++counter) {
         pending_to_remove.store(nullptr);
-        pending.temporary = folder_of(pending.path) + process + std::to_string(++counter) + ".tmp";
-        temporary = wide_path(pending.temporary);
+        pending.temporary = folder_of(pending.path) + process + std::to_string(counter) + ".tmp";
+        pending.wide_temporary = wide_path(pending.temporary);
+        const std::wstring& temporary = pending.wide_temporary;
         pending_to_remove.store(temporary.c_str());
         // Hidden until it is in place, so that no search takes it.
         HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
