@@ -13,8 +13,8 @@
 // of a line is at most kMaxRecordKey bytes decoded; the text held in
 // memory never passes its limit.
 #include <cstdint>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fake_host.h"

@@ -24,7 +24,8 @@ void full_tag_from_buffer(RunState& run, const unsigned char* text, size_t taken
 // up to its '>' or its lost 256th) is shorter than any that can act.
 // `shortest` is kShortestActing for the present keep_urls.
 inline bool
-tag_only_sets_closing(RunState& run, const unsigned char* text, size_t taken, const std::array<uint8_t, 256> (&shortest)[2])
+tag_only_sets_closing(RunState& run, const unsigned char* text, size_t taken,
+                      const std::array<uint8_t, 256> (&shortest)[2])
 {
     // Both first characters are read at once: text[1] lies in the buffer or
     // its slack whatever the tag.

@@ -35,4 +35,3 @@ struct SheetCache {
 // `opened` counts the files the page took this way.
 std::shared_ptr<const StyleSheet> load_sheet_file(SheetCache& cache, DosHost& host, const std::string& path,
                                                   size_t& opened);
-

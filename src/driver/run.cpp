@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "file_loop.h"
+#include "match_output.h"
 #include "untag/convert.h"
 #include "untag/driver.h"
 #include "untag/platform.h"
 #include "untag/record_stream.h"
 #include "untag/run_end.h"
 #include "untag/run_state.h"
-#include "file_loop.h"
-#include "match_output.h"
 
 namespace {
 
