@@ -377,7 +377,6 @@ constexpr Language kLanguages[] = {
     {u"абвгдежзйклмнопрстуфхцчшыьэюяёіў"},   // Belarusian
     {u"абвгдежзийклмнопрстуфхцчшщъьюя"},     // Bulgarian
     {u"абвгдђежзијклљмнњопрстћуфхцчџш"},     // Serbian
-    {u"абвгдѓежзѕијклљмнњопрстќуфхцчџш"},    // Macedonian
     {u"αβγδεζηθικλμνξοπρστυφχψωςάέήίόύώϊϋΐΰ"},  // Greek
     {u"", 0x5B0, 0x5F4},                 // Hebrew
     {u"", 0x621, 0x6D3},                 // Arabic, Persian
@@ -397,9 +396,9 @@ has_letter(const Language& language, char16_t letter)
 // a tie.
 constexpr Encoding kSingleByteCandidates[] = {
     Encoding::windows_1252, Encoding::windows_1250,  Encoding::iso_8859_2,     Encoding::iso_8859_16,
-    Encoding::macintosh,    Encoding::windows_1251,  Encoding::koi8_r,         Encoding::koi8_u,
-    Encoding::iso_8859_5,   Encoding::ibm866,        Encoding::x_mac_cyrillic, Encoding::windows_1253,
-    Encoding::iso_8859_7,   Encoding::windows_1254,  Encoding::windows_1257,   Encoding::iso_8859_13,
+    Encoding::macintosh,    Encoding::windows_1253,  Encoding::iso_8859_7,     Encoding::windows_1251,
+    Encoding::koi8_r,       Encoding::koi8_u,        Encoding::iso_8859_5,     Encoding::ibm866,
+    Encoding::x_mac_cyrillic, Encoding::windows_1254,  Encoding::windows_1257,   Encoding::iso_8859_13,
     Encoding::windows_1255, Encoding::iso_8859_8,    Encoding::windows_1256,   Encoding::iso_8859_6,
     Encoding::windows_874,
 };
@@ -484,10 +483,14 @@ score_single_byte(Encoding encoding, const BytePairs& pairs)
                 continue;
             const char16_t c = single_byte_char(encoding, static_cast<unsigned char>(0x80 + i));
             if (folded[i] == 0) {
-                if (is_bad_char(c))
+                // Windows-1252's five undefined bytes are read as C1 controls
+                // without detection too: there they cost no more than a symbol.
+                if (is_bad_char(c) && encoding != Encoding::windows_1252)
                     score -= 10 * n;
-                else
-                    score += is_plain_punctuation(c) ? n : -n;
+                else if (!is_plain_punctuation(c))
+                    score -= n;
+                else if (!after_high)
+                    score += n;  // quotes and dashes among ASCII
                 continue;
             }
             // A letter counts inside a word, where punctuation read as a
@@ -559,11 +562,11 @@ detect_encoding(const unsigned char* data, size_t size, Encoding& encoding)
         if (score > best.score)
             best = {candidate, score};
     }
-    Candidate multi;
-    if (best_multi_byte(data, end, multi) && multi.score * 2 > best.score)
-        best = multi;
     // Windows-1252 keeps a page unless another reading is clearly better.
     const long margin = std::max<long>(8, static_cast<long>(utf8.stray) / 8);
+    Candidate multi;
+    if (best_multi_byte(data, end, multi) && multi.score * 2 >= margin && multi.score * 2 > best.score)
+        best = multi;
     if (best.encoding == Encoding::windows_1252 || best.score < western + margin)
         return false;
     encoding = best.encoding;
