@@ -112,7 +112,8 @@ def clean_text(untag, page, encoding=None):
 
 
 # uchardet's names that are no WHATWG label.
-UCHARDET_LABELS = {"mac-cyrillic": "x-mac-cyrillic", "ascii": "windows-1252", "mac-centraleurope": None}
+UCHARDET_LABELS = {"mac-cyrillic": "x-mac-cyrillic", "ascii": "windows-1252", "uhc": "euc-kr",
+                   "mac-centraleurope": None}
 
 
 def uchardet_label(page):

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "chunk_sizes.h"
-#include "fake_host.h"
 #include "encoding_detect.h"
+#include "fake_host.h"
 #include "page_reader.h"
 #include "untag/text_stream.h"
 #include "utf8_decoder.h"
@@ -312,8 +312,9 @@ TEST(PageEncoding, AnUndeclaredPageIsReadInTheEncodingItsBytesFit)
 // else decides first.
 TEST(PageEncoding, DetectionLeavesUtf8AndDeclaredPagesAsTheyAre)
 {
-    const std::string koi8 = "\xFC\xD4\xC1 \xD3\xD4\xD2\xC1\xCE\xC9\xC3\xC1 \xCE\xC5 \xCF\xC2\xDF\xD1\xD7\xCC\xD1\xC5\xD4 "
-                             "\xD3\xD7\xCF\xC0 \xCB\xCF\xC4\xC9\xD2\xCF\xD7\xCB\xD5.";
+    const std::string koi8 =
+        "\xFC\xD4\xC1 \xD3\xD4\xD2\xC1\xCE\xC9\xC3\xC1 \xCE\xC5 \xCF\xC2\xDF\xD1\xD7\xCC\xD1\xC5\xD4 "
+        "\xD3\xD7\xCF\xC0 \xCB\xCF\xC4\xC9\xD2\xCF\xD7\xCB\xD5.";
     const std::string russian_utf8 = "Эта страница не объявляет свою кодировку.";
     // clang-format off
     const std::vector<EncodingCase> cases = {
