@@ -3,29 +3,43 @@
 # run inside each folder that holds pages, as many folders at a time as
 # there are cores.
 #
-#   untag-tree [-P jobs] [-s I/N] [-o OUT] [-u untag] [-v] TREE [FILESPEC...] [OPTION...]
+#   untag-tree [-P jobs] [-s I/N] [-o OUT] [-u untag] [-v] [OPTION...] [--]
+#              TREE [FILESPEC...] [OPTION...] [-- FILESPEC...]
 #
-#   -P jobs   folders converted at once (default: the cores this process
-#             may run on)
-#   -s I/N    convert only share I of N (1 <= I <= N): N machines or batch
-#             tasks given 1/N to N/N convert the tree between them, each
-#             folder once; the shares hold about equal bytes of pages
+#   -P jobs   folders converted at once, 1 to 1000000 (default: the cores
+#             this process may run on)
+#   -s I/N    convert only share I of N (1 <= I <= N <= 1000000): N machines
+#             or batch tasks given 1/N to N/N convert the tree between them,
+#             each folder once; the shares hold about equal bytes of pages
 #   -o OUT    each folder's text files into the same folder under OUT (made
 #             as needed) instead of beside the pages; OUT inside TREE is
-#             left out of the walk
+#             left out of the walk; OUT may be neither TREE nor a folder
+#             that holds it
 #   -u untag  the program (default: the untag beside this command, else the
 #             one on the PATH, else the build/release/untag of this clone)
 #   -v        untag's own lines (a line per page) under a line "== FOLDER"
-#   -h        this text
+#   -h, --help  this text
+#   --version   the version of the untag program it runs
+#   --        ends the options: the next argument is the tree, whatever
+#             its name
+#   TREE      the folder to convert; a name beginning with '-' follows --,
+#             and one beginning with '/' is the tree when its first name is
+#             a folder of the root (/usr/share/doc), else an option of untag
 #   FILESPEC  what untag searches for in each folder, a name or a DOS
-#             wildcard without a path (default: *.htm and *.html)
-#   OPTION    untag options for every run, such as --clean, /len=72 or --lf
+#             wildcard without a path (default: *.htm and *.html); after a
+#             -- that follows the tree, every argument is one
+#   OPTION    untag options for every run, such as --clean, /len=72 or --lf,
+#             before the tree or after it; before it, a '-' form with one of
+#             the letters above is untag-tree's own (give untag's -url as
+#             /url or --url); --quiet, never passed on, drops untag's lines
+#             of progress from -v
 #
 # Each folder converted gives one line with its count of pages; a folder
 # whose run fails also gives untag's messages, and is listed again at the
 # end on the error stream, as is a folder that cannot be listed.  The last
 # line counts the folders and pages.  Exit status: 0 when every folder
-# converted, 1 when any failed, 2 for a usage error.
+# converted (a tree without pages included), 1 when any failed, 2 for a
+# usage error.
 set -euo pipefail
 
 usage() {
@@ -38,69 +52,154 @@ fail_usage() {
   exit 2
 }
 
-[ "${1:-}" != --help ] || { usage; exit 0; }
+# The largest count of jobs or shares: far past any machine or batch
+# array, and small enough that no number in the split can overflow.
+readonly max_count=1000000
+
 jobs=$(nproc)
 share=1/1
 out=""
 untag=""
 verbose=0
-while getopts ':P:s:o:u:vh' flag; do
-  case "$flag" in
-  P) jobs=$OPTARG ;;
-  s) share=$OPTARG ;;
-  o) out=$OPTARG ;;
-  u) untag=$OPTARG ;;
-  v) verbose=1 ;;
-  h) usage; exit 0 ;;
-  :) fail_usage "-$OPTARG needs a value" ;;
-  *) fail_usage "no option -$OPTARG" ;;
+quiet=0
+version=0
+options=()
+
+# is_root_path ARG: ARG, which begins with '/', names a path (its first
+# name is a folder of the root) rather than a DOS option of untag.
+is_root_path() {
+  local first=${1#/}
+  first=${first%%/*}
+  [ -z "$first" ] || [ -d "/$first" ]
+}
+
+# untag_option ARG: ARG, an option of untag, goes to every run.
+untag_option() {
+  case "$1" in
+  -) fail_usage "'-' (standard input) names no page of a folder" ;;
+  --records) fail_usage "'--records' reads standard input, no page of a folder" ;;
+  --out | --out=* | -[oO]* | /[oO]*)
+    fail_usage "'$1': give the output folder as -o OUT" ;;
+  # untag-tree counts the pages by untag's lines of progress.
+  --quiet) quiet=1 ;;
+  *) options+=("$1") ;;
+  esac
+}
+
+# Before the tree: untag-tree's own options, in getopt's forms (-vP4,
+# -P 4), and untag's.
+while [ $# -gt 0 ]; do
+  arg=$1
+  case "$arg" in
+  --) shift; break ;;
+  -) untag_option "$arg" ;;
+  --help) usage; exit 0 ;;
+  --version) version=1; shift ;;
+  -url | -url=*) fail_usage "'$arg': -u names the untag program; give untag's option as /url or --url" ;;
+  -out | -out=*) fail_usage "'$arg': give the output folder as -o OUT" ;;
+  -[Psouvh]*)
+    shift
+    letters=${arg#-}
+    while [ -n "$letters" ]; do
+      letter=${letters:0:1}
+      letters=${letters:1}
+      case "$letter" in
+      v) verbose=1 ;;
+      h) usage; exit 0 ;;
+      [Psou])
+        if [ -n "$letters" ]; then
+          value=$letters
+          letters=""
+        elif [ $# -gt 0 ]; then
+          value=$1
+          shift
+        else
+          fail_usage "-$letter needs a value"
+        fi
+        case "$letter" in
+        P) jobs=$value ;;
+        s) share=$value ;;
+        o) out=$value ;;
+        u) untag=$value ;;
+        esac
+        ;;
+      *) fail_usage "no option -$letter in '$arg'" ;;
+      esac
+    done
+    ;;
+  --* | -?*)
+    untag_option "$arg"
+    [ ! -d "./$arg" ] || dash_folder=$arg
+    shift
+    ;;
+  /*)
+    ! is_root_path "$arg" || break
+    untag_option "$arg"
+    slash_option=$arg
+    shift
+    ;;
+  *) break ;;
   esac
 done
-shift $((OPTIND - 1))
-[ $# -ge 1 ] || fail_usage "no tree given"
-tree=$1
-shift
+if [ "$version" -eq 0 ]; then
+  [ $# -ge 1 ] || [ -z "${dash_folder:-}" ] ||
+    fail_usage "no tree given ('$dash_folder' was read as an option of untag; a tree of that name follows --)"
+  if [ $# -eq 0 ] && [ -n "${slash_option:-}" ]; then
+    first=${slash_option#/}
+    fail_usage "no tree given ('$slash_option' was read as an option of untag, as the root holds no folder ${first%%/*}; a tree such as that follows --)"
+  fi
+  [ $# -ge 1 ] || fail_usage "no tree given"
+  tree=$1
+  shift
+fi
 
 # After the tree, as on untag's own command line: an argument that begins
 # with '-' or '/' is an option for every run, any other a file
-# specification.
+# specification; after --, every argument is a file specification.
 filespecs=()
-options=()
-for arg in "$@"; do
+while [ $# -gt 0 ]; do
+  arg=$1
+  shift
   case "$arg" in
-  -) fail_usage "'-' (standard input) names no page of a folder" ;;
-  --out | --out=* | -[oO]* | /[oO]*)
-    fail_usage "'$arg': give the output folder as -o OUT before the tree" ;;
+  --) filespecs+=("$@"); break ;;
   -P | -s | -v | -h) fail_usage "'$arg' after the tree would go to untag: untag-tree's options come before the tree" ;;
   /*)
-    first=${arg#/}
-    first=${first%%/*}
-    [ -z "$first" ] || [ ! -d "/$first" ] ||
+    ! is_root_path "$arg" ||
       fail_usage "'$arg': a file specification names pages of each folder, without a path"
-    options+=("$arg")
+    untag_option "$arg"
     ;;
-  -*) options+=("$arg") ;;
+  -*) untag_option "$arg" ;;
   *) filespecs+=("$arg") ;;
   esac
 done
 [ ${#filespecs[@]} -gt 0 ] || filespecs=('*.htm' '*.html')
 for filespec in "${filespecs[@]}"; do
   case "$filespec" in
+  "") fail_usage "an empty file specification" ;;
   */* | *\\* | ?:*) fail_usage "'$filespec': a file specification names pages of each folder, without a path" ;;
   esac
-  # untag refuses a file specification of more than 79 characters in every
-  # folder alike.
-  [ ${#filespec} -le 79 ] || fail_usage "the file specification '$filespec' is longer than 79 characters"
 done
 
-[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || fail_usage "-P needs a number of jobs, not '$jobs'"
-if ! [[ "$share" =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] || [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ]; then
-  fail_usage "-s needs I/N with 1 <= I <= N, not '$share'"
+# count_value VALUE: VALUE is a whole number from 1 to max_count
+# (leading zeros allowed), printed without its leading zeros.
+count_value() {
+  local digits=$1
+  while [[ "$digits" == 0?* ]]; do digits=${digits#0}; done
+  [[ "$digits" =~ ^[1-9][0-9]{0,6}$ ]] && [ "$digits" -le "$max_count" ] || return 1
+  echo "$digits"
+}
+count=$(count_value "$jobs") || fail_usage "-P needs a number of jobs from 1 to $max_count, not '$jobs'"
+jobs=$count
+if ! [[ "$share" == */* ]] || ! share_index=$(count_value "${share%%/*}") ||
+  ! share_count=$(count_value "${share#*/}") || [ "$share_index" -gt "$share_count" ]; then
+  fail_usage "-s needs I/N, whole numbers with 1 <= I <= N <= $max_count, not '$share'"
 fi
-share_index=$((BASH_REMATCH[1] - 1))
-share_count=${BASH_REMATCH[2]}
-[ -d "$tree" ] || fail_usage "no folder $tree"
-while [[ "$tree" == */ && "$tree" != / ]]; do tree=${tree%/}; done
+share=$share_index/$share_count
+share_index=$((share_index - 1))
+if [ "$version" -eq 0 ]; then
+  [ -d "$tree" ] || fail_usage "no folder $tree"
+  while [[ "$tree" == */ && "$tree" != / ]]; do tree=${tree%/}; done
+fi
 
 if [ -z "$untag" ]; then
   here=$(dirname "$(realpath "$0")")
@@ -112,16 +211,27 @@ if [ -z "$untag" ]; then
 fi
 [ -x "$untag" ] || fail_usage "no untag program at $untag (build it, or give -u)"
 # Each run starts inside its folder.
-untag=$(realpath "$untag")
+untag=$(realpath -- "$untag")
+[ "$version" -eq 0 ] || exec "$untag" --version
 
 if [ -n "$out" ]; then
+  # The texts of a tree that lies in OUT would land among its own pages.
+  folder=$(realpath -- "$tree")
+  while [ -d "$out" ]; do
+    if [ "$out" -ef "$folder" ]; then
+      [ "$out" -ef "$tree" ] || fail_usage "-o $out: the output folder holds the tree $tree; give one outside the tree, or inside it"
+      fail_usage "-o $out: the output folder is the tree $tree itself; give one outside the tree, or inside it"
+    fi
+    [ "$folder" != / ] || break
+    folder=$(dirname -- "$folder")
+  done
   mkdir -p -- "$out" || fail_usage "cannot make the output folder $out"
-  out=$(realpath "$out")
+  out=$(realpath -- "$out")
 fi
 
 scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/untag-tree.XXXXXX")")
 trap 'rm -rf "$scratch"' EXIT
-export UNTAG_TREE_SCRATCH=$scratch UNTAG_TREE_ROOT=$tree UNTAG_TREE_OUT=$out UNTAG_TREE_VERBOSE=$verbose
+export UNTAG_TREE_SCRATCH=$scratch UNTAG_TREE_ROOT=$tree UNTAG_TREE_OUT=$out UNTAG_TREE_VERBOSE=$verbose UNTAG_TREE_QUIET=$quiet
 
 # The names each file specification matches, as find's -iname patterns: untag
 # matches letters without regard to case, takes no hidden name and writes
@@ -141,51 +251,83 @@ for filespec in "${filespecs[@]}"; do
 done
 prune=()
 [ -z "$out" ] || prune=(-samefile "$out" -prune -o)
+# find reads a first argument such as '-name', '(' or '!' as its
+# expression: a relative tree goes to it as ./TREE, and each path it prints
+# is given back its own spelling.
+walk_root=$tree
+[[ "$tree" == /* ]] || walk_root=./$tree
 
 # One walk: every folder, and the size and folder of every file that
 # matches.  The name tests come first, so that find looks at no other file
 # (neither the text files other runs are writing nor their temporary
 # files, whose names begin with '.').
-LC_ALL=C find -H "$tree" "${prune[@]}" \
+LC_ALL=C find -H "$walk_root" "${prune[@]}" \
   \( -type d -printf 'd\t%p\0' \) -o \
   \( ! -name '.*' ! -name '*.txt' \( "${name_tests[@]:1}" \) -xtype f -printf 'f%s\t%h\0' \) \
   >"$scratch/walk" 2>"$scratch/walk-errors" || true
 # A file that another run removes while the walk reads its folder is no
 # failure; any other message is a folder that cannot be read.
-grep -v ': No such file or directory$' "$scratch/walk-errors" | sed 's/^find: //' >"$scratch/unlisted" || true
+grep -v ': No such file or directory$' "$scratch/walk-errors" | sed 's/^find: //' |
+  while IFS= read -r line; do
+    [[ "$line" != "'$walk_root"* ]] || line="'$tree${line#"'$walk_root"}"
+    printf '%s\n' "$line"
+  done >"$scratch/unlisted" || true
 
-declare -A bytes
+declare -A bytes=()
 folders_in_tree=0
 while IFS= read -r -d '' entry; do
   if [[ "$entry" == d$'\t'* ]]; then
     folders_in_tree=$((folders_in_tree + 1))
   else
     size=${entry%%$'\t'*}
-    folder=${entry#*$'\t'}
+    folder=$tree${entry#*$'\t'"$walk_root"}
     bytes[$folder]=$((${bytes[$folder]:-0} + ${size#f}))
   fi
 done <"$scratch/walk"
 
 # The share: the folders with pages, largest first (by the bytes of their
 # pages, then by name), each given to the share that holds the fewest bytes
-# so far.  Every task computes the same split from the same walk, and its
-# folders start largest first, so that a large folder is not the last to
-# start.
-declare -a load
-for ((i = 0; i < share_count; i++)); do load[i]=0; done
+# so far (of two with as few, the lower).  Every task computes the same
+# split from the same walk, and its folders start largest first, so that a
+# large folder is not the last to start.
+#
+# The shares given a folder so far are a heap ordered by (bytes, share);
+# the shares never given one hold no bytes, and the lowest of them is next.
+# The split costs a few steps per folder, however many shares there are.
 folders_with_pages=${#bytes[@]}
 for folder in "${!bytes[@]}"; do
   printf '%s\t%s\0' "${bytes[$folder]}" "$folder"
-done | LC_ALL=C sort -z -t $'\t' -k1,1nr -k2 >"$scratch/weighed"
-while IFS= read -r -d '' entry; do
-  size=${entry%%$'\t'*}
-  least=0
-  for ((i = 1; i < share_count; i++)); do
-    [ "${load[i]}" -ge "${load[least]}" ] || least=$i
-  done
-  load[least]=$((load[least] + size))
-  [ "$least" -ne "$share_index" ] || printf '%s\0' "${entry#*$'\t'}"
-done <"$scratch/weighed" >"$scratch/folders"
+done | LC_ALL=C sort -z -t $'\t' -k1,1nr -k2 |
+  LC_ALL=C awk -v share="$share_index" -v count="$share_count" '
+    function before(a, b) { return load[a] < load[b] || (load[a] == load[b] && a < b) }
+    function swap(i, j, kept) { kept = heap[i]; heap[i] = heap[j]; heap[j] = kept }
+    BEGIN { RS = "\0"; ORS = "\0"; size = 0; fresh = 0 }
+    {
+      bytes = $0
+      sub(/\t.*/, "", bytes)
+      # A share without bytes comes before every share with some, and of
+      # those without, one already in the heap is the lower.
+      if (fresh < count && (size == 0 || load[heap[0]] > 0)) {
+        least = fresh++
+        load[least] = bytes + 0
+        heap[size] = least
+        for (at = size++; at > 0 && before(heap[at], heap[parent = int((at - 1) / 2)]); at = parent)
+          swap(at, parent)
+      } else {
+        least = heap[0]
+        load[least] += bytes
+        for (at = 0; 2 * at + 1 < size; at = child) {
+          child = 2 * at + 1
+          if (child + 1 < size && before(heap[child + 1], heap[child]))
+            child++
+          if (!before(heap[child], heap[at]))
+            break
+          swap(at, child)
+        }
+      }
+      if (least == share)
+        print substr($0, length(bytes) + 2)
+    }' >"$scratch/folders"
 
 touch "$scratch/outcomes" "$scratch/failures"
 
@@ -196,15 +338,17 @@ touch "$scratch/outcomes" "$scratch/failures"
 # no process but untag, flock and, with -o, mkdir.
 convert_folder() {
   local folder=${!#} log=$UNTAG_TREE_SCRATCH/$BASHPID.log status=0 pages=0 line next i
-  local run=("${@:1:$#-1}") lines shown=() messages=() relative into
+  local run=("${@:1:$#-1}") lines shown=() messages=() relative into place=$folder
   if [ -n "$UNTAG_TREE_OUT" ]; then
     relative=${folder#"$UNTAG_TREE_ROOT"}
     into=$UNTAG_TREE_OUT${relative:+/${relative#/}}
-    run+=("--out=$into")
+    run=("${run[0]}" "--out=$into" "${run[@]:1}")
   fi
+  # cd reads '-' and a name beginning with '-' as its own.
+  [[ "$place" == /* ]] || place=./$place
   if [ -n "$UNTAG_TREE_OUT" ] && ! mkdir -p -- "$into" 2>"$log"; then
     status=1
-  elif cd "$folder" 2>"$log"; then
+  elif cd "$place" 2>"$log"; then
     "${run[@]}" >"$log" 2>&1 </dev/null || status=$?
   else
     status=1
@@ -215,7 +359,14 @@ convert_folder() {
   for ((i = 0; i < ${#lines[@]}; i++)); do
     line=${lines[i]#working...}
     next=${lines[i + 1]:-}
-    shown+=("${lines[i]}")
+    if [ "$UNTAG_TREE_QUIET" -eq 0 ]; then
+      shown+=("${lines[i]}")
+    else
+      case "$line" in
+      "" | "Created ascii file "*) ;;
+      *) shown+=("$line") ;;
+      esac
+    fi
     case "$line" in
     "") ;;
     "Created ascii file "*) pages=$((pages + 1)) ;;
@@ -273,8 +424,14 @@ filespec_of_run() {
 }
 export -f convert_folder filespec_of_run
 
-xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "$untag" "${filespecs[@]}" "${options[@]}" \
-  <"$scratch/folders"
+# untag's options, then its file specifications, after a -- where one
+# begins with '-'.
+run=("$untag" "${options[@]}")
+for filespec in "${filespecs[@]}"; do
+  [[ "$filespec" != -* ]] || { run+=(--); break; }
+done
+run+=("${filespecs[@]}")
+xargs -0 -r -n 1 -P "$jobs" bash -c 'convert_folder "$@"' untag-tree "${run[@]}" <"$scratch/folders"
 
 unlisted=$(grep -c '' "$scratch/unlisted" || true)
 awk -v share="$share" -v in_tree="$folders_in_tree" -v with_pages="$folders_with_pages" -v unlisted="$unlisted" '

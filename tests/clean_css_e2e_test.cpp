@@ -14,7 +14,28 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define UNTAG_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define UNTAG_UNDER_VALGRIND() false
+#endif
+
 namespace {
+
+// Whether a run's peak also counts the memory it has freed: the address
+// sanitizer and valgrind hold freed blocks back for a while, to catch
+// their use, so a run that frees and takes memory again page after page
+// seems to grow.
+bool
+peak_counts_freed_memory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return UNTAG_UNDER_VALGRIND();
+#endif
+}
 
 class CleanCss : public EndToEnd {
 protected:
@@ -89,6 +110,73 @@ TEST_F(CleanCss, OnlyRelativePathsToRegularFilesAreRead)
         EXPECT_EQ(text_of(html), "hidden\r\n\r\nshown\r\n") << href;
     }
     EXPECT_EQ(text_of("<link rel=\"stylesheet\" href=\"linked.css\">" + kHiddenText), "shown\r\n");
+}
+
+// The rules hold for the path as it will be opened: escapes decoded, a
+// decoded '\\' read as '/' as a typed one is, a <base> joined and its
+// `..` resolved.  On POSIX the files such a path would name stand ready,
+// so that a path that slipped through would hide the paragraph.
+TEST_F(CleanCss, EscapedLinkPathsAreHeldToTheRulesOnceDecoded)
+{
+    ::mkdir((dir + "/css").c_str(), 0755);
+    ::mkdir((dir + "/doc").c_str(), 0755);
+    const std::string kHide = ".h { display: none }";
+    write_input("css/site.css", kHide);
+    write_input("doc/site.css", kHide);
+    if (!under_runner()) {
+        write_input("\\\\server\\share\\x.css", kHide);
+        ::mkdir((dir + "/C:").c_str(), 0755);
+        write_input("C:/site.css", kHide);
+        for (const char* device : {"nul.css", "con.css", "aux.css", "com1.css", "lpt1", "css\\con.css"})
+            write_input(device, kHide);
+    }
+    std::string root_path = dir.substr(1);
+    for (char& ch : root_path) {
+        if (ch == '/')
+            ch = '\\';
+    }
+    struct Row {
+        std::string base;
+        std::string href;
+    };
+    const Row kRefused[] = {
+        {"", "%5C%5Cserver%5Cshare%5Cx.css"},
+        {"", "%5c%5cserver%5cshare%5cx.css"},
+        {"", "%2F%2Fserver%2Fshare%2Fx.css"},
+        {"", "%5C" + root_path + "%5Ccss%5Csite.css"},
+        {"", "%2F" + dir.substr(1) + "/css/site.css"},
+        {"", "C%3A/site.css"},
+        {"", "c%3a%5Csite.css"},
+        {"", "css/site.css%00"},
+        {"", "nul.css"},
+        {"", "CON.css"},
+        {"", "aux.css"},
+        {"", "com1.css"},
+        {"", "lpt1"},
+        {"", "css%5Ccon.css"},
+        {"%5C%5Cserver%5Cshare%5C", "x.css"},
+        {"C%3A", "site.css"},
+    };
+    for (const Row& row : kRefused) {
+        std::string base = row.base.empty() ? "" : "<base href=\"" + row.base + "\">";
+        EXPECT_EQ(text_of(base + "<link rel=stylesheet href=\"" + row.href + "\">" + kHiddenText),
+                  "hidden\r\n\r\nshown\r\n")
+            << row.base << " " << row.href;
+    }
+    const Row kRead[] = {
+        {"", "css%5Csite.css"},
+        {"", "css%5csite.css"},
+        {"", "css%2Fsite.css"},
+        {"", "css\\site.css"},
+        {"doc/", "..%5Ccss%5Csite.css"},
+        {"doc%5C", "site.css"},
+        {"doc/x/", "..%2F..%2Fcss/site.css"},
+    };
+    for (const Row& row : kRead) {
+        std::string base = row.base.empty() ? "" : "<base href=\"" + row.base + "\">";
+        EXPECT_EQ(text_of(base + "<link rel=stylesheet href=\"" + row.href + "\">" + kHiddenText), "shown\r\n")
+            << row.base << " " << row.href;
+    }
 }
 
 TEST_F(CleanCss, RulesApplyFromWhereTheSheetIsRead)
@@ -187,6 +275,67 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
                 << name << ": peak resident set " << r.peak_kb << " KiB, with a sheet of ten rules " << plain.peak_kb;
         }
     }
+}
+
+// A page's <style> blocks one after another cost what their rules cost:
+// a page of 1,990 blocks of one rule each against the same rules in one
+// block, as a page of one file and as many records.
+TEST_F(CleanCss, StyleBlocksCostTheirRulesNotTheirNumber)
+{
+    std::string blocks;
+    std::string one_block = "<style>";
+    std::string body;
+    for (int i = 0; i < 1990; ++i) {
+        std::string rule = ".c" + std::to_string(i) + "{display:none}";
+        blocks += "<style>" + rule + "</style>";
+        one_block += rule;
+        body += "<p class=c" + std::to_string(i) + ">x</p>";
+    }
+    one_block += "</style>";
+    body += "<p>shown</p>";
+    write_input("page.htm", one_block + body);
+    RunResult one = run({"page.htm", "/clean"});
+    EXPECT_EQ(read_file("page.txt"), "shown\r\n");
+    write_input("page.htm", blocks + body);
+    RunResult many = run({"page.htm", "/clean"});
+    EXPECT_EQ(read_file("page.txt"), "shown\r\n");
+    if (one.peak_kb > 0 && many.peak_kb > 0) {
+        EXPECT_LT(many.peak_kb - one.peak_kb, 900)
+            << "peak resident set of 1,990 blocks " << many.peak_kb << " KiB, of one block " << one.peak_kb;
+    }
+    // Every record of a stream is a page of its own: the stream costs what
+    // its largest page costs.  Both streams are made first, so that this
+    // process, which each run starts as a copy of, is as large for both.
+    std::string record = blocks;
+    record += body;
+    record += '\n';
+    std::string one_record = "k\t" + record;
+    std::string records;
+    for (int i = 0; i < 20; ++i) {
+        records += 'k';
+        records += std::to_string(i);
+        records += '\t';
+        records += record;
+    }
+    RunResult once = run({"--records", "--clean"}, one_record);
+    RunResult often = run({"--records", "--clean"}, records);
+    EXPECT_EQ(often.status, 0) << often.err;
+    if (once.peak_kb > 0 && often.peak_kb > 0 && !peak_counts_freed_memory()) {
+        EXPECT_LT(often.peak_kb - once.peak_kb, 900)
+            << "peak resident set of 20 records " << often.peak_kb << " KiB, of one " << once.peak_kb;
+    }
+}
+
+// Blocks one after another share a sheet; a linked sheet between them
+// still comes between their rules.
+TEST_F(CleanCss, BlocksAndLinkedSheetsKeepTheirOrder)
+{
+    write_input("show.css", ".a { display: block } .b { display: block }");
+    EXPECT_EQ(text_of("<style>.a{display:none}</style><style>.c{display:none}</style>"
+                      "<link rel=stylesheet href=show.css><style>.b{display:none}</style>"
+                      "<style>.c{display:block}</style><style>p.d{display:none}</style><style>.d{display:block}</style>"
+                      "<p class=a>a</p><p class=b>b</p><p class=c>c</p><p class=d>d</p>"),
+              "a\r\n\r\nc\r\n");
 }
 
 std::string

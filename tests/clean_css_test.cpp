@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clean_cases.h"
 #include "css_media.h"
@@ -282,6 +284,30 @@ TEST(CleanCss, HugeAndDeepSheetsAreBounded)
     kept_rules = kept_rules.substr(kept_rules.find('\n') + 1);
     EXPECT_EQ(convert_text(page(kept_rules, kBody), kClean, Scanner::fast, 4096), with_crlf("out\n"));
     EXPECT_EQ(convert_text(page(deep_not, kBody), kClean, Scanner::fast, 4096), with_crlf("in\n\nout\n"));
+}
+
+// A sheet's tests are trimmed to what they hold once it is read; a run
+// appended after that, and runs that cross a block, keep every test.
+TEST(CleanCss, TrimmedTestsKeepTheirPlacesAndTakeMore)
+{
+    auto run_of = [](size_t size, uint32_t mark) {
+        std::vector<SelectorTest> run(size);
+        for (size_t i = 0; i < size; ++i)
+            run[i].first = mark + static_cast<uint32_t>(i);
+        return run;
+    };
+    TestArena tests;
+    std::vector<std::pair<size_t, std::vector<SelectorTest>>> appended;
+    for (size_t size : {size_t{3}, TestArena::kBlock - 1, size_t{5}, size_t{1}}) {
+        std::vector<SelectorTest> run = run_of(size, static_cast<uint32_t>(appended.size() * 10000));
+        appended.emplace_back(tests.append(run), run);
+        tests.trim();
+    }
+    EXPECT_EQ(tests.append(run_of(TestArena::kBlock + 1, 0)), TestArena::kNoRoom);
+    for (const auto& [start, run] : appended) {
+        for (size_t i = 0; i < run.size(); ++i)
+            ASSERT_EQ(tests[start + i].first, run[i].first) << start << " + " << i;
+    }
 }
 
 TEST(CleanCss, AnOpenStackPastItsBoundLeavesTheSheetsAside)

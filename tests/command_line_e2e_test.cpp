@@ -128,12 +128,16 @@ TEST_P(ReaderGone, EndsTheRunQuietly)
     write_input("b.htm", "<p>b</p>");
     std::string page;
     for (int i = 0; i < 20'000; ++i)
-        page += "<p>line " + std::to_string(i) + " of a long page</p>\n";
+        page.append("<p>line ").append(std::to_string(i)).append(" of a long page</p>\n");
     std::string input = page;
     if (c.args.front() == "--records") {
         input.clear();
         for (int i = 0; i < 2'000; ++i)
-            input += "k" + std::to_string(i) + "\t<p>a page of some length, number " + std::to_string(i) + "</p>\n";
+            input.append("k")
+                .append(std::to_string(i))
+                .append("\t<p>a page of some length, number ")
+                .append(std::to_string(i))
+                .append("</p>\n");
     }
     console_read_limit = 100;
     RunResult r = run(c.args, input);

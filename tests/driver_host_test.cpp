@@ -245,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // matter.
                       CallFailure{"open_output", 0, kAllCreated, ""}, CallFailure{"truncate", 0, kAllCreated, ""},
                       CallFailure{"close", 0, kAllCreated, ""},
+                      // A new file whose access cannot be given stays its
+                      // user's alone: safe to write.
+                      CallFailure{"keep_access", 0, kAllCreated, ""},
                       // Without identities the own-output skip finds no
                       // match, which is right here.
                       CallFailure{"path_identity", 0, kAllCreated, ""},

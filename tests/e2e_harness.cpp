@@ -288,6 +288,8 @@ EndToEnd::start_in(const std::string& folder, const std::vector<std::string>& ar
     std::string work = folder.empty() ? dir : dir + "/" + folder;
     std::string in_path = scratch_ + "/stdin";
     spill(in_path, input);
+    if (!standard_input_path.empty())
+        in_path = dir + "/" + standard_input_path;
 
     std::vector<std::string> words;
     if (!as_given) {

@@ -85,6 +85,9 @@ protected:
     long long file_size_limit = -1;
     // Variables set in the environment of the next runs, over the test's own.
     std::map<std::string, std::string> environment;
+    // When set, the next runs read this path (inside the test's folder)
+    // as standard input, in place of the text given to `run`.
+    std::string standard_input_path;
     // Standard streams (0, 1, 2) that the next runs start with closed.
     std::vector<int> closed_streams;
     // Standard output is read up to this many bytes, then its pipe is

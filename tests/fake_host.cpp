@@ -320,11 +320,14 @@ FakeHost::inspect_output(const std::string& path, OutputTarget& target)
     target.links = file.links;
     target.identity = {1, file.index};
     target.writable = !file.read_only || failed_by(ErrorKind::permission_denied);
+    target.mode = file.mode;
+    target.owner = file.owner;
+    target.group = file.group;
     return true;
 }
 
 HostFile
-FakeHost::create_pending(PendingOutput& pending, const OutputTarget&)
+FakeHost::create_pending(PendingOutput& pending, const OutputTarget& target)
 {
     if (fails("create_pending", pending.path))
         return kNoFile;
@@ -341,24 +344,56 @@ FakeHost::create_pending(PendingOutput& pending, const OutputTarget&)
     pending.temporary = (folder.empty() ? "" : folder + "/") + ".untag-" + std::to_string(++pending_made_) + ".tmp";
     File& made = add_file(pending.temporary, "");
     made.written = clock.back();
+    made.mode = 0600;
+    pending.replaces = target.exists;
     return add_open_file(pending.temporary);
 }
 
-bool
+void
+FakeHost::keep_access(HostFile file, const PendingOutput&, const OutputTarget& target)
+{
+    File* open = open_file(file);
+    if (fails("keep_access") || open == nullptr)
+        return;  // the file stays the user's alone
+    if (!target.exists) {
+        open->mode = kNewFileMode;
+        return;
+    }
+    uint32_t mode = target.mode;
+    if (may_set_owner)
+        open->owner = target.owner;
+    if (may_set_owner || groups_given.count(target.group) != 0)
+        open->group = target.group;
+    else
+        mode &= ~070u;
+    open->mode = mode;
+}
+
+Placing
 FakeHost::place_pending(HostFile file, PendingOutput& pending)
 {
     bool fault = fails("place_pending", pending.path);
     File* open = open_file(file);
     if (open != nullptr)
         open_[static_cast<size_t>(file - kFirstHandle)].path.clear();
-    if (fault || open == nullptr) {
-        files.erase(pending.temporary);
-        return false;
+    // As a failed close: the text did not reach the file whole.
+    Placing placed = fault || open == nullptr ? Placing::kNotWritten : Placing::kPlaced;
+    auto standing = files.find(pending.path);
+    if (placed != Placing::kPlaced) {
+    } else if (folders.count(pending.path) != 0) {
+        placed = Placing::kFolder;
+    } else if (standing != files.end() && (standing->second.symbolic_link ||
+                                           standing->second.kind != FileKind::regular || standing->second.links != 1)) {
+        placed = Placing::kLinkOrSpecial;
+    } else if (refused_moves.count(pending.path) != 0) {
+        failed_by(ErrorKind::permission_denied);
+        return Placing::kRefused;  // the new file keeps its name
     }
-    files[pending.path] = *open;
+    if (placed == Placing::kPlaced)
+        files[pending.path] = *open;
     files.erase(pending.temporary);
     pending.temporary.clear();
-    return true;
+    return placed;
 }
 
 void

@@ -38,7 +38,14 @@ public:
         size_t read_chunk = 0;
         bool read_only = false;
         uint64_t index = 0;  // set by the host
+        // Who may read it, as on POSIX.
+        uint32_t mode = 0644;
+        uint32_t owner = kUser;
+        uint32_t group = kUser;
     };
+    // The user and group of the process, and the bits of a new file.
+    static constexpr uint32_t kUser = 1000;
+    static constexpr uint32_t kNewFileMode = 0644;
 
     // The files by host path ("a.htm", "web/b.htm"); the folders by host
     // path ("web"), the current one not among them.
@@ -52,6 +59,12 @@ public:
     std::string err;
     // Folders that take no new file ("" for the current one).
     std::set<std::string> locked_folders;
+    // Output paths whose replacement the host refuses to move into place,
+    // as a sticky folder refuses it for a file of another owner.
+    std::set<std::string> refused_moves;
+    // Groups the process may give a file, besides its own.
+    std::set<uint32_t> groups_given = {kUser};
+    bool may_set_owner = false;  // the process may give any owner (root)
     // Whether a closed standard stream could be opened on the null device.
     bool null_device_opens = true;
 
@@ -89,7 +102,8 @@ public:
     bool close(HostFile file) override;
     bool inspect_output(const std::string& path, OutputTarget& target) override;
     HostFile create_pending(PendingOutput& pending, const OutputTarget& target) override;
-    bool place_pending(HostFile file, PendingOutput& pending) override;
+    void keep_access(HostFile file, const PendingOutput& pending, const OutputTarget& target) override;
+    Placing place_pending(HostFile file, PendingOutput& pending) override;
     void drop_pending(HostFile file, PendingOutput& pending) override;
     SystemError last_error() const override { return last_error_; }
     std::string folder_clash(const std::string& path) override;

@@ -1,15 +1,17 @@
 // Faults through the real binary: a full disk, a write that fails in the
 // middle of a large output, an output name that is a folder, an input that
-// cannot be opened or read, an error in the middle of a run.  Files
-// converted before the fault stay complete; a text whose write failed never
-// takes the place of the earlier one (and leaves no file behind); the text
-// of a page whose read failed, or that ended the run with an error of its
-// own, stays as far as it was made; later matches are not touched; and no
+// cannot be opened or that lies on procfs, an error in the middle of a run.
+// Files converted before the fault stay complete; a text whose write failed
+// never takes the place of the earlier one (and leaves no file behind); the
+// text of a page that ended the run with an error of its own stays as far
+// as it was made; later matches are not touched; and no
 // input changes (the fixture checks every input after each test).
 //
 // The tests run as root in CI, where permissions block nothing; the faults
 // come from a file-size limit (a write past it fails as on a full disk) and
-// from procfs, reached through symbolic links.
+// from procfs, reached through symbolic links.  (A read that fails in the
+// middle of a page is made by the in-memory host: the files of procfs whose
+// reads fail are never read.)
 #include "e2e_harness.h"
 
 #include <cerrno>
@@ -27,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kWriteOnlySysctl = "/proc/sys/vm/compact_memory";
-const std::string kOwnMemory = "/proc/self/mem";
+const std::string kOwnStatus = "/proc/self/status";
 
 bool
 is_regular(const std::string& path)
@@ -49,23 +51,6 @@ write_only_sysctl_behaves()
         return false;
     }
     return errno == EACCES;
-}
-
-// A file that stat()s as an ordinary file and opens, but whose first read
-// fails: a process's own memory at address 0.
-bool
-own_memory_behaves()
-{
-    if (!is_regular(kOwnMemory))
-        return false;
-    int fd = ::open(kOwnMemory.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    char byte = 0;
-    ssize_t n = ::pread(fd, &byte, 1, 0);
-    int error = errno;
-    ::close(fd);
-    return n < 0 && error == EIO;
 }
 
 // --- A full disk ----------------------------------------------------------------
@@ -210,7 +195,7 @@ enum class Fault {
     OutputIsAFolder,
     DiskFull,
     InputCannotBeOpened,
-    InputCannotBeRead,
+    InputOnAKernelFileSystem,
 };
 
 struct MidRunCase {
@@ -241,11 +226,11 @@ mid_run_cases()
         {"OutputIsAFolder", Fault::OutputIsAFolder, {}, "", "Can't open output file b.txt\n  a folder has this name\n"},
         {"DiskFull", Fault::DiskFull, {}, "working...\n", "possible error occurred \n" + kFileTooLarge},
         {"InputCannotBeOpened", Fault::InputCannotBeOpened, {}, "", "Can't open file b.htm\n  Permission denied\n"},
-        {"InputCannotBeRead",
-         Fault::InputCannotBeRead,
+        {"InputOnAKernelFileSystem",
+         Fault::InputOnAKernelFileSystem,
          {},
-         "working...\n",
-         "possible error occurred \n  Input/output error\n"},
+         "",
+         "Can't open file b.htm\n  not a regular file\n"},
     };
 }
 
@@ -275,10 +260,11 @@ protected:
                 return false;
             make_symlink("b.htm", kWriteOnlySysctl);
             return true;
-        case Fault::InputCannotBeRead:
-            if (!own_memory_behaves())
+        case Fault::InputOnAKernelFileSystem:
+            // It stat()s as an ordinary file and opens.
+            if (!is_regular(kOwnStatus))
                 return false;
-            make_symlink("b.htm", kOwnMemory);
+            make_symlink("b.htm", kOwnStatus);
             return true;
         }
         return false;
@@ -304,8 +290,8 @@ protected:
         case Fault::InputCannotBeOpened:
             EXPECT_FALSE(exists("b.txt"));
             break;
-        case Fault::InputCannotBeRead:
-            EXPECT_EQ(read_file("b.txt"), "");
+        case Fault::InputOnAKernelFileSystem:
+            EXPECT_FALSE(exists("b.txt"));
             break;
         }
     }
@@ -315,7 +301,7 @@ TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
 {
     const MidRunCase& c = GetParam();
     const bool from_host_devices = c.fault == Fault::DiskFull || c.fault == Fault::InputCannotBeOpened ||
-                                   c.fault == Fault::InputCannotBeRead;
+                                   c.fault == Fault::InputOnAKernelFileSystem;
     if (from_host_devices && under_runner())
         GTEST_SKIP() << "the fault comes from Linux devices or limits";
     write_input("a.htm", "<p>first</p>");
@@ -329,7 +315,7 @@ TEST_P(EndToEndMidRun, KeepsWhatCameBeforeAndTouchesNothingAfter)
     // procfs stamps a file with the moment it is first looked up, which may
     // fall a second after the start of the run: the match is then skipped
     // as newer, and the run is simply made again.
-    const bool from_procfs = c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputCannotBeRead;
+    const bool from_procfs = c.fault == Fault::InputCannotBeOpened || c.fault == Fault::InputOnAKernelFileSystem;
     for (int again = 0; again < 3 && r.status == 0 && from_procfs; ++again) {
         ::unlink((dir + "/a.txt").c_str());
         ::unlink((dir + "/c.txt").c_str());

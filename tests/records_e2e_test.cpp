@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -291,6 +292,23 @@ TEST_F(Records, ClosedStandardOutputEndsTheRunQuietly)
     RunResult result = records(input);
     EXPECT_EQ(result.status, under_runner() ? 1 : 141);
     EXPECT_EQ(result.err, "");
+}
+
+// A folder given as standard input says so, in the stream form and in the
+// filter form alike.
+TEST_F(Records, FolderAsStandardInputSaysSo)
+{
+    if (under_runner())
+        GTEST_SKIP() << "a folder as standard input is a POSIX feature";
+    ASSERT_EQ(::mkdir((dir + "/pages").c_str(), 0755), 0);
+    standard_input_path = "pages";
+    for (const char* form : {"--records", "-"}) {
+        RunResult result = run({form});
+        EXPECT_EQ(result.status, 1) << form;
+        EXPECT_EQ(result.err, "possible error occurred \n  A folder where a file is expected\n") << form;
+    }
+    standard_input_path.clear();
+    ::rmdir((dir + "/pages").c_str());
 }
 
 TEST_F(Records, FilespecsAndOutputFolderAreRefused)

@@ -256,6 +256,12 @@ permission_cases()
          created("ro\\a.txt"), "", "page"},
         {"ReadOnlyText", "rw", 0777, true, 0444, {"rw\\*.htm"}, 1, "",
          "Can't open output file rw\\a.txt\n  Permission denied\n", "older"},
+        // A sticky folder lets only the owner of a.txt (root, when the tests
+        // run as root) replace it: the text goes into the file itself.
+        {"StickyFolderWithAnotherUsersWritableText", "st", 01777, true, 0666, {"st\\*.htm"}, 0,
+         created("st\\a.txt"), "", "page"},
+        {"StickyFolderWithAnotherUsersReadOnlyText", "st", 01777, true, 0644, {"st\\*.htm"}, 1, "",
+         "Can't open output file st\\a.txt\n  Permission denied\n", "older"},
     };
     // clang-format on
 }

@@ -21,6 +21,8 @@
 using HostFile = int;
 constexpr HostFile kNoFile = -1;
 
+// `other` is anything else, a file of a file system that the kernel makes
+// as it is read (proc, sysfs) included.
 enum class FileKind { regular, folder, other };
 
 // What the host knows of an open file.
@@ -35,6 +37,16 @@ enum class OutputOpening {
     kOpened,         // a new file, or a regular file with a single link: open, not yet truncated
     kFailed,         // the name cannot be opened (a folder, say)
     kLinkOrSpecial,  // a symbolic link, a hard-linked file, a FIFO, a device: left as it was
+};
+
+// How putting a new text in place went.
+enum class Placing {
+    kPlaced,         // the text has the name
+    kNotWritten,     // closing the new file failed, so its text is not whole: the new file is gone
+    kFailed,         // the name could not be given: the new file is gone, the earlier one untouched
+    kRefused,        // the host refused the move (permissions): the new file is closed and keeps its own name
+    kLinkOrSpecial,  // a link, a hard-linked file or a special file came to stand there: left as it was
+    kFolder,         // a folder came to stand there: left as it was
 };
 
 // What stands at an output name, seen without following a link.
@@ -113,14 +125,23 @@ struct DosHost {
     // (`exists` false); false when the host cannot tell.
     virtual bool inspect_output(const std::string& path, OutputTarget& target) = 0;
     // Creates the new file for the text of `pending.path` in its folder,
-    // under no name a search takes, with what it keeps of `target` when
-    // that exists; kNoFile on failure.
+    // under no name a search takes, readable and writable by the process's
+    // user alone (mode 0600; on Windows an access list of its owner
+    // alone); kNoFile on failure.  `pending.replaces` tells whether
+    // `target` exists.
     virtual HostFile create_pending(PendingOutput& pending, const OutputTarget& target) = 0;
+    // Gives the new file, before its first byte, who may read and write
+    // it: what it keeps of `target` when that exists (the owner and group
+    // where the process may set them, then the permission bits; on Windows
+    // the access list), else what a new file of its folder gets.  Where
+    // the group cannot be given, the group's bits are left out.  A file
+    // whose access cannot be given stays its user's alone.
+    virtual void keep_access(HostFile file, const PendingOutput& pending, const OutputTarget& target) = 0;
     // Closes the new file and puts it in the place of `pending.path`,
-    // replacing what was there in one step.  False on failure: then the
-    // new file is gone and the earlier one untouched.
-    virtual bool place_pending(HostFile file, PendingOutput& pending) = 0;
-    // Closes the new file and removes it.
+    // replacing the regular file there in one step, never a folder, a
+    // link or a special file that came to stand there meanwhile.
+    virtual Placing place_pending(HostFile file, PendingOutput& pending) = 0;
+    // Closes the new file (`file` kNoFile: it is closed) and removes it.
     virtual void drop_pending(HostFile file, PendingOutput& pending) = 0;
     // The standard input and output as host files, read and written as any
     // other, never closed by the run; kNoFile where there are none.

@@ -3,6 +3,7 @@
 // same messages; each host maps its system errors to the kinds below.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A system error by kind.
@@ -14,10 +15,17 @@ enum class ErrorKind {
     no_space,
     too_large,
     input_output,
-    not_a_folder,   // a part of the path names a file
-    broken_pipe,    // the reader of a pipe has gone
-    name_too_long,  // the path passes what the system takes
-    other,          // any other: shown with its number
+    not_a_folder,                   // a part of the path names a file
+    is_a_folder,                    // a folder where a file is expected
+    broken_pipe,                    // the reader of a pipe has gone
+    too_many_open_files,            // the process's limit of open files
+    too_many_open_files_in_system,  // the system's
+    out_of_memory,
+    too_many_links,  // a loop of symbolic links, or a chain too long
+    name_too_long,   // the path passes what the system takes
+    file_busy,       // a program being run, or mapped, is that file
+    stale_handle,    // the network share's file went away under the run
+    other,           // any other: shown with its number
 };
 
 struct SystemError {
@@ -68,8 +76,11 @@ because(Rule rule, std::string names = {})
     return Reason{rule, {}, std::move(names)};
 }
 
-// The system error of a C library error number (errno).
+// The system error of a C library error number (errno), and of a Windows
+// error code (GetLastError).  An interrupted call (EINTR) is made again by
+// the host, never reported.
 SystemError error_of_errno(int number);
+SystemError error_of_windows(uint32_t code);
 
 // The words of a system error: "Permission denied", "system error 5".
 std::string error_text(const SystemError& error);

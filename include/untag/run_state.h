@@ -2,6 +2,7 @@
 // reset.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -20,9 +21,12 @@ struct RunState {
     LineWriter line_writer;
     // The one output file stream of the run.
     TextOutput output_file;
-    // The output files this run has opened for writing: no later match
-    // writes into one of them again.
-    std::set<FileIdentity> written;
+    // The text files this run has written, each by its identity with the
+    // host path the run gave it (empty for standard output): no later
+    // match writes into one of them again.  The identity alone is not
+    // enough: a text that another run replaces frees its identity, which
+    // the file system may give to any new file.
+    std::map<FileIdentity, std::string> written;
     // The pages this run has opened, by identity: a page matched twice is
     // converted once.
     std::set<FileIdentity> pages;

@@ -137,6 +137,10 @@ struct TextOutput {
     // name at the close (see open_replacement).
     bool replacing = false;
     PendingOutput pending;
+    OutputTarget target;  // what stood at the name when the new file was made
+    // How the last close put the text in place (kNotWritten for a text
+    // written into the file itself whose close failed).
+    Placing placing = Placing::kPlaced;
     size_t used = 0;
     size_t buffers_passed = 0;      // full buffers of the present file
     WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
@@ -205,7 +209,9 @@ void pass_output_on(TextOutput& out);
 void fail_output(TextOutput& out, const Reason& why);
 // Flushes and closes; a failed close sets fail.  A replacing stream puts
 // its text in place, unless a write failed: then the earlier file stays.
-// False when this close failed (a stream that is not open closes well).
+// Where the host refuses the move but the file there may be written, the
+// text is copied into that file itself.  False when this close failed (a
+// stream that is not open closes well), with how in `out.placing`.
 bool close_output(TextOutput& out);
 // Closes and clears every flag, as a stream that was never opened.
 void reset_output(TextOutput& out);

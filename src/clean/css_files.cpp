@@ -10,7 +10,7 @@
 #include "css_media.h"
 #include "css_page.h"
 #include "css_reader.h"
-#include "untag/ascii.h"
+#include "sheet_paths.h"
 #include "untag/dos_host.h"
 
 namespace {
@@ -30,37 +30,6 @@ sheet_cache()
 {
     static SheetCache cache;
     return cache;
-}
-
-// The path of a relative URL: cut at '?' or '#', '\' read as '/', percent
-// escapes decoded; false for a scheme, a drive, a root or a NUL.
-bool
-relative_path(std::string_view href, std::string& path)
-{
-    while (!href.empty() && (href.front() == ' ' || href.front() == '\t' || href.front() == '\n' ||
-                             href.front() == '\r' || href.front() == '\f'))
-        href.remove_prefix(1);
-    while (!href.empty() && (href.back() == ' ' || href.back() == '\t' || href.back() == '\n' || href.back() == '\r' ||
-                             href.back() == '\f'))
-        href.remove_suffix(1);
-    href = href.substr(0, href.find_first_of("?#"));
-    path.clear();
-    for (size_t i = 0; i < href.size(); ++i) {
-        char ch = href[i];
-        if (ch == '\\') {
-            ch = '/';
-        } else if (ch == '%' && i + 2 < href.size() + 0 &&
-                   hex_digit_value(static_cast<unsigned char>(href[i + 1])) >= 0 &&
-                   hex_digit_value(static_cast<unsigned char>(href[i + 2])) >= 0) {
-            ch = static_cast<char>(hex_digit_value(static_cast<unsigned char>(href[i + 1])) * 16 +
-                                   hex_digit_value(static_cast<unsigned char>(href[i + 2])));
-            i += 2;
-        }
-        if (ch == 0 || ch == ':' || ch == '\t' || ch == '\n' || ch == '\r')
-            return false;
-        path += ch;
-    }
-    return !path.empty() && path.front() != '/' && path.back() != '/';
 }
 
 struct ImportList : ImportTaker {
@@ -179,32 +148,6 @@ load(Loading& loading, const std::string& path)
 }
 
 }  // namespace
-
-bool
-resolve_sheet_path(const std::string& folder, const std::string& base, std::string_view href, std::string& path)
-{
-    std::string relative;
-    if (!relative_path(href, relative))
-        return false;
-    path = folder;
-    if (base != "\n")
-        path += base;
-    path += relative;
-    return true;
-}
-
-bool
-relative_base_folder(std::string_view href, std::string& folder)
-{
-    std::string relative;
-    if (href.find_first_of("?#") == 0)
-        return false;
-    if (!relative_path(std::string(href) + "x", relative))
-        return false;
-    relative.pop_back();
-    folder = relative.substr(0, relative.find_last_of('/') + 1);
-    return true;
-}
 
 std::shared_ptr<const StyleSheet>
 load_sheet_file(DosHost& host, const std::string& path, size_t& opened)

@@ -1,7 +1,7 @@
 // Linked and imported style sheets, read through the host: only a
-// relative path to a regular file, never a URL with a scheme, an absolute
-// path, a drive or a UNC path, never a file that is no regular file
-// (decided on the open file, which is opened without blocking).  A sheet
+// relative path (see sheet_paths.h) to a regular file, never a file that
+// is no regular file or lies on a file system the kernel makes (decided on
+// the open file, which is opened without blocking).  A sheet
 // is read once a run: kept in a bounded cache by the identity of its file.
 // One that cannot be read is passed over; the page is shown all the same.
 #pragma once
@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "css_sheet.h"
 
@@ -20,13 +19,6 @@ struct DosHost;
 inline constexpr size_t kMaxCachedSheets = 64;
 inline constexpr size_t kMaxCachedRules = 4000;
 
-// The host path of `href` for a page in `folder` (a host folder, "" or
-// ending in a separator) under a <base> folder `base`: its query and
-// fragment cut, percent escapes read.  False for anything but a relative
-// path.
-bool resolve_sheet_path(const std::string& folder, const std::string& base, std::string_view href, std::string& path);
-// The folder part of a relative <base href> ("doc/" of "doc/index.html").
-bool relative_base_folder(std::string_view href, std::string& folder);
 // The sheet at a host path and what it imports, from the cache or read;
 // nullptr when it cannot be read or `opened` reached kMaxLinkedSheets.
 // `opened` counts the files the page took this way.

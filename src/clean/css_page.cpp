@@ -8,6 +8,7 @@
 #include "css_files.h"
 #include "css_media.h"
 #include "css_text.h"
+#include "sheet_paths.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.uses_id = false;
     page.in_style_block = false;
     page.block_sheet.reset();
+    page.own_sheet.reset();
+    page.block_first_rule = 0;
     page.tracked_count = 0;
 }
 
@@ -181,6 +184,35 @@ take_base_element(CssPage& page, const TagToken& tag)
     page.base = relative_base_folder(value_of(tag, kHrefValue), folder) ? folder : kNone;
 }
 
+namespace {
+
+// Whether the page's own sheet is the last of its sheets: the rules of a
+// block read into it then come after every rule before.
+bool
+own_sheet_is_last(const CssPage& page)
+{
+    return page.own_sheet != nullptr && !page.sheets.sheets.empty() &&
+           page.sheets.sheets.back() == page.own_sheet.get();
+}
+
+// A block's rules added to the page's own sheet, which holds them already.
+void
+add_block_rules(CssPage& page, const StyleSheet& sheet)
+{
+    if (sheet.over_limit || page.rules + (sheet.rules.size() - page.block_first_rule) > kMaxPageRules) {
+        page.enabled = false;
+        return;
+    }
+    if (sheet.rules.size() == page.block_first_rule)
+        return;
+    page.rules += sheet.rules.size() - page.block_first_rule;
+    add_last_sheet_rules(page.sheets, static_cast<uint32_t>(page.block_first_rule));
+    page.class_lists.clear();
+    want_values(page, sheet, nullptr);
+}
+
+}  // namespace
+
 void
 begin_style_block(CssPage& page, const TagToken& tag)
 {
@@ -189,8 +221,15 @@ begin_style_block(CssPage& page, const TagToken& tag)
     page.block_sheet.reset();
     if (!media_matches(value_of(tag, kMediaValue)))
         return;
-    page.block_sheet = std::make_shared<StyleSheet>();
+    // The blocks' sheet holds as many rules as a page takes: one that
+    // passed its bound would lose the rules the page has indexed.
+    static_assert(kMaxSheetRules >= kMaxPageRules);
+    if (!own_sheet_is_last(page) || page.own_sheet->over_limit)
+        page.own_sheet = std::make_shared<StyleSheet>();
+    page.block_sheet = page.own_sheet;
+    page.block_first_rule = page.own_sheet->rules.size();
     start_css(page.reader, *page.block_sheet, nullptr);
+    page.reader.sheet_grows = true;
 }
 
 void
@@ -212,7 +251,10 @@ end_style_block(CssPage& page)
     finish_css(page.reader);
     std::shared_ptr<const StyleSheet> sheet = std::move(page.block_sheet);
     page.block_sheet.reset();
-    add_page_sheet(page, sheet);
+    if (own_sheet_is_last(page))
+        add_block_rules(page, *sheet);
+    else
+        add_page_sheet(page, sheet);
 }
 
 Declarations

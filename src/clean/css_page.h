@@ -65,10 +65,16 @@ struct CssPage {
     bool uses_class = false;
     bool uses_id = false;
 
-    // A <style> block being read.
+    // A <style> block being read, into the sheet of the page's own blocks
+    // since the last linked sheet: blocks one after another share one
+    // sheet, which grows by each, so that a page costs its rules, however
+    // many blocks hold them.  `block_first_rule` is where the block's own
+    // rules begin in it.
     bool in_style_block = false;
     size_t style_bytes = 0;
     std::shared_ptr<StyleSheet> block_sheet;
+    std::shared_ptr<StyleSheet> own_sheet;
+    size_t block_first_rule = 0;
     CssReader reader;
 
     // As deep as the page's open elements have gone, and no deeper.

@@ -217,18 +217,41 @@ element_keys(const PageSheets& page, ClassListCache& cache, const StyledElement&
         add_key(page, all.keys[i], around, keys, ancestry);
 }
 
+namespace {
+
+// Indexes the rules of the page's sheet `number` from `first_rule` on.
+void
+index_sheet_rules(PageSheets& page, uint32_t number, uint32_t first_rule)
+{
+    const StyleSheet& sheet = *page.sheets[number];
+    page.any_other = page.any_other || !sheet.other.empty();
+    // The sheet's index is in the order of its rules, and so is each key's
+    // part of the page's, after the rules of earlier sheets.
+    auto from = std::partition_point(sheet.index.begin(), sheet.index.end(),
+                                     [&](const IndexEntry& each) { return each.rule < first_rule; });
+    auto old_size = static_cast<ptrdiff_t>(page.index.size());
+    for (auto each = from; each != sheet.index.end(); ++each) {
+        const StyleRule& rule = sheet.rules[each->rule];
+        page.filter.add(each->key);
+        page.index.push_back({each->key, number, each->rule, {rule.ancestor_keys[0], rule.ancestor_keys[1]}});
+    }
+    auto by_key = [](const PageIndexEntry& a, const PageIndexEntry& b) { return a.key < b.key; };
+    std::stable_sort(page.index.begin() + old_size, page.index.end(), by_key);
+    std::inplace_merge(page.index.begin(), page.index.begin() + old_size, page.index.end(), by_key);
+    make_ranges(page);
+}
+
+}  // namespace
+
 void
 add_sheet(PageSheets& page, const StyleSheet& sheet)
 {
-    auto number = static_cast<uint32_t>(page.sheets.size());
     page.sheets.push_back(&sheet);
-    page.filter.add_all(sheet.filter);
-    page.any_other = page.any_other || !sheet.other.empty();
-    for (const IndexEntry& each : sheet.index) {
-        const StyleRule& rule = sheet.rules[each.rule];
-        page.index.push_back({each.key, number, each.rule, {rule.ancestor_keys[0], rule.ancestor_keys[1]}});
-    }
-    std::stable_sort(page.index.begin(), page.index.end(),
-                     [](const PageIndexEntry& a, const PageIndexEntry& b) { return a.key < b.key; });
-    make_ranges(page);
+    index_sheet_rules(page, static_cast<uint32_t>(page.sheets.size() - 1), 0);
+}
+
+void
+add_last_sheet_rules(PageSheets& page, uint32_t first_rule)
+{
+    index_sheet_rules(page, static_cast<uint32_t>(page.sheets.size() - 1), first_rule);
 }

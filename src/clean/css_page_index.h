@@ -51,6 +51,9 @@ struct PageSheets {
 
 // Adds a sheet, after the others, to the page's sheets and their index.
 void add_sheet(PageSheets& page, const StyleSheet& sheet);
+// The page's last sheet has grown: its rules from `first_rule` on go into
+// the index.
+void add_last_sheet_rules(PageSheets& page, uint32_t first_rule);
 
 // The index keys an element has: its type's, its id's, its classes', each
 // once; past kMaxElementKeys the rest are not looked up.

@@ -307,7 +307,8 @@ finish_css(CssReader& reader)
     clear_held(reader);
     reader.held.shrink_to_fit();
     reader.selectors.shrink_to_fit();
-    finish_sheet(*reader.sheet);
+    if (!reader.sheet_grows)
+        finish_sheet(*reader.sheet);
 }
 
 bool

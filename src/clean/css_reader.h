@@ -49,6 +49,10 @@ struct CssReader {
     size_t group_count = 0;
     size_t groups_past_limit = 0;
     bool rules_seen = false;  // an @import after a rule is passed over
+    // The sheet will take more text after this (a page's next <style>
+    // block): its storage keeps its room, which grows as it fills, rather
+    // than being trimmed at each end.
+    bool sheet_grows = false;
 };
 
 void start_css(CssReader& reader, StyleSheet& sheet, ImportTaker* imports);

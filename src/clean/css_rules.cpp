@@ -27,18 +27,14 @@ index_rule(StyleSheet& sheet, uint32_t rule)
         else if (test.kind == TestKind::type)
             type = &test;
     }
-    if (id != nullptr) {
+    if (id != nullptr)
         sheet.index.push_back({index_key(IndexKind::id, sheet.text_of(*id)), rule});
-        sheet.filter.add(sheet.index.back().key);
-    } else if (class_name != nullptr) {
+    else if (class_name != nullptr)
         sheet.index.push_back({index_key(IndexKind::class_name, sheet.text_of(*class_name)), rule});
-        sheet.filter.add(sheet.index.back().key);
-    } else if (type != nullptr) {
+    else if (type != nullptr)
         sheet.index.push_back({index_key(IndexKind::type, kElementTable[type->first].name), rule});
-        sheet.filter.add(sheet.index.back().key);
-    } else {
+    else
         sheet.other.push_back(rule);
-    }
 }
 
 // The key of a compound's id, else its class, else its type; 0 for none.
@@ -147,7 +143,7 @@ add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations
 void
 finish_sheet(StyleSheet& sheet)
 {
-    std::sort(sheet.index.begin(), sheet.index.end());
+    sheet.tests.trim();
     sheet.index.shrink_to_fit();
     sheet.other.shrink_to_fit();
     sheet.text.shrink_to_fit();

@@ -5,6 +5,7 @@
 // the pages of a run that share a sheet share one copy.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,9 @@ struct SelectorTest {
 
 // The tests of a sheet, in blocks of a fixed size rather than one array,
 // so that a sheet of many rules never holds two copies of them while it
-// grows.  A run of tests appended together stays in one block.
+// grows.  A run of tests appended together stays in one block.  The last
+// block grows as it fills, and is trimmed to what it holds once the sheet
+// is read: a page may hold many sheets of a rule or two.
 class TestArena {
 public:
     static constexpr size_t kBlock = 2048;
@@ -85,9 +88,9 @@ public:
         if (size_ % kBlock + run.size() > kBlock)
             size_ = (size_ / kBlock + 1) * kBlock;
         size_t start = size_;
+        if (!run.empty())
+            make_room(start + run.size());
         for (const SelectorTest& test : run) {
-            if (size_ == blocks_.size() * kBlock)
-                blocks_.push_back(std::make_unique<SelectorTest[]>(kBlock));
             blocks_[size_ / kBlock][size_ % kBlock] = test;
             ++size_;
         }
@@ -95,13 +98,51 @@ public:
     }
     void truncate(size_t size)
     {
+        size_t blocks = (size + kBlock - 1) / kBlock;
+        if (blocks < blocks_.size())
+            last_room_ = blocks == 0 ? 0 : kBlock;
+        blocks_.resize(blocks);
         size_ = size;
-        blocks_.resize((size + kBlock - 1) / kBlock);
+    }
+    void trim()
+    {
+        if (!blocks_.empty())
+            resize_last(size_ - (blocks_.size() - 1) * kBlock);
+        blocks_.shrink_to_fit();
     }
 
 private:
+    // Blocks up to the one test `end` - 1 falls in, each before it whole.
+    void make_room(size_t end)
+    {
+        size_t last = (end - 1) / kBlock;
+        if (blocks_.size() > last) {
+            size_t need = end - last * kBlock;
+            if (need > last_room_)
+                resize_last(std::min(kBlock, std::max(need, last_room_ * 2)));
+            return;
+        }
+        // Every block but the last has room for kBlock tests.
+        if (!blocks_.empty())
+            resize_last(kBlock);
+        while (blocks_.size() < last)
+            blocks_.push_back(std::make_unique<SelectorTest[]>(kBlock));
+        last_room_ = std::max<size_t>(end - last * kBlock, 16);
+        blocks_.push_back(std::make_unique<SelectorTest[]>(last_room_));
+    }
+    void resize_last(size_t room)
+    {
+        if (room == last_room_)
+            return;
+        auto block = std::make_unique<SelectorTest[]>(room);
+        std::copy_n(blocks_.back().get(), std::min(room, last_room_), block.get());
+        blocks_.back() = std::move(block);
+        last_room_ = room;
+    }
+
     std::vector<std::unique_ptr<SelectorTest[]>> blocks_;
     size_t size_ = 0;
+    size_t last_room_ = 0;  // the tests the last block has room for
 };
 
 // The keys of the elements around an element, folded into 256 bits: a
@@ -141,18 +182,13 @@ struct IndexEntry {
 
 enum class IndexKind : uint32_t { id = 1, class_name = 2, type = 3 };
 
-// One bit per key of an index, folded: an element whose keys find no bit
-// set has no rule to test.
+// One bit per key of the page's index, folded: an element whose keys find
+// no bit set has no rule to test.
 struct KeyFilter {
     uint64_t bits[32] = {};
 
     void add(uint32_t key) { bits[(key >> 6) & 31] |= uint64_t{1} << (key & 63); }
     bool may_hold(uint32_t key) const { return (bits[(key >> 6) & 31] >> (key & 63) & 1) != 0; }
-    void add_all(const KeyFilter& other)
-    {
-        for (size_t i = 0; i < 32; ++i)
-            bits[i] |= other.bits[i];
-    }
 };
 
 // The first `size` bytes, fewer than 8, of `bytes` in a word, in three
@@ -195,10 +231,9 @@ struct StyleSheet {
     TestArena tests;
     std::string text;  // the names and values the tests compare
     std::vector<StyleRule> rules;
-    // The rules by their subject compound's id, class or type, sorted once
-    // the sheet is read; and the rest.
+    // The rules by their subject compound's id, class or type, in the order
+    // of the rules; and the rest.
     std::vector<IndexEntry> index;
-    KeyFilter filter;
     std::vector<uint32_t> other;
     // What the tag reader must keep for these rules.
     bool uses_class = false;
@@ -215,7 +250,7 @@ struct StyleSheet {
 // selector list, which drops the rule.
 bool add_style_rule(StyleSheet& sheet, std::string_view selectors, const Declarations& declarations);
 
-// The sheet is read: its index is sorted and its storage trimmed.
+// The sheet is read: its storage trimmed.
 void finish_sheet(StyleSheet& sheet);
 
 // Reads the declarations of a block (what stands between its braces, or a

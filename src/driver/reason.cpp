@@ -22,10 +22,24 @@ error_text(const SystemError& error)
         return "Input/output error";
     case ErrorKind::not_a_folder:
         return "Not a folder";
+    case ErrorKind::is_a_folder:
+        return "A folder where a file is expected";
     case ErrorKind::broken_pipe:
         return "Broken pipe";
+    case ErrorKind::too_many_open_files:
+        return "Too many open files in this process";
+    case ErrorKind::too_many_open_files_in_system:
+        return "Too many open files in the system";
+    case ErrorKind::out_of_memory:
+        return "Out of memory";
+    case ErrorKind::too_many_links:
+        return "Too many levels of symbolic links";
     case ErrorKind::name_too_long:
         return "File name too long";
+    case ErrorKind::file_busy:
+        return "Text file busy: a running program uses it";
+    case ErrorKind::stale_handle:
+        return "Stale file handle: the network share's file went away";
     case ErrorKind::other:
         break;
     }

@@ -171,16 +171,55 @@ take_output_folder(DosHost& host)
     run_state.output_folder = host_folder;
 }
 
-// Opens output_file for the text that replaces the file at `place`; false
-// when the match is skipped.  Nothing is written before the name has
-// passed every rule.
+// True when `identity` names the file `host_path` names.
 bool
-open_match_output(DosHost& host, const OutputPlace& place)
+names_same_file(DosHost& host, const std::string& host_path, const FileIdentity& identity)
+{
+    FileIdentity named;
+    return host.path_identity(host_path, named) && named == identity;
+}
+
+// Whether the file at `host_path`, of `identity`, is a text of this run:
+// one it wrote under that name, or under another name that still names
+// the same file (a folder reached by two paths).  A text of this run that
+// another has replaced since is no longer the run's.
+bool
+written_by_run(DosHost& host, const std::string& host_path, const FileIdentity& identity)
+{
+    auto found = run_state.written.find(identity);
+    if (found == run_state.written.end())
+        return false;
+    const std::string& given = found->second;
+    return given.empty() || given == host_path || names_same_file(host, given, identity);
+}
+
+// Whether the output at `host_path`, where inspect_output found `target`
+// (`found`), is the page itself: a regular file tells by its identity, a
+// link by what it names; a host that could not tell is asked again.
+bool
+is_the_page(DosHost& host, const std::string& host_path, OutputOpening found, const OutputTarget& target,
+            const FileIdentity& page)
+{
+    if (target.exists && target.kind == FileKind::regular)
+        return target.identity == page;
+    if (target.kind == FileKind::folder || (!target.exists && found != OutputOpening::kFailed))
+        return false;
+    return names_same_file(host, host_path, page);
+}
+
+// Opens output_file for the text of the page `page` that replaces the file
+// at `place`; false when the match is skipped (silently when the output
+// would be the page itself: opening it would truncate it before it is
+// read).  Nothing is written before the name has passed every rule.
+bool
+open_match_output(DosHost& host, const OutputPlace& place, const FileIdentity& page)
 {
     const char* output_name = place.name.c_str();
     OutputTarget target;
     Reason why;
     OutputOpening found = inspect_output(host, place.host_path, target, why);
+    if (is_the_page(host, place.host_path, found, target, page))
+        return false;
     if (found == OutputOpening::kLinkOrSpecial) {
         skip_match(host, "Output file is a link or special file", output_name);
         return false;
@@ -188,23 +227,42 @@ open_match_output(DosHost& host, const OutputPlace& place)
     if (found == OutputOpening::kFailed)
         report_error("Can't open output file", output_name, why);
     // Two matches may share an output name: the text of the first stays.
-    if (target.exists && run_state.written.count(target.identity) != 0) {
+    if (target.exists && written_by_run(host, place.host_path, target.identity)) {
         skip_match(host, "Output file already written", output_name);
         return false;
     }
     if (!open_replacement(output_file, host, place.host_path, target))
         report_error("Can't open output file", output_name, output_file.failure);
-    run_state.written.insert(output_file.identity);
     output_file.lf_line_ends = run_options.lf_line_ends != 0;
     return true;
 }
 
-// True when `identity` names the file `host_path` names.
+// Closes output_file, its text put in place: true when it has the name.
+// What came to stand at the name meanwhile is treated as if it had stood
+// there from the start; a text that did not reach the file whole, or a
+// page read short, ends the run.
 bool
-names_same_file(DosHost& host, const std::string& host_path, const FileIdentity& identity)
+place_text(DosHost& host, const OutputPlace& place)
 {
-    FileIdentity named;
-    return host.path_identity(host_path, named) && named == identity;
+    const char* output_name = place.name.c_str();
+    if (close_output(output_file)) {
+        run_state.written[output_file.identity] = place.host_path;
+        return true;
+    }
+    switch (output_file.placing) {
+    case Placing::kLinkOrSpecial:
+        skip_match(host, "Output file is a link or special file", output_name);
+        return false;
+    case Placing::kFolder:
+        report_error("Can't open output file", output_name, because(Rule::is_a_folder));
+    case Placing::kFailed:
+    case Placing::kRefused:
+        report_error("Can't open output file", output_name, output_file.failure);
+    case Placing::kPlaced:
+    case Placing::kNotWritten:
+        break;
+    }
+    report_error("possible error occurred", nullptr, output_file.failure);
 }
 
 // Converts one match; `typed`: its path comes from the typed line.
@@ -223,13 +281,7 @@ convert_file(DosHost& host, const char* input_path, bool typed)
     std::string output_name = derive_output_name(input_path);
     check_typed_path(output_name, typed);
     OutputPlace place = output_place(host, output_name.c_str());
-    // A file must never be its own output: opening it would truncate it
-    // before it is read.
-    if (names_same_file(host, place.host_path, input.identity)) {
-        close_input(input);
-        return;
-    }
-    if (!open_match_output(host, place)) {
+    if (!open_match_output(host, place, input.identity)) {
         close_input(input);
         return;
     }
@@ -245,8 +297,10 @@ convert_file(DosHost& host, const char* input_path, bool typed)
     // a network file system it is where a failed write shows.  A text whose
     // write failed never takes the place of the earlier one; the text of a
     // page whose read failed does, as far as it goes.
-    if (!close_output(output_file))
-        report_error("possible error occurred", nullptr, output_file.failure);
+    if (!place_text(host, place)) {
+        close_input(input);
+        return;
+    }
     if (!complete)
         report_error("possible error occurred", nullptr, input.failure);
     if (!quiet) {
@@ -319,7 +373,7 @@ give_standard_output_to_text(DosHost& host, const std::vector<Filespec>& filespe
     OpenFileFacts facts;
     HostFile out = host.standard_output();
     if (out != kNoFile && host.file_facts(out, facts) && facts.kind == FileKind::regular)
-        run_state.written.insert(facts.identity);
+        run_state.written[facts.identity] = std::string();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel_file_systems.h"
 #include "posix_replace.h"
 #include "real_host.h"
 #include "untag/ascii.h"
@@ -102,7 +103,10 @@ open_without_blocking(const std::string& path, int flags)
 {
     // The umask applies to a new file.
     constexpr mode_t kNewFileMode = 0666;
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    while (fd < 0 && errno == EINTR);
     if (fd >= 0 && !clear_nonblocking(fd)) {
         int error = errno;
         ::close(fd);
@@ -225,6 +229,8 @@ struct PosixHost final : RealHost {
             return false;
         }
         facts.kind = kind_of(info.st_mode);
+        if (facts.kind == FileKind::regular && on_kernel_file_system(file))
+            facts.kind = FileKind::other;
         facts.links = static_cast<uint64_t>(info.st_nlink);
         facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         return true;
@@ -272,7 +278,9 @@ struct PosixHost final : RealHost {
 
     bool close(HostFile file) override
     {
-        if (::close(file) == 0)
+        // Linux has let go of the descriptor even when a signal broke the
+        // close off: it is never closed again.
+        if (::close(file) == 0 || errno == EINTR)
             return true;
         note_errno();
         return false;
@@ -294,7 +302,11 @@ struct PosixHost final : RealHost {
         target.mode = static_cast<uint32_t>(info.st_mode & 07777);
         target.owner = static_cast<uint32_t>(info.st_uid);
         target.group = static_cast<uint32_t>(info.st_gid);
-        target.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        // The owner's own bits say it for the owner (a read-only file
+        // system or an immutable file refuses the new file or its move
+        // with its own reason); anyone else asks.
+        bool owners = info.st_uid == process_user() && (info.st_mode & S_IWUSR) != 0;
+        target.writable = owners || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
         if (!target.writable)
             note_errno();
         return true;
@@ -308,12 +320,17 @@ struct PosixHost final : RealHost {
         return fd < 0 ? kNoFile : fd;
     }
 
-    bool place_pending(HostFile file, PendingOutput& pending) override
+    void keep_access(HostFile file, const PendingOutput& pending, const OutputTarget& target) override
     {
-        if (place_pending_file(file, pending))
-            return true;
-        note_errno();
-        return false;
+        keep_pending_access(file, pending, target);
+    }
+
+    Placing place_pending(HostFile file, PendingOutput& pending) override
+    {
+        Placing placed = place_pending_file(file, pending);
+        if (placed != Placing::kPlaced)
+            note_errno();
+        return placed;
     }
 
     void drop_pending(HostFile file, PendingOutput& pending) override { drop_pending_file(file, pending); }

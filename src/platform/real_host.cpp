@@ -10,37 +10,6 @@ thread_local SystemError last_failure;
 
 }  // namespace
 
-SystemError
-error_of_errno(int number)
-{
-    switch (number) {
-    case ENOENT:
-        return {ErrorKind::no_such_file, number};
-    case EACCES:
-    case EPERM:
-        return {ErrorKind::permission_denied, number};
-    case EROFS:
-        return {ErrorKind::read_only, number};
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return {ErrorKind::no_space, number};
-    case EFBIG:
-        return {ErrorKind::too_large, number};
-    case EIO:
-        return {ErrorKind::input_output, number};
-    case ENOTDIR:
-        return {ErrorKind::not_a_folder, number};
-    case EPIPE:
-        return {ErrorKind::broken_pipe, number};
-    case ENAMETOOLONG:
-        return {ErrorKind::name_too_long, number};
-    default:
-        return {ErrorKind::other, number};
-    }
-}
-
 void
 RealHost::note_errno()
 {

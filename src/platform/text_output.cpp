@@ -80,29 +80,91 @@ take_open_file(TextOutput& out, DosHost& host, HostFile file)
     out.buffers_passed = 0;
 }
 
+// Opens the file that was inspected at `path`, to be written in place:
+// kNoFile when it is no longer that file, or cannot be opened or emptied
+// (the reason then in `why` where the host gave one).
+HostFile
+open_inspected_file(DosHost& host, const std::string& path, const OutputTarget& target, Reason& why)
+{
+    HostFile file = kNoFile;
+    FileIdentity identity;
+    if (host.open_output(path, file) != OutputOpening::kOpened ||
+        check_output_file(host, file, identity) != OutputOpening::kOpened)
+        return kNoFile;
+    if (identity != target.identity) {
+        host.close(file);  // nothing was written: how the close went does not matter
+        return kNoFile;
+    }
+    if (!host.truncate(file)) {
+        why = because(host.last_error());
+        host.close(file);
+        return kNoFile;
+    }
+    return file;
+}
+
 // The text of a replacement goes into the file itself: a folder that takes
 // no new file, and a file there that may be written.  Only the file that
 // was inspected is written, emptied once it is open.
 bool
 open_in_place(TextOutput& out, DosHost& host, const OutputTarget& target)
 {
-    HostFile file = kNoFile;
-    FileIdentity identity;
-    if (host.open_output(out.pending.path, file) != OutputOpening::kOpened ||
-        check_output_file(host, file, identity) != OutputOpening::kOpened)
+    HostFile file = open_inspected_file(host, out.pending.path, target, out.failure);
+    if (file == kNoFile)
         return false;
-    if (identity != target.identity) {
-        host.close(file);  // nothing was written: how the close went does not matter
-        return false;
-    }
-    if (!host.truncate(file)) {
-        out.failure = because(host.last_error());
-        host.close(file);
-        return false;
-    }
-    out.identity = identity;
+    out.identity = target.identity;
     take_open_file(out, host, file);
     return true;
+}
+
+// Copies every byte of `from` to `to` through `buffer`; false when a read
+// or a write fails.
+bool
+copy_file_bytes(DosHost& host, HostFile from, HostFile to, unsigned char* buffer, size_t size)
+{
+    for (;;) {
+        long n = host.read(from, buffer, size);
+        if (n <= 0)
+            return n == 0;
+        if (!host.write(to, buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
+// The host refused to move the complete new text into place (a sticky
+// folder, whose rules let only a file's owner replace it): where the file
+// there may be written, the text is copied into it, as where the folder
+// takes no new file.  The new file goes in any case.
+Placing
+copy_into_place(TextOutput& out)
+{
+    DosHost& host = *out.host;
+    Reason refused = because(host.last_error());
+    HostFile text = kNoFile;
+    HostFile file = kNoFile;
+    if (out.target.exists && out.target.writable) {
+        text = host.open_input(out.pending.temporary);
+        if (text != kNoFile)
+            file = open_inspected_file(host, out.pending.path, out.target, refused);
+    }
+    if (file == kNoFile) {
+        if (text != kNoFile)
+            host.close(text);
+        host.drop_pending(kNoFile, out.pending);
+        out.failure = refused;
+        return Placing::kFailed;
+    }
+    bool copied = copy_file_bytes(host, text, file, out.own, sizeof out.own);
+    if (!copied)
+        out.failure = because(host.last_error());
+    host.close(text);  // only read: how the close went does not matter
+    if (!host.close(file) && copied) {
+        copied = false;
+        out.failure = because(host.last_error());
+    }
+    host.drop_pending(kNoFile, out.pending);
+    out.identity = out.target.identity;
+    return copied ? Placing::kPlaced : Placing::kNotWritten;
 }
 
 }  // namespace
@@ -178,12 +240,16 @@ open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, c
         return false;
     }
     out.pending = PendingOutput{host_path, {}, false};
+    out.target = target;
+    out.placing = Placing::kPlaced;
     HostFile file = host.create_pending(out.pending, target);
     if (file == kNoFile) {
         out.failure = because(host.last_error());
         bool folder_refused = out.failure.error.kind == ErrorKind::permission_denied;
-        if (folder_refused && target.exists && open_in_place(out, host, target))
+        if (folder_refused && target.exists && open_in_place(out, host, target)) {
+            out.failure = Reason{};  // the refusal is no reason for a later failure
             return true;
+        }
         out.fail = true;
         return false;
     }
@@ -194,6 +260,8 @@ open_replacement(TextOutput& out, DosHost& host, const std::string& host_path, c
         out.fail = true;
         return false;
     }
+    // Before any byte: until then the file is the user's alone.
+    host.keep_access(file, out.pending, target);
     out.identity = facts.identity;
     out.replacing = true;
     take_open_file(out, host, file);
@@ -300,17 +368,18 @@ flush_output(TextOutput& out)
 
 namespace {
 
-bool
+Placing
 close_file(TextOutput& out)
 {
     if (!out.replacing)
-        return out.host->close(out.file);
+        return out.host->close(out.file) ? Placing::kPlaced : Placing::kNotWritten;
     out.replacing = false;
     if (out.bad) {
         out.host->drop_pending(out.file, out.pending);
-        return false;
+        return Placing::kNotWritten;
     }
-    return out.host->place_pending(out.file, out.pending);
+    Placing placed = out.host->place_pending(out.file, out.pending);
+    return placed == Placing::kRefused ? copy_into_place(out) : placed;
 }
 
 }  // namespace
@@ -322,7 +391,8 @@ close_output(TextOutput& out)
         return true;
     flush_output(out);
     stop_write_behind(out);
-    bool closed = out.standard_stream || close_file(out);
+    out.placing = out.standard_stream ? Placing::kPlaced : close_file(out);
+    bool closed = out.placing == Placing::kPlaced;
     if (!closed) {
         out.fail = true;
         if (!out.failure.known())
@@ -344,6 +414,7 @@ reset_output(TextOutput& out)
     out.failure = Reason{};
     out.lf_line_ends = false;
     out.identity = FileIdentity{};
+    out.placing = Placing::kPlaced;
     out.used = 0;
     out.buffers_passed = 0;
 }

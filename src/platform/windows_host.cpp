@@ -323,8 +323,9 @@ struct WindowsHost final : RealHost {
         return known;
     }
 
-    HostFile create_pending(PendingOutput& pending, const OutputTarget&) override
+    HostFile create_pending(PendingOutput& pending, const OutputTarget& target) override
     {
+        pending.replaces = target.exists;
         HANDLE handle = create_pending_handle(pending);
         if (handle == INVALID_HANDLE_VALUE) {
             note_windows_error();
@@ -338,24 +339,32 @@ struct WindowsHost final : RealHost {
         return file;
     }
 
-    bool place_pending(HostFile file, PendingOutput& pending) override
+    void keep_access(HostFile, const PendingOutput& pending, const OutputTarget& target) override
+    {
+        if (target.exists)
+            keep_pending_access(pending);
+    }
+
+    Placing place_pending(HostFile file, PendingOutput& pending) override
     {
         if (!close(file)) {
             forget_pending(pending, true);
-            return false;
+            return Placing::kNotWritten;
         }
-        if (!move_pending_in_place(pending)) {
+        Placing placed = move_pending_in_place(pending);
+        if (placed == Placing::kFailed || placed == Placing::kRefused)
             note_windows_error();
+        if (placed != Placing::kPlaced && placed != Placing::kRefused)
             forget_pending(pending, true);
-            return false;
-        }
-        return true;
+        return placed;
     }
 
     void drop_pending(HostFile file, PendingOutput& pending) override
     {
-        open_paths.erase(file);
-        ::_close(file);
+        if (file != kNoFile) {
+            open_paths.erase(file);
+            ::_close(file);
+        }
         forget_pending(pending, true);
     }
 

@@ -1,48 +1,12 @@
 #include "windows_replace.h"
 
+#include <aclapi.h>
 #include <atomic>
 #include <process.h>
 #include <string>
+#include <vector>
 
 #include "windows_paths.h"
-
-SystemError
-error_of_windows(DWORD code)
-{
-    int number = static_cast<int>(code);
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return {ErrorKind::no_such_file, number};
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return {ErrorKind::permission_denied, number};
-    case ERROR_WRITE_PROTECT:
-        return {ErrorKind::read_only, number};
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return {ErrorKind::no_space, number};
-    case ERROR_FILE_TOO_LARGE:
-        return {ErrorKind::too_large, number};
-    case ERROR_DIRECTORY:
-        return {ErrorKind::not_a_folder, number};
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-        return {ErrorKind::broken_pipe, number};
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_BUFFER_OVERFLOW:
-        return {ErrorKind::name_too_long, number};
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_IO_DEVICE:
-        return {ErrorKind::input_output, number};
-    default:
-        return {ErrorKind::other, number};
-    }
-}
 
 namespace {
 
@@ -66,6 +30,46 @@ folder_of(const std::string& path)
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+// A security descriptor whose access list grants the process's user alone
+// every right, for a new file that will hold another file's text; nullptr
+// when the user cannot be told.  Made once.
+SECURITY_ATTRIBUTES*
+user_alone()
+{
+    struct UserAlone {
+        std::vector<unsigned char> user;  // TOKEN_USER with its SID
+        std::vector<unsigned char> list;  // the ACL
+        SECURITY_DESCRIPTOR descriptor;
+        SECURITY_ATTRIBUTES attributes;
+        bool made = false;
+
+        UserAlone()
+        {
+            HANDLE token = nullptr;
+            if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0)
+                return;
+            DWORD size = 0;
+            ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+            user.resize(size);
+            bool known = size != 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size) != 0;
+            ::CloseHandle(token);
+            if (!known)
+                return;
+            PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+            list.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+            ACL* acl = reinterpret_cast<ACL*>(list.data());
+            made = ::InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION) != 0 &&
+                   ::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) != 0 &&
+                   ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) != 0 &&
+                   ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) != 0 &&
+                   ::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) != 0;
+            attributes = {sizeof attributes, &descriptor, FALSE};
+        }
+    };
+    static UserAlone once;
+    return once.made ? &once.attributes : nullptr;
+}
+
 }  // namespace
 
 HANDLE
@@ -81,8 +85,9 @@ create_pending_handle(PendingOutput& pending)
         temporary = wide_path(pending.temporary);
         pending_to_remove.store(temporary.c_str());
         // Hidden until it is in place, so that no search takes it.
-        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      pending.replaces ? user_alone() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
+                                      nullptr);
         DWORD error = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE)
             return handle;
@@ -94,20 +99,49 @@ create_pending_handle(PendingOutput& pending)
     }
 }
 
-bool
+void
+keep_pending_access(const PendingOutput& pending)
+{
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(wide_path(pending.path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+        return;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    bool kept = ::GetSecurityDescriptorControl(descriptor, &control, &revision) != 0;
+    // A list that takes what the folder hands down goes on taking it.
+    SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION |
+                                 ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    std::wstring temporary = wide_path(pending.temporary);
+    if (kept && ::SetNamedSecurityInfoW(temporary.data(), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) !=
+                    ERROR_SUCCESS) {
+        // the new file stays its user's alone
+    }
+    ::LocalFree(descriptor);
+}
+
+Placing
 move_pending_in_place(PendingOutput& pending)
 {
+    // No exchange here: a last look at what stands at the name.
     std::wstring path = wide_path(pending.path);
+    DWORD standing = ::GetFileAttributesW(path.c_str());
+    if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return Placing::kLinkOrSpecial;
+    if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Placing::kFolder;
     if (::MoveFileExW(wide_path(pending.temporary).c_str(), path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return false;
+        return ::GetLastError() == ERROR_ACCESS_DENIED ? Placing::kRefused : Placing::kFailed;
     forget_pending(pending, false);
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
         ::SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
     }
-    return true;
+    return Placing::kPlaced;
 }
 
 void
