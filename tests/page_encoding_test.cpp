@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "chunk_sizes.h"
-#include "encoding_detect.h"
 #include "fake_host.h"
 #include "page_reader.h"
 #include "untag/text_stream.h"
@@ -335,8 +334,8 @@ TEST(PageEncoding, DetectionLeavesUtf8AndDeclaredPagesAsTheyAre)
         // the bytes after a Ctrl-Z are no text; those past the prefix are
         // not read
         {"<p>x\x1A" + koi8, Encoding::utf_8},
-        {"<p>" + std::string(kDetectSize, 'x') + koi8, Encoding::utf_8},
-        {"<p>" + std::string(kDetectSize - 200, 'x') + koi8, Encoding::koi8_r},
+        {"<p>" + std::string(kDetectedPrefix, 'x') + koi8, Encoding::utf_8},
+        {"<p>" + std::string(kDetectedPrefix - 200, 'x') + koi8, Encoding::koi8_r},
     };
     // clang-format on
     for (const EncodingCase& c : cases) {

@@ -12,8 +12,8 @@
 
 #include "encoding_tables.h"
 
-// The prefix that detection reads: the page's first 64 KB, or the stream
-// buffer where it is smaller (the fuzz build's).
+// The prefix that detection reads: the page's first 64 KB (the page reader
+// reads less where its stream buffer is smaller).
 constexpr size_t kDetectSize = size_t{64} * 1024;
 
 // True with the legacy encoding the `size` bytes at `data` read in, where

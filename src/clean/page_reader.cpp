@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encoding_detect.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ unmarked_encoding(PageReader& page, const std::optional<Encoding>& forced)
     // it short: then the head is the prefix.
     const bool refilled = page.head_size > prefix_size;
     if (refilled ? detect_encoding(page.head, page.head_size, encoding)
-                 : detect_encoding(prefix, std::min(prefix_size, kDetectSize), encoding))
+                 : detect_encoding(prefix, std::min(prefix_size, kDetectedPrefix), encoding))
         return encoding;
     return Encoding::utf_8;
 }
@@ -97,7 +96,7 @@ start_page(PageReader& page, TextInput& in, std::optional<Encoding> forced)
     page.head_next = page.head;
     // The peek reads as much as detection may need: for a file, the one
     // read that fills the buffer.
-    const size_t peeked = peek_raw_input(in, std::min(kDetectSize, TextInput::kBufferSize));
+    const size_t peeked = peek_raw_input(in, kDetectedPrefix);
     Encoding marked;
     const size_t mark = byte_order_mark(in.next, peeked, marked);
     // A UTF-16 page is read from its raw bytes, with a mark or named.

@@ -11,10 +11,15 @@
 #include <cstddef>
 #include <optional>
 
+#include "encoding_detect.h"
 #include "encoding_sniff.h"
 #include "page_bytes.h"
 #include "page_decoder.h"
 #include "untag/text_stream.h"
+
+// The bytes detection reads: kDetectSize, or the stream buffer where it is
+// smaller (the fuzz build's).
+constexpr size_t kDetectedPrefix = kDetectSize < TextInput::kBufferSize ? kDetectSize : TextInput::kBufferSize;
 
 struct PageReader {
     // The UTF-8 written from a page in another encoding, at most this many
