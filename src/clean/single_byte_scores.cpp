@@ -185,10 +185,12 @@ constexpr Encoding kSingleByteCandidates[] = {
 enum Before : unsigned { ascii_small, ascii_capital, ascii_other, kBefore };
 constexpr size_t kBeforeKinds = kBefore + 128;
 
-// How often each byte from 0x80 up follows each kind of byte: every
-// single-byte reading is scored from these counts.
-struct BytePairs {
-    std::vector<uint32_t> counts = std::vector<uint32_t>(kBeforeKinds * 128);
+// How often a byte from 0x80 up follows a kind of byte, for each pair that
+// the prefix holds: every single-byte reading is scored from these counts.
+struct BytePair {
+    unsigned before;
+    unsigned byte;  // less 0x80
+    long count;
 };
 
 unsigned
@@ -203,15 +205,22 @@ before_kind(unsigned char byte)
     return ascii_other;
 }
 
-void
-count_pairs(const unsigned char* p, const unsigned char* end, BytePairs& pairs)
+std::vector<BytePair>
+count_pairs(const unsigned char* p, const unsigned char* end)
 {
+    std::vector<uint32_t> counts(kBeforeKinds * 128);
     unsigned before = ascii_other;
     for (; p < end; ++p) {
         if (*p >= 0x80)
-            ++pairs.counts[before * 128 + (*p - 0x80)];
+            ++counts[before * 128 + (*p - 0x80)];
         before = before_kind(*p);
     }
+    std::vector<BytePair> pairs;
+    for (size_t at = 0; at < counts.size(); ++at) {
+        if (counts[at] != 0)
+            pairs.push_back({static_cast<unsigned>(at / 128), static_cast<unsigned>(at % 128), long{counts[at]}});
+    }
+    return pairs;
 }
 
 // The best language's letters count for a reading, each letter outside it
@@ -239,7 +248,7 @@ language_score(const std::array<uint32_t, 128>& letters, const std::array<char16
 
 // The score of a reading of the prefix in the single-byte `encoding`.
 long
-score_single_byte(Encoding encoding, const BytePairs& pairs, const LetterSets& sets)
+score_single_byte(Encoding encoding, const std::vector<BytePair>& pairs, const LetterSets& sets)
 {
     std::array<char16_t, 128> folded{};
     std::array<bool, 128> capital{};
@@ -250,41 +259,39 @@ score_single_byte(Encoding encoding, const BytePairs& pairs, const LetterSets& s
     }
     std::array<uint32_t, 128> letters{};
     long score = 0;
-    for (unsigned before = 0; before < kBeforeKinds; ++before) {
+    for (const BytePair& pair : pairs) {
+        const unsigned before = pair.before;
+        const unsigned i = pair.byte;
+        const long n = pair.count;
         const bool after_high = before >= kBefore;
         const bool after_small = before == ascii_small ||
                                  (after_high && folded[before - kBefore] != 0 && !capital[before - kBefore]);
         const bool after_capital = before == ascii_capital || (after_high && capital[before - kBefore]);
         const bool after_ascii_letter = before == ascii_small || before == ascii_capital;
-        for (unsigned i = 0; i < 128; ++i) {
-            const long n = pairs.counts[before * 128 + i];
-            if (n == 0)
-                continue;
-            const char16_t c = single_byte_char(encoding, static_cast<unsigned char>(0x80 + i));
-            if (folded[i] == 0) {
-                // Windows-1252's five undefined bytes are read as C1 controls
-                // without detection too: there they cost no more than a symbol.
-                if (is_bad_char(c) && encoding != Encoding::windows_1252)
-                    score -= 10 * n;
-                else if (!is_plain_punctuation(c))
-                    score -= n;
-                else if (!after_high)
-                    score += n;  // quotes and dashes among ASCII
-                continue;
-            }
-            // A letter counts inside a word, where punctuation read as a
-            // letter seldom stands.
-            if (after_small || after_capital)
-                letters[i] += static_cast<uint32_t>(n);
-            // A capital inside a word, a letter of another script inside a
-            // word of ASCII letters.
-            if (capital[i] && after_small)
-                score -= 3 * n;
-            else if (capital[i] && after_capital && is_cased_non_latin(folded[i]))
+        const char16_t c = single_byte_char(encoding, static_cast<unsigned char>(0x80 + i));
+        if (folded[i] == 0) {
+            // Windows-1252's five undefined bytes are read as C1 controls
+            // without detection too: there they cost no more than a symbol.
+            if (is_bad_char(c) && encoding != Encoding::windows_1252)
+                score -= 10 * n;
+            else if (!is_plain_punctuation(c))
                 score -= n;
-            if (after_ascii_letter && folded[i] >= 0x370)
-                score -= 3 * n;
+            else if (!after_high)
+                score += n;  // quotes and dashes among ASCII
+            continue;
         }
+        // A letter counts inside a word, where punctuation read as a letter
+        // seldom stands.
+        if (after_small || after_capital)
+            letters[i] += static_cast<uint32_t>(n);
+        // A capital inside a word, a letter of another script inside a word
+        // of ASCII letters.
+        if (capital[i] && after_small)
+            score -= 3 * n;
+        else if (capital[i] && after_capital && is_cased_non_latin(folded[i]))
+            score -= n;
+        if (after_ascii_letter && folded[i] >= 0x370)
+            score -= 3 * n;
     }
     return score + language_score(letters, folded, sets);
 }
@@ -294,8 +301,7 @@ score_single_byte(Encoding encoding, const BytePairs& pairs, const LetterSets& s
 EncodingScore
 best_single_byte(const unsigned char* p, const unsigned char* end, long& western)
 {
-    BytePairs pairs;
-    count_pairs(p, end, pairs);
+    const std::vector<BytePair> pairs = count_pairs(p, end);
     const LetterSets sets = make_letter_sets();
     western = score_single_byte(Encoding::windows_1252, pairs, sets);
     EncodingScore best{Encoding::windows_1252, western};
