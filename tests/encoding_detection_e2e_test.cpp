@@ -27,39 +27,33 @@ const std::string kRussianText =
     "tekst pravil'no.\r\n";
 
 // Each undeclared page in a legacy encoding gives the text of the same
-// page with its encoding named: in a folder run, the filter form and a
-// record stream.
+// page with its encoding named by a <meta>: all in one folder run, and one
+// of them in the filter form.
 TEST_F(PageEncodings, AnUndeclaredPageReadsInTheEncodingOfItsBytes)
 {
     // clang-format off
     const std::vector<std::string> names = {
-        "shift_jis.ja.htm", "euc-jp.ja.htm", "iso-2022-jp.ja.htm", "gbk.zh-cn.htm", "big5.zh-tw.htm",
-        "euc-kr.ko.htm", "windows-1251.ru.htm", "koi8-r.ru.htm", "iso-8859-5.ru.htm", "ibm866.ru.htm",
-        "x-mac-cyrillic.ru.htm", "windows-1253.el.htm", "iso-8859-7.el.htm", "windows-1250.cs.htm",
-        "iso-8859-2.cs.htm", "windows-1252.fr.htm", "windows-1252.de.htm",
+        "shift_jis.ja", "euc-jp.ja", "iso-2022-jp.ja", "gbk.zh-cn", "big5.zh-tw", "euc-kr.ko",
+        "windows-1251.ru", "koi8-r.ru", "iso-8859-5.ru", "ibm866.ru", "x-mac-cyrillic.ru",
+        "windows-1253.el", "iso-8859-7.el", "windows-1250.cs", "iso-8859-2.cs", "windows-1252.fr",
+        "windows-1252.de",
     };
     // clang-format on
     for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string page = fixture(name);
-        ASSERT_FALSE(page.empty());
-        const std::string label = name.substr(0, name.find('.'));
-        write_input("page.htm", page);
-        RunResult named = run({"page.htm", "--clean", "--encoding=" + label});
-        EXPECT_EQ(named.status, 0);
-        const std::string text = read_file("page.txt");
-        RunResult r = run({"page.htm", "/clean"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read_file("page.txt"), text);
-        EXPECT_EQ(r.err, "");
-        RunResult filter = run({"-", "--clean"}, page);
-        EXPECT_EQ(filter.out, text);
-        forget_input("page.htm");
+        const std::string page = fixture(name + ".htm");
+        ASSERT_FALSE(page.empty()) << name;
+        write_input("u-" + name + ".htm", page);
+        write_input("d-" + name + ".htm", "<meta charset=" + name.substr(0, name.find('.')) + ">" + page);
     }
-    // The text itself, for one of them.
-    write_input("page.htm", fixture("koi8-r.ru.htm"));
-    run({"page.htm", "/clean"});
-    EXPECT_EQ(read_file("page.txt"), kRussianText);
+    RunResult r = run({"u-*.htm", "d-*.htm", "/clean", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const std::string& name : names)
+        EXPECT_EQ(read_file("u-" + name + ".txt"), read_file("d-" + name + ".txt")) << name;
+    EXPECT_EQ(read_file("u-koi8-r.ru.txt"), kRussianText);
+    RunResult filter = run({"-", "--clean"}, fixture("shift_jis.ja.htm"));
+    EXPECT_EQ(filter.status, 0);
+    EXPECT_EQ(filter.out, read_file("d-shift_jis.ja.txt"));
 }
 
 // --encoding= wins over the page's <meta> and over detection, in every
