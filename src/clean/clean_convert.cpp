@@ -2,6 +2,7 @@
 // encoding, and each span of its text goes through the tokenizer, which
 // hands the text and the tags to the layout.  Every file starts afresh.
 #include "layout_sink.h"
+#include "main_content.h"
 #include "page_reader.h"
 #include "tokenize.h"
 #include "untag/convert.h"
@@ -22,10 +23,18 @@ convert_clean_page(TextInput& in)
     start_tokenizer(tokenizer, sink, run_options.keep_urls);
     // One page at a time: its sheets' state is large, so it is kept once.
     static CssPage css;
-    if (run_options.no_css == 0) {
+    bool page_sheets = run_options.no_css == 0;
+    if (page_sheets || run_options.main_content != 0) {
         start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        css.page_sheets = page_sheets;
         sink.css = &css;
-        tokenizer.style_values.wanted = 1U << kStyleValue;
+        if (page_sheets)
+            tokenizer.style_values.wanted = 1U << kStyleValue;
+    }
+    if (run_options.main_content != 0) {
+        add_page_sheet(css, main_content_sheet());
+        engage_sheets(css, sink.rules);
+        tokenizer.style_values.wanted |= (1U << kClassValue) | (1U << kIdValue);
     }
     line_writer.indent = 0;
     line_writer.breaks = LineBreaks::between_words;

@@ -156,6 +156,12 @@ plain_tag(ContentRules& rules, CleanLayout& layout, TagToken& tag)
 
 }  // namespace
 
+void
+engage_sheets(CssPage& css, ContentRules& rules)
+{
+    engage(css, rules);
+}
+
 TextContent
 styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag)
 {
