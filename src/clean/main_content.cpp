@@ -1,43 +1,88 @@
-// The sheet of --main.  Each rule is !important, so that a page's own
-// sheet that shows its navigation or sidebar (nav { display: flex })
-// does not bring it back.  The words are matched inside class and id
-// values, case aside, so that "site-footer" and "SidebarRight" are met;
-// the page's html, body, main and article never are, whatever their
-// classes say: a body of class "has-sidebar" is still the page.
+// The sheet of --main, written as CSS from the lists below once a run.
+// Each rule is !important, so that a page's own sheet that shows its
+// navigation or sidebar (nav { display: flex }) does not bring it back.
+// The words are matched as whole words of a class name or id, case aside:
+// "sidebar", "sidebar-left", "site-footer" and "post_comments" are met,
+// but not "l-sidebar-fixed" or "elementor-widget", class names of layouts
+// that hold the article.  The page's html, body, main and article never
+// are, whatever their classes say: a body of class "has-sidebar" is still
+// the page.
 #include "main_content.h"
 
 #include "css_reader.h"
 
 namespace {
 
-constexpr std::string_view kRules = R"css(
-nav, aside, footer, form, dialog, menu, noscript, iframe, button, select, label,
-body > header, header:not(article header),
-:not(html, body, main, article):is(
-  [class*=sidebar i], [id*=sidebar i], [class*=side-bar i],
-  [class*=footer i], [id*=footer i], [class*=masthead i],
-  [class~=nav i], [id~=nav i], [class*=navbar i], [class*=navigation i], [id*=navigation i],
-  [class*=menu i], [id*=menu i], [class*=breadcrumb i],
-  [class*=share i], [class*=sharing i], [class*=social i],
-  [class*=related i], [id*=related i], [class*=recommend i],
-  [class*=comment i], [id*=comment i], [id*=disqus i],
-  [class*=cookie i], [id*=cookie i], [class*=consent i], [class*=gdpr i],
-  [class*=advert i], [id*=advert i], [class^=ad- i], [class*=" ad-" i], [class~=ad i], [class~=ads i],
-  [id^=ad- i], [class*=sponsor i], [class*=promo i],
-  [class*=newsletter i], [class*=subscribe i], [class*=signup i],
-  [class*=popup i], [class*=modal i], [class*=overlay i],
-  [class*=widget i], [class*=pagination i], [class*=pager i],
-  [class*=tags i], [class*=byline i], [class*=author i],
-  [class*=skip-link i], [class*=screen-reader i], [class*=sr-only i], [class*=visually-hidden i]
-) { display: none !important }
+// Elements that hold no article text, whatever they are called.
+constexpr std::string_view kElementRules = R"css(
+nav, aside, footer, dialog, menu, noscript, iframe, button, select, label, body > header,
+header:not(article header) { display: none !important }
 )css";
+
+// Words met as the first or the last word of a class name or id.
+constexpr std::string_view kWordsAnywhere[] = {
+    "sidebar",   "footer",     "comment",    "comments",    "share",         "sharing", "social",
+    "related",   "cookie",     "consent",    "newsletter",  "breadcrumb",    "breadcrumbs",
+    "advert",    "advertisement", "sponsor", "sponsored",   "promo",         "popup",   "modal",
+    "pagination", "pager",     "byline",     "tags",        "subscribe",
+};
+// Words met as the first word only: "menu-main", not "content-and-menu".
+constexpr std::string_view kWordsFirst[] = {
+    "menu", "nav", "navbar", "navigation", "masthead", "signup", "disqus", "gdpr", "ad", "ads", "skip",
+    "sr-only", "screen-reader-text", "visually-hidden",
+};
+
+void
+add_test(std::string& css, std::string_view attribute, std::string_view op, std::string_view before,
+         std::string_view word, std::string_view after)
+{
+    css += css.back() == '(' ? "\n  [" : ",\n  [";
+    css += attribute;
+    css += op;
+    css += '"';
+    css += before;
+    css += word;
+    css += after;
+    css += "\" i]";
+}
+
+// The class names and ids whose first word, or their last word too, is `word`.
+void
+add_word(std::string& css, std::string_view word, bool anywhere)
+{
+    for (std::string_view attribute : {"class", "id"}) {
+        add_test(css, attribute, "~=", "", word, "");
+        for (std::string_view joint : {"-", "_"}) {
+            add_test(css, attribute, "^=", "", word, joint);
+            add_test(css, attribute, "*=", " ", word, joint);
+            if (!anywhere)
+                continue;
+            add_test(css, attribute, "$=", joint, word, "");
+            add_test(css, attribute, "*=", joint, word, " ");
+        }
+    }
+}
+
+std::string
+sheet_text()
+{
+    std::string css(kElementRules);
+    css += ":not(html, body, main, article):is(";
+    for (std::string_view word : kWordsAnywhere)
+        add_word(css, word, true);
+    for (std::string_view word : kWordsFirst)
+        add_word(css, word, false);
+    css += "\n) { display: none !important }\n";
+    return css;
+}
 
 }  // namespace
 
-std::string_view
+const std::string&
 main_content_rules()
 {
-    return kRules;
+    static const std::string text = sheet_text();
+    return text;
 }
 
 const std::shared_ptr<const StyleSheet>&
@@ -47,7 +92,8 @@ main_content_sheet()
         auto read = std::make_shared<StyleSheet>();
         CssReader reader;
         start_css(reader, *read, nullptr);
-        read_css(reader, reinterpret_cast<const unsigned char*>(kRules.data()), kRules.size());
+        const std::string& text = main_content_rules();
+        read_css(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
         finish_css(reader);
         return std::shared_ptr<const StyleSheet>(std::move(read));
     }();

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "css_sheet.h"
 
 // The rules as written, in CSS.
-std::string_view main_content_rules();
+const std::string& main_content_rules();
 // The rules read into a sheet, once a run.
 const std::shared_ptr<const StyleSheet>& main_content_sheet();
