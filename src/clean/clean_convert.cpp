@@ -3,6 +3,7 @@
 // hands the text and the tags to the layout.  Every file starts afresh.
 #include "layout_sink.h"
 #include "main_content.h"
+#include "main_scores.h"
 #include "page_reader.h"
 #include "tokenize.h"
 #include "untag/convert.h"
@@ -42,6 +43,11 @@ convert_clean_page(TextInput& in)
         in.fail = true;
         return;
     }
+    MainScores scores;
+    if (run_options.main_content != 0) {
+        start_main_scores(scores, output_file);
+        sink.main = &scores;
+    }
     PageReader page;
     start_page(page, in);
     layout.page_bytes = page.single_byte;
@@ -53,6 +59,8 @@ convert_clean_page(TextInput& in)
     in.eof = true;
     in.fail = true;
     finish_tokenizer(tokenizer);
+    if (sink.main != nullptr)
+        finish_main_scores(scores, output_file);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr std::string_view kWordsAnywhere[] = {
     "sidebar",   "footer",     "comment",    "comments",    "share",         "sharing", "social",
     "related",   "cookie",     "consent",    "newsletter",  "breadcrumb",    "breadcrumbs",
     "advert",    "advertisement", "sponsor", "sponsored",   "promo",         "popup",   "modal",
-    "pagination", "pager",     "byline",     "tags",        "subscribe",
+    "byline",     "tags",        "subscribe",
 };
 // Words met as the first word only: "menu-main", not "content-and-menu".
 constexpr std::string_view kWordsFirst[] = {
@@ -36,7 +36,7 @@ void
 add_test(std::string& css, std::string_view attribute, std::string_view op, std::string_view before,
          std::string_view word, std::string_view after)
 {
-    css += css.back() == '(' ? "\n  [" : ",\n  [";
+    css += css.back() == '(' ? "[" : ", [";
     css += attribute;
     css += op;
     css += '"';
@@ -46,10 +46,13 @@ add_test(std::string& css, std::string_view attribute, std::string_view op, std:
     css += "\" i]";
 }
 
-// The class names and ids whose first word, or their last word too, is `word`.
+// A rule for the class names and ids whose first word, or their last word
+// too, is `word`: a rule a word, each short enough for the sheet reader's
+// bound on a selector list.
 void
-add_word(std::string& css, std::string_view word, bool anywhere)
+add_word_rule(std::string& css, std::string_view word, bool anywhere)
 {
+    css += ":not(html, body, main, article):is(";
     for (std::string_view attribute : {"class", "id"}) {
         add_test(css, attribute, "~=", "", word, "");
         for (std::string_view joint : {"-", "_"}) {
@@ -61,18 +64,17 @@ add_word(std::string& css, std::string_view word, bool anywhere)
             add_test(css, attribute, "*=", joint, word, " ");
         }
     }
+    css += ") { display: none !important }\n";
 }
 
 std::string
 sheet_text()
 {
     std::string css(kElementRules);
-    css += ":not(html, body, main, article):is(";
     for (std::string_view word : kWordsAnywhere)
-        add_word(css, word, true);
+        add_word_rule(css, word, false);
     for (std::string_view word : kWordsFirst)
-        add_word(css, word, false);
-    css += "\n) { display: none !important }\n";
+        add_word_rule(css, word, false);
     return css;
 }
 
