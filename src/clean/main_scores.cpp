@@ -2,8 +2,6 @@
 #include "main_scores.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cctype>
 #include <string_view>
 
@@ -148,7 +146,6 @@ close_block(MainScores& scores, size_t end)
     double links = static_cast<double>(scores.link_bytes - block.link_start);
     double density = std::min(links / static_cast<double>(length), 1.0);
     double final_score = (block.score + block.weight) * (1.0 - density);
-    if (std::getenv("MAIN_DEBUG") && final_score > 5) std::fprintf(stderr, "DBG %s score %.1f w %d dens %.2f len %zu at %zu\n", block.element ? std::string(block.element->name).c_str() : "?", final_score, block.weight, density, length, block.start);
     if (!scores.found || final_score > scores.best_score) {
         scores.found = true;
         scores.best_score = final_score;
@@ -274,11 +271,19 @@ finish_main_scores(MainScores& scores, TextOutput& out)
     if (!scores.found) {
         write_held(out, held.bytes, 0, end);
     } else {
+        // A block begins after the line ends owed before it, and takes the
+        // whole of a line it begins inside.
         size_t start = std::min(scores.best_start, end);
-        // Whole lines: the block's first line from its start.
+        while (start < end && (held.bytes[start] == '\r' || held.bytes[start] == '\n'))
+            ++start;
         while (start > 0 && held.bytes[start - 1] != '\n')
             --start;
-        write_held(out, held.bytes, 0, std::min(scores.body_start, start));
+        // What came before the body (the title), and the empty line that
+        // sets it apart, owed when the body began.
+        size_t head = std::min(scores.body_start, start);
+        write_held(out, held.bytes, 0, head);
+        if (head > 0 && held.bytes[head - 1] != '\n')
+            write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n\r\n"), 4);
         write_held(out, held.bytes, start, std::min(scores.best_end, end));
         if (scores.best_end < end && (scores.best_end == 0 || held.bytes[scores.best_end - 1] != '\n'))
             write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n"), 2);
