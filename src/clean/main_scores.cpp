@@ -116,10 +116,15 @@ void
 end_paragraph(MainScores& scores, size_t end)
 {
     size_t start = scores.paragraph_start;
+    size_t links = scores.link_bytes - scores.paragraph_links;
     scores.paragraph_start = end;
+    scores.paragraph_links = scores.link_bytes;
     if (end < start + kMinParagraph || scores.open.empty())
         return;
     size_t length = end - start;
+    // A line of links (a menu, a list of headlines) is no paragraph.
+    if (links * 2 > length)
+        return;
     double score = 1.0 + static_cast<double>(commas_between(scores, start, end)) +
                    std::min(static_cast<double>(length) / 100.0, 3.0);
     size_t holder = scores.open.size() - 1;
@@ -218,6 +223,7 @@ start_main_scores(MainScores& scores, TextOutput& out)
     scores.found = false;
     scores.best_score = 0;
     scores.paragraph_start = 0;
+    scores.paragraph_links = 0;
 }
 
 void

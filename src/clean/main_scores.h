@@ -47,6 +47,7 @@ struct MainScores {
     std::vector<ScoredBlock> open;
     size_t link_bytes = 0;       // of the text placed inside links
     size_t paragraph_start = 0;  // where the text since the last block's edge begins
+    size_t paragraph_links = 0;  // the link text placed before it
     size_t body_start = 0;  // where the body's text begins
     bool body_seen = false;
     double best_score = 0;
