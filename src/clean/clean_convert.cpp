@@ -34,6 +34,7 @@ convert_clean_page(TextInput& in)
     }
     if (run_options.main_content != 0) {
         add_page_sheet(css, main_content_sheet());
+        css.main_words = true;
         engage_sheets(css, sink.rules);
         tokenizer.style_values.wanted |= (1U << kClassValue) | (1U << kIdValue);
     }

@@ -117,6 +117,7 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.enabled = enabled;
     page.engaged = false;
     page.page_sheets = true;
+    page.main_words = false;
     page.host = host;
     page.folder.clear();
     size_t cut = page_path.find_last_of("/\\");

@@ -53,6 +53,7 @@ struct CssPage {
     // The page's own sheets are read: its <style> blocks, linked sheets and
     // style attributes (not with --no-css, where only --main's rules apply).
     bool page_sheets = true;
+    bool main_words = false;  // --main: class names and ids of boilerplate are hidden
     // Where linked sheets are looked for: the host, and the host folder of
     // the page ("" for the current one, else ending in its separator); no
     // host for a page read from a stream.

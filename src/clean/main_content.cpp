@@ -1,15 +1,16 @@
-// The sheet of --main, written as CSS from the lists below once a run.
-// Each rule is !important, so that a page's own sheet that shows its
-// navigation or sidebar (nav { display: flex }) does not bring it back.
-// The words are matched as whole words of a class name or id, case aside:
-// "sidebar", "sidebar-left", "site-footer" and "post_comments" are met,
-// but not "l-sidebar-fixed" or "elementor-widget", class names of layouts
-// that hold the article.  The page's html, body, main and article never
-// are, whatever their classes say: a body of class "has-sidebar" is still
-// the page.
+// The rules of --main.  The element rules are a sheet, each rule
+// !important, so that a page's own sheet that shows its navigation
+// (nav { display: flex }) does not bring it back.  The words are read
+// from class names and ids at each start tag, past the cascade: a test of
+// each name's first word against a short list costs far less than as many
+// attribute selectors matched against every element.
 #include "main_content.h"
 
+#include <algorithm>
+
 #include "css_reader.h"
+#include "css_text.h"
+#include "html_elements.h"
 
 namespace {
 
@@ -19,72 +20,66 @@ nav, aside, footer, dialog, menu, noscript, iframe, button, select, label, body 
 header:not(article header) { display: none !important }
 )css";
 
-// Words met as the first or the last word of a class name or id.
-constexpr std::string_view kWordsAnywhere[] = {
-    "sidebar",   "footer",     "comment",    "comments",    "share",         "sharing", "social",
-    "related",   "cookie",     "consent",    "newsletter",  "breadcrumb",    "breadcrumbs",
-    "advert",    "advertisement", "sponsor", "sponsored",   "promo",         "popup",   "modal",
-    "byline",     "tags",        "subscribe",
-};
-// Words met as the first word only: "menu-main", not "content-and-menu".
-constexpr std::string_view kWordsFirst[] = {
-    "menu", "nav", "navbar", "navigation", "masthead", "signup", "disqus", "gdpr", "ad", "ads", "skip",
-    "sr-only", "screen-reader-text", "visually-hidden",
+// The first words of the class names and ids of boilerplate: "sidebar",
+// "sidebar-left" and "comments_area" are met, but not "l-sidebar-fixed",
+// "content-and-menu" or "elementor-widget", class names of layouts that
+// may hold the article.
+constexpr std::string_view kBoilerplateWords[] = {
+    "ad",          "ads",        "advert",     "advertisement", "breadcrumb", "breadcrumbs",
+    "byline",      "comment",    "comments",   "consent",       "cookie",     "disqus",
+    "footer",      "gdpr",       "masthead",   "menu",          "modal",      "nav",
+    "navbar",      "navigation", "newsletter", "popup",         "promo",      "related",
+    "share",       "sharing",    "sidebar",    "signup",        "skip",       "social",
+    "sponsor",     "sponsored",  "subscribe",  "tags",          "sr-only",    "screen-reader-text",
+    "visually-hidden",
 };
 
-void
-add_test(std::string& css, std::string_view attribute, std::string_view op, std::string_view before,
-         std::string_view word, std::string_view after)
+namespace el {
+inline constexpr const ElementEntry* kHtml = find_element("html");
+inline constexpr const ElementEntry* kBody = find_element("body");
+inline constexpr const ElementEntry* kMain = find_element("main");
+inline constexpr const ElementEntry* kArticle = find_element("article");
+}  // namespace el
+
+// Whether `name` is `word`, or begins with it and a '-' or '_', case aside.
+bool
+begins_with_word(std::string_view name, std::string_view word)
 {
-    css += css.back() == '(' ? "[" : ", [";
-    css += attribute;
-    css += op;
-    css += '"';
-    css += before;
-    css += word;
-    css += after;
-    css += "\" i]";
+    if (name.size() < word.size() || !equals_ascii_lower(name.substr(0, word.size()), word))
+        return false;
+    return name.size() == word.size() || name[word.size()] == '-' || name[word.size()] == '_';
 }
 
-// A rule for the class names and ids whose first word, or their last word
-// too, is `word`: a rule a word, each short enough for the sheet reader's
-// bound on a selector list.
-void
-add_word_rule(std::string& css, std::string_view word, bool anywhere)
+bool
+is_boilerplate_name(std::string_view name)
 {
-    css += ":not(html, body, main, article):is(";
-    for (std::string_view attribute : {"class", "id"}) {
-        add_test(css, attribute, "~=", "", word, "");
-        for (std::string_view joint : {"-", "_"}) {
-            add_test(css, attribute, "^=", "", word, joint);
-            add_test(css, attribute, "*=", " ", word, joint);
-            if (!anywhere)
-                continue;
-            add_test(css, attribute, "$=", joint, word, "");
-            add_test(css, attribute, "*=", joint, word, " ");
-        }
+    return std::any_of(std::begin(kBoilerplateWords), std::end(kBoilerplateWords),
+                       [&](std::string_view word) { return begins_with_word(name, word); });
+}
+
+// Whether a name of a white-space-separated list is one of boilerplate.
+bool
+lists_boilerplate(std::string_view names)
+{
+    size_t i = 0;
+    while (i < names.size()) {
+        while (i < names.size() && is_css_space(names[i]))
+            ++i;
+        size_t start = i;
+        while (i < names.size() && !is_css_space(names[i]))
+            ++i;
+        if (i > start && is_boilerplate_name(names.substr(start, i - start)))
+            return true;
     }
-    css += ") { display: none !important }\n";
-}
-
-std::string
-sheet_text()
-{
-    std::string css(kElementRules);
-    for (std::string_view word : kWordsAnywhere)
-        add_word_rule(css, word, false);
-    for (std::string_view word : kWordsFirst)
-        add_word_rule(css, word, false);
-    return css;
+    return false;
 }
 
 }  // namespace
 
-const std::string&
+std::string_view
 main_content_rules()
 {
-    static const std::string text = sheet_text();
-    return text;
+    return kElementRules;
 }
 
 const std::shared_ptr<const StyleSheet>&
@@ -94,10 +89,22 @@ main_content_sheet()
         auto read = std::make_shared<StyleSheet>();
         CssReader reader;
         start_css(reader, *read, nullptr);
-        const std::string& text = main_content_rules();
-        read_css(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        read_css(reader, reinterpret_cast<const unsigned char*>(kElementRules.data()), kElementRules.size());
         finish_css(reader);
         return std::shared_ptr<const StyleSheet>(std::move(read));
     }();
     return sheet;
+}
+
+bool
+names_boilerplate(const TagToken& tag)
+{
+    const StyleAttributes* styling = tag.styling;
+    const ElementEntry* element = tag.element;
+    if (styling == nullptr || element == el::kHtml || element == el::kBody || element == el::kMain ||
+        element == el::kArticle)
+        return false;
+    if ((styling->present & (1U << kIdValue)) != 0 && is_boilerplate_name(styling->values[kIdValue].view()))
+        return true;
+    return (styling->present & (1U << kClassValue)) != 0 && lists_boilerplate(styling->values[kClassValue].view());
 }

@@ -1,16 +1,22 @@
-// The rules --main brings: a sheet that hides the parts of a page around
-// its main content (the site's navigation, headers and footers, sidebars,
-// share, comment and related-article blocks, cookie notes,
-// advertisements), read by the style sheets' own engine as each start tag
-// is read, before and above the page's sheets.
+// The rules --main brings to hide the parts of a page around its main
+// content: the site's navigation, headers and footers, sidebars, share,
+// comment and related-article blocks, cookie notes, advertisements.  A
+// sheet of element rules, read by the style sheets' own engine before and
+// above the page's sheets, and words of class names and ids, read at each
+// start tag.  Neither ever hides html, body, main or article: a body of
+// class "has-sidebar" is still the page.
 #pragma once
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "css_sheet.h"
+#include "tag_token.h"
 
-// The rules as written, in CSS.
-const std::string& main_content_rules();
-// The rules read into a sheet, once a run.
+// The element rules as written, in CSS.
+std::string_view main_content_rules();
+// The element rules read into a sheet, once a run.
 const std::shared_ptr<const StyleSheet>& main_content_sheet();
+// Whether the start tag's id, or one of its class names, begins with a
+// word of boilerplate ("sidebar", "menu-top", "comments_area").
+bool names_boilerplate(const TagToken& tag);

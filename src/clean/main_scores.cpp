@@ -34,22 +34,23 @@ constexpr std::string_view kBadWords[] = {"comment", "sidebar", "footer",  "rela
                                           "promo",   "widget",  "banner",  "masthead", "meta", "tags",   "nav",
                                           "menu",    "header",  "popup",   "cookie",  "subscribe"};
 
-bool
-contains_word(std::string_view text, std::string_view word)
-{
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    auto at = std::search(text.begin(), text.end(), word.begin(), word.end(),
-                          [&](char a, char b) { return lower(a) == b; });
-    return at != text.end();
-}
+// The weight of a class or id value by its words, read in lower case from
+// its first kMaxWeighed bytes.
+constexpr size_t kMaxWeighed = 256;
 
 int16_t
 weight_of(std::string_view names)
 {
+    char lower[kMaxWeighed];
+    size_t size = std::min(names.size(), kMaxWeighed);
+    for (size_t i = 0; i < size; ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(names[i])));
+    std::string_view text(lower, size);
+    auto holds = [&](std::string_view word) { return text.find(word) != std::string_view::npos; };
     int16_t weight = 0;
-    if (std::any_of(std::begin(kBadWords), std::end(kBadWords), [&](auto w) { return contains_word(names, w); }))
+    if (std::any_of(std::begin(kBadWords), std::end(kBadWords), holds))
         weight -= 25;
-    if (std::any_of(std::begin(kGoodWords), std::end(kGoodWords), [&](auto w) { return contains_word(names, w); }))
+    if (std::any_of(std::begin(kGoodWords), std::end(kGoodWords), holds))
         weight += 25;
     return weight;
 }
