@@ -38,7 +38,6 @@ convert_clean_page(TextInput& in)
         engage_sheets(css, sink.rules);
         tokenizer.style_values.wanted |= (1U << kClassValue) | (1U << kIdValue);
     }
-    line_writer.indent = 0;
     line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
