@@ -28,7 +28,8 @@ const std::string kArticleText = kFirst + "\r\n\r\n" + kSecond + "\r\n\r\n" + kT
 
 const std::string kNavigation = "<nav><ul><li><a href=/>Home</a><li><a href=/news>News</a></ul></nav>";
 const std::string kSidebar =
-    "<div class=\"sidebar-right\"><h3>Most read</h3><p>A story about a cat that climbed a tree, and stayed, for days.</p></div>";
+    "<div class=\"sidebar-right\"><h3>Most read</h3><p>A story about a cat that climbed a tree, and stayed, for "
+    "days.</p></div>";
 const std::string kFooter = "<footer><p>Copyright 2024 The Valley Times, all rights reserved.</p></footer>";
 
 struct MainCase {

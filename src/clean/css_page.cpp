@@ -161,8 +161,8 @@ add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, si
 void
 take_link_element(CssPage& page, const TagToken& tag)
 {
-    if (page.host == nullptr || !page.page_sheets || !names_stylesheet(value_of(tag, kRelValue)) || !has_value(tag, kHrefValue) ||
-        !media_matches(value_of(tag, kMediaValue)))
+    if (page.host == nullptr || !page.page_sheets || !names_stylesheet(value_of(tag, kRelValue)) ||
+        !has_value(tag, kHrefValue) || !media_matches(value_of(tag, kMediaValue)))
         return;
     std::string path;
     if (!resolve_sheet_path(page.folder, page.base, value_of(tag, kHrefValue), path))

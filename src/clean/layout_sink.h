@@ -14,7 +14,7 @@ template <Speed speed>
 struct LayoutSink {
     CleanLayout* layout = nullptr;
     ContentRules rules;
-    CssPage* css = nullptr;  // the page's style sheets; none when not read
+    CssPage* css = nullptr;      // the page's style sheets; none when not read
     MainScores* main = nullptr;  // --main's scores; none without it
 
     void text(const unsigned char* text, size_t size)

@@ -29,10 +29,11 @@ inline constexpr const ElementEntry* kLi = find_element("li");
 constexpr size_t kMinParagraph = 25;
 constexpr size_t kMinMainText = 200;
 
-constexpr std::string_view kGoodWords[] = {"article", "content", "entry", "main", "post", "text", "story", "body", "blog"};
-constexpr std::string_view kBadWords[] = {"comment", "sidebar", "footer",  "related", "share", "social", "sponsor",
-                                          "promo",   "widget",  "banner",  "masthead", "meta", "tags",   "nav",
-                                          "menu",    "header",  "popup",   "cookie",  "subscribe"};
+constexpr std::string_view kGoodWords[] = {"article", "content", "entry", "main", "post",
+                                           "text",    "story",   "body",  "blog"};
+constexpr std::string_view kBadWords[] = {"comment", "sidebar", "footer", "related",  "share",    "social", "sponsor",
+                                          "promo",   "widget",  "banner", "masthead", "meta",     "tags",   "nav",
+                                          "menu",    "header",  "popup",  "cookie",   "subscribe"};
 
 // The weight of a class or id value by its words, read in lower case from
 // its first kMaxWeighed bytes.
@@ -129,9 +130,9 @@ end_paragraph(MainScores& scores, size_t end)
     double score = 1.0 + static_cast<double>(commas_between(scores, start, end)) +
                    std::min(static_cast<double>(length) / 100.0, 3.0);
     size_t holder = scores.open.size() - 1;
-    while (holder > 0 && (holds_paragraph(scores.open[holder].element) ||
-                          (scores.open[holder].element != nullptr &&
-                           scores.open[holder].element->display == Display::inline_box)))
+    while (holder > 0 &&
+           (holds_paragraph(scores.open[holder].element) ||
+            (scores.open[holder].element != nullptr && scores.open[holder].element->display == Display::inline_box)))
         --holder;
     static constexpr double kShares[] = {1.0, 0.5, 1.0 / 6};
     for (size_t level = 0; level < 3 && level <= holder; ++level) {

@@ -48,7 +48,7 @@ struct MainScores {
     size_t link_bytes = 0;       // of the text placed inside links
     size_t paragraph_start = 0;  // where the text since the last block's edge begins
     size_t paragraph_links = 0;  // the link text placed before it
-    size_t body_start = 0;  // where the body's text begins
+    size_t body_start = 0;       // where the body's text begins
     bool body_seen = false;
     double best_score = 0;
     size_t best_start = 0;

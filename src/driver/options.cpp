@@ -92,7 +92,7 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, main_content };
+enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, main };
 
 // The long options, in the order --help lists them.  --url, --clean and
 // --out= act as the short option of their first letter, with the text after
@@ -108,8 +108,7 @@ constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
     {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
     {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},
-    {"main", LongAction::main_content},
+    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},     {"main", LongAction::main},
 };
 
 // The lines --help adds after the long options.
@@ -316,7 +315,7 @@ parse_long_option(DosHost& host, const char* argument)
     case LongAction::quiet:
         run_options.quiet = 1;
         break;
-    case LongAction::main_content:
+    case LongAction::main:
         run_options.clean_mode = 1;
         run_options.main_content = 1;
         break;
