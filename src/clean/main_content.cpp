@@ -16,7 +16,7 @@ namespace {
 
 // Elements that hold no article text, whatever they are called.
 constexpr std::string_view kElementRules = R"css(
-nav, aside, footer, dialog, menu, noscript, iframe, button, select, label, body > header,
+nav, aside, footer, dialog, menu, noscript, iframe, button, select, label, img, body > header,
 header:not(article header) { display: none !important }
 )css";
 
