@@ -21,8 +21,8 @@ struct LayoutSink {
     {
         if (!hides_content(rules)) {
             layout_text<speed>(*layout, text, size);
-            if (main != nullptr && layout->in_link) [[unlikely]]
-                score_link_text(*main, size);
+            if (main != nullptr) [[unlikely]]
+                score_text(*main, size);
         } else if (css != nullptr && css->in_style_block) [[unlikely]]
             read_style_block(*css, text, size);
     }

@@ -22,12 +22,17 @@ inline constexpr const ElementEntry* kMain = find_element("main");
 inline constexpr const ElementEntry* kSection = find_element("section");
 inline constexpr const ElementEntry* kBlockquote = find_element("blockquote");
 inline constexpr const ElementEntry* kLi = find_element("li");
+inline constexpr const ElementEntry* kA = find_element("a");
+inline constexpr const ElementEntry* kUl = find_element("ul");
+inline constexpr const ElementEntry* kOl = find_element("ol");
 }  // namespace el
 
 // The least text of a paragraph that counts, and of a block that is written
 // as the page's main content; bytes of the clean text.
 constexpr size_t kMinParagraph = 25;
 constexpr size_t kMinMainText = 200;
+// A block whose text is more links than this is cut out of the block written.
+constexpr double kMaxLinkShare = 0.5;
 
 constexpr std::string_view kGoodWords[] = {"article", "content", "entry", "main", "post",
                                            "text",    "story",   "body",  "blog"};
@@ -142,16 +147,35 @@ end_paragraph(MainScores& scores, size_t end)
     }
 }
 
+bool
+is_block(const ElementEntry* element)
+{
+    return element != nullptr && element->display != Display::inline_box;
+}
+
+// A list, which a page's lists of links are.
+bool
+is_link_list(const ElementEntry* element)
+{
+    return element == el::kUl || element == el::kOl;
+}
+
 void
 close_block(MainScores& scores, size_t end)
 {
     ScoredBlock block = scores.open.back();
     scores.open.pop_back();
+    if (block.element == el::kA && scores.open_links > 0)
+        --scores.open_links;
     size_t length = end > block.start ? end - block.start : 0;
-    if (!block.scored || length < kMinMainText)
+    if (length == 0)
         return;
     double links = static_cast<double>(scores.link_bytes - block.link_start);
     double density = std::min(links / static_cast<double>(length), 1.0);
+    if (density > kMaxLinkShare && is_link_list(block.element) && scores.cuts.size() < kMaxCuts)
+        scores.cuts.push_back({block.start, end});
+    if (!block.scored || length < kMinMainText)
+        return;
     double final_score = (block.score + block.weight) * (1.0 - density);
     if (!scores.found || final_score > scores.best_score) {
         scores.found = true;
@@ -161,17 +185,34 @@ close_block(MainScores& scores, size_t end)
     }
 }
 
-bool
-is_block(const ElementEntry* element)
-{
-    return element != nullptr && element->display != Display::inline_box;
-}
-
 void
 write_held(TextOutput& out, const std::string& bytes, size_t start, size_t end)
 {
     if (start < end)
         write_output_bytes(out, reinterpret_cast<const unsigned char*>(bytes.data()) + start, end - start);
+}
+
+// The held text from `start` to `end`, less the cuts inside it, each with
+// the line ends after it: the line ends before it part what stays.
+void
+write_cut_text(TextOutput& out, MainScores& scores, size_t start, size_t end)
+{
+    const std::string& bytes = scores.held.bytes;
+    std::sort(scores.cuts.begin(), scores.cuts.end(),
+              [](const TextCut& a, const TextCut& b) { return a.start < b.start || (a.start == b.start && a.end > b.end); });
+    size_t at = start;
+    for (const TextCut& cut : scores.cuts) {
+        size_t from = cut.start;
+        while (from < cut.end && (bytes[from] == '\r' || bytes[from] == '\n'))
+            ++from;
+        if (from < at || cut.end > end || from >= cut.end)
+            continue;
+        write_held(out, bytes, at, from);
+        at = cut.end;
+        while (at < end && (bytes[at] == '\r' || bytes[at] == '\n'))
+            ++at;
+    }
+    write_held(out, bytes, at, end);
 }
 
 // Back to the output's own target and line ends.
@@ -220,12 +261,14 @@ start_main_scores(MainScores& scores, TextOutput& out)
     out.lf_line_ends = false;
     scores.open.clear();
     scores.link_bytes = 0;
+    scores.open_links = 0;
     scores.body_start = 0;
     scores.body_seen = false;
     scores.found = false;
     scores.best_score = 0;
     scores.paragraph_start = 0;
     scores.paragraph_links = 0;
+    scores.cuts.clear();
 }
 
 void
@@ -255,6 +298,8 @@ score_tag(MainScores& scores, const OpenElements& open, uint32_t pushes, const T
         block.link_start = scores.link_bytes;
         block.weight = static_cast<int16_t>(element_weight(element) + (i + 1 == open.depth ? class_weight(tag) : 0));
         scores.open.push_back(block);
+        if (element == el::kA)
+            ++scores.open_links;
         if (element == el::kBody && !scores.body_seen) {
             scores.body_seen = true;
             scores.body_start = at;
@@ -292,7 +337,7 @@ finish_main_scores(MainScores& scores, TextOutput& out)
         write_held(out, held.bytes, 0, head);
         if (head > 0 && held.bytes[head - 1] != '\n')
             write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n\r\n"), 4);
-        write_held(out, held.bytes, start, std::min(scores.best_end, end));
+        write_cut_text(out, scores, start, std::min(scores.best_end, end));
         if (scores.best_end < end && (scores.best_end == 0 || held.bytes[scores.best_end - 1] != '\n'))
             write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n"), 2);
     }

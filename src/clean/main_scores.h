@@ -42,10 +42,20 @@ struct ScoredBlock {
     bool scored = false;
 };
 
+// A stretch of the page's text left out of whatever block is written.
+struct TextCut {
+    size_t start = 0;
+    size_t end = 0;
+};
+
+// The most cuts a page keeps; past it the later link lists stay in.
+inline constexpr size_t kMaxCuts = size_t{1} << 16;
+
 struct MainScores {
     HeldText held;
     std::vector<ScoredBlock> open;
     size_t link_bytes = 0;       // of the text placed inside links
+    size_t open_links = 0;       // the <a> elements open
     size_t paragraph_start = 0;  // where the text since the last block's edge begins
     size_t paragraph_links = 0;  // the link text placed before it
     size_t body_start = 0;       // where the body's text begins
@@ -54,6 +64,9 @@ struct MainScores {
     size_t best_start = 0;
     size_t best_end = 0;
     bool found = false;
+    // Blocks that are mostly links (lists of headlines, of topics, of
+    // pages), in the order they closed.
+    std::vector<TextCut> cuts;
 };
 
 // Holds what the output takes from here on.
@@ -61,11 +74,13 @@ void start_main_scores(MainScores& scores, TextOutput& out);
 // After a tag: the elements it closed are scored, those it opened
 // tracked; `pushes` is the open elements' count of pushes before it.
 void score_tag(MainScores& scores, const OpenElements& open, uint32_t pushes, const TagToken& tag);
-// The text of a link: it counts against the blocks that hold it.
+// The text of the page: inside a link it counts against the blocks that
+// hold it.
 inline void
-score_link_text(MainScores& scores, size_t size)
+score_text(MainScores& scores, size_t size)
 {
-    scores.link_bytes += size;
+    if (scores.open_links != 0)
+        scores.link_bytes += size;
 }
 // At the end of the page, its layout finished: the choice is written.
 void finish_main_scores(MainScores& scores, TextOutput& out);
