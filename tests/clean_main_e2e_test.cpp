@@ -1,6 +1,6 @@
 // --main through the binary: the main content of small pages of each kind
 // (an article among navigation, a list page, a page without <main>,
-// layouts nested deep), the page's sheets and --no-css, the filter form
+// layouts nested deep, lists of links and images inside the article), the page's sheets and --no-css, the filter form
 // and records each scored on its own, and a page whose text passes the
 // bound of the text held, which is written whole with a warning.
 #include "e2e_harness.h"
@@ -60,6 +60,11 @@ TEST_F(CleanMain, WritesThePagesMainContent)
              "</div></div></div><div class=col><ul class=related-links><li><a href=/1>Rain again in the "
              "north, and more</a><li><a href=/2>Roads closed for the weekend, says council</a></ul></div></div></div>",
          kArticleText},
+        {"inside the article: a list of links cut out, an image's text left out, a list of words kept",
+         "<body><article><img src=a.jpg alt=\"The flooded market\">" + article_paragraphs() +
+             "<ul><li>sandbags<li>pumps</ul><ul><li><a href=/t/1>Weather</a><li><a href=/t/2>Valley</a></ul>"
+             "</article>",
+         kArticleText + "\r\n* sandbags\r\n* pumps\r\n"},
         {"a list page keeps its list: no block of paragraphs stands out",
          "<title>Archive</title><body>" + kNavigation +
              "<h1>Archive</h1><ul><li><a href=/1>Flood in the valley</a><li><a href=/2>Roads reopen</a>"

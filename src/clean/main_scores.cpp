@@ -193,26 +193,42 @@ write_held(TextOutput& out, const std::string& bytes, size_t start, size_t end)
 }
 
 // The held text from `start` to `end`, less the cuts inside it, each with
-// the line ends after it: the line ends before it part what stays.
+// the line ends after it (the line ends before it part what stays), and
+// ended by one line end.
 void
 write_cut_text(TextOutput& out, MainScores& scores, size_t start, size_t end)
 {
     const std::string& bytes = scores.held.bytes;
-    std::sort(scores.cuts.begin(), scores.cuts.end(),
-              [](const TextCut& a, const TextCut& b) { return a.start < b.start || (a.start == b.start && a.end > b.end); });
+    auto is_line_end = [&](size_t at) { return bytes[at] == '\r' || bytes[at] == '\n'; };
+    std::sort(scores.cuts.begin(), scores.cuts.end(), [](const TextCut& a, const TextCut& b) {
+        return a.start < b.start || (a.start == b.start && a.end > b.end);
+    });
+    std::vector<TextCut> kept;
     size_t at = start;
     for (const TextCut& cut : scores.cuts) {
         size_t from = cut.start;
-        while (from < cut.end && (bytes[from] == '\r' || bytes[from] == '\n'))
+        while (from < cut.end && is_line_end(from))
             ++from;
         if (from < at || cut.end > end || from >= cut.end)
             continue;
-        write_held(out, bytes, at, from);
+        kept.push_back({at, from});
         at = cut.end;
-        while (at < end && (bytes[at] == '\r' || bytes[at] == '\n'))
+        while (at < end && is_line_end(at))
             ++at;
     }
-    write_held(out, bytes, at, end);
+    kept.push_back({at, end});
+    while (!kept.empty()) {
+        TextCut& last = kept.back();
+        while (last.end > last.start && is_line_end(last.end - 1))
+            --last.end;
+        if (last.end > last.start)
+            break;
+        kept.pop_back();
+    }
+    for (const TextCut& piece : kept)
+        write_held(out, bytes, piece.start, piece.end);
+    if (!kept.empty())
+        write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n"), 2);
 }
 
 // Back to the output's own target and line ends.
@@ -338,8 +354,6 @@ finish_main_scores(MainScores& scores, TextOutput& out)
         if (head > 0 && held.bytes[head - 1] != '\n')
             write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n\r\n"), 4);
         write_cut_text(out, scores, start, std::min(scores.best_end, end));
-        if (scores.best_end < end && (scores.best_end == 0 || held.bytes[scores.best_end - 1] != '\n'))
-            write_output_bytes(out, reinterpret_cast<const unsigned char*>("\r\n"), 2);
     }
     std::string().swap(held.bytes);
 }
