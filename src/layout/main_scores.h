@@ -1,13 +1,15 @@
 // The choice of a page's main content: the clean text of the page is held
-// while it is laid out, and each block is scored as it closes, the way a
-// reader picks an article out of a page: a paragraph gives its parent a
-// score for its length and its commas, its grandparent half of it; a block
-// that holds mostly links loses its score; class and id words such as
-// "article" or "sidebar" count for or against.  At the end of the page the
-// best block is written, after what came before the body (the title).  A
-// page that has no block worth the name is written whole, as is one whose
-// text outgrows kMaxHeldText: past it the text goes out as it comes, with a
-// warning, so memory stays bounded.
+// while it is laid out, and scored the way a reader picks an article out
+// of a page.  The text between two blocks' edges is a paragraph of the
+// block that holds it: the block gets a score for its length and its
+// commas, the block's parent half of it, the block above a sixth.  A block
+// that closes is weighed: its score, with its element's and its class and
+// id words' weight ("article" for, "sidebar" against), times the share of
+// its text that is no link text.  At the end of the page the best block is
+// written, after what came before the body (the title), less the lists
+// inside it that are mostly links.  A page with no block worth the name is
+// written whole, as is one whose text outgrows kMaxHeldText: past it the
+// text goes out as it comes, with a warning, so memory stays bounded.
 #pragma once
 
 #include <cstddef>
