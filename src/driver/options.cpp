@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "encoding_tables.h"
+#include "encoding/encoding_tables.h"
 #include "untag/ascii.h"
 #include "untag/dos_host.h"
 #include "untag/driver.h"
@@ -93,7 +93,19 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, encoding };
+enum class LongAction {
+    help,
+    version,
+    as_short,
+    length,
+    delimiter,
+    lf_line_ends,
+    records,
+    no_css,
+    quiet,
+    main,
+    encoding
+};
 
 // The long options, in the order --help lists them.  --url, --clean and
 // --out= act as the short option of their first letter, with the text after
@@ -106,10 +118,11 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
-    {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
-    {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},     {"encoding=", LongAction::encoding},
+    {"help", LongAction::help},          {"version", LongAction::version}, {"url", LongAction::as_short},
+    {"len=", LongAction::length},        {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
+    {"out=", LongAction::as_short},      {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
+    {"no-css", LongAction::no_css},      {"quiet", LongAction::quiet},     {"main", LongAction::main},
+    {"encoding=", LongAction::encoding},
 };
 
 // The lines --help adds after the long options.
@@ -120,6 +133,7 @@ constexpr const char* kLongHelp =
     "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
+    "       \t--main\t/clean writes only the page's main content\n"
     "       \t--encoding=\t/clean reads every page in this encoding (shift_jis, ...)\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
@@ -328,6 +342,10 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::quiet:
         run_options.quiet = 1;
+        break;
+    case LongAction::main:
+        run_options.clean_mode = 1;
+        run_options.main_content = 1;
         break;
     case LongAction::encoding:
         set_page_encoding(argument);
