@@ -25,6 +25,7 @@ allowed=(
   "(anonymous namespace)::process_umask()::mask"
   "(anonymous namespace)::kTypeKeys"
   "kEncodingLabels"
+  "main_content_sheet()::sheet"
   "(anonymous namespace)::choose_pending_name(PendingOutput&, unsigned long)::process"
   "(anonymous namespace)::unnamed_files_usable()::usable"
   # The system error of the last failed host call, one per thread: the

@@ -2,9 +2,11 @@
 // encoding, and each span of its text goes through the tokenizer, which
 // hands the text and the tags to the layout.  Every file starts afresh.
 #include "clean/clean_state.h"
+#include "css/main_content.h"
 #include "encoding/page_reader.h"
 #include "html/tokenize.h"
 #include "layout/layout_sink.h"
+#include "layout/main_scores.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/run_state.h"
@@ -28,19 +30,36 @@ convert_clean_page(RunState& run, TextInput& in)
     CleanState& kept = *run.clean;
     if (speed == Speed::fast)
         tokenizer.reference.memo = &kept.memo;
-    if (run.options.no_css == 0) {
-        CssPage& css = kept.page;
+    CssPage& css = kept.page;
+    bool page_sheets = run.options.no_css == 0;
+    if (page_sheets || run.options.main_content != 0) {
         start_css_page(css, kept.sheets, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        css.page_sheets = page_sheets;
         sink.css = &css;
-        tokenizer.style_values.wanted = 1U << kStyleValue;
+        if (page_sheets)
+            tokenizer.style_values.wanted = 1U << kStyleValue;
+    }
+    if (run.options.main_content != 0) {
+        add_page_sheet(css, main_content_sheet());
+        css.main_words = true;
+        engage_sheets(css, sink.rules);
+        tokenizer.style_values.wanted |= (1U << kClassValue) | (1U << kIdValue);
     }
     run.line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
         return;
     }
+    MainScores scores;
+    if (run.options.main_content != 0) {
+        start_main_scores(scores, run);
+        sink.main = &scores;
+    }
     PageReader page;
-    start_page(page, in);
+    std::optional<Encoding> forced;
+    if (run.options.page_encoding >= 0)
+        forced = static_cast<Encoding>(run.options.page_encoding);
+    start_page(page, in, forced);
     layout.page_bytes = page.single_byte;
     tokenizer.page_bytes = page.single_byte;
     const unsigned char* text;
@@ -50,6 +69,8 @@ convert_clean_page(RunState& run, TextInput& in)
     in.eof = true;
     in.fail = true;
     finish_tokenizer(tokenizer);
+    if (sink.main != nullptr)
+        finish_main_scores(scores);
 }
 
 }  // namespace

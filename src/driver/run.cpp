@@ -153,6 +153,9 @@ convert_matches(RunState& run, DosHost& host, int argc, char** argv)
         if (!is_filespec_argument(host, args, i) && !parse_long_option(run, host, argv[i]))
             parse_command_line_option(run, host, argv[i] + 1);
     }
+    // The exact mode writes the page's bytes as they are, in no encoding.
+    if (run.options.page_encoding >= 0 && run.options.clean_mode == 0)
+        report_error("--encoding= needs --clean", nullptr);
     if (run.records) {
         check_record_arguments(run, host, args);
         return convert_records(run, host);
