@@ -18,7 +18,7 @@ allowed=(
   # Constants computed once, when first asked or at start-up: the
   # processor's features; the process's own user, group, umask and the
   # prefix of its new files' names; whether /proc is there; tables built
-  # when the program starts.
+  # when the program starts; --main's sheet, built when first asked.
   "processor_has_avx2()::has"
   "process_user()::user"
   "process_group()::group"
