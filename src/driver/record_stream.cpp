@@ -24,8 +24,8 @@ struct RecordRun {
     TextOutput& lines;
     RecordText text;
     TextInput page;
-    // The present record's run, made for each record.
-    std::unique_ptr<RunState> record;
+    // Why the last record's text could not be held.
+    Reason output_failure;
     // The clean mode's run state, lent from one record's run to the next.
     std::shared_ptr<CleanState> clean;
 };
@@ -35,11 +35,13 @@ RecordStatus
 convert_record_page(RecordRun& run)
 {
     // A record is a page of its own, with a run object of its own: nothing
-    // carries over from the last.
-    run.record = std::make_unique<RunState>();
-    RunState& record = *run.record;
+    // carries over from the last.  Default-initialised, on the stack: the
+    // output buffer is not cleared, which would cost more than a short
+    // record's conversion; only the bytes a record writes are handed on.
+    RunState record;
     record.options = run.stream.options;
     record.records = true;
+    record.base_lanes_only = run.stream.base_lanes_only;
     record.clean = run.clean;
     clear_record_text(run.text);
     open_source_input(run.page, run.reader);
@@ -57,6 +59,7 @@ convert_record_page(RecordRun& run)
     close_output(record.output_file);
     if (record.output_file.bad)
         status = RecordStatus::no_room;
+    run.output_failure = record.output_file.failure;
     close_input(run.page);
     return status;
 }
@@ -79,7 +82,7 @@ failure_text(RecordStatus status, const RecordRun& run)
     case RecordStatus::bad_ampersand:
         return "bad ampersand code";
     case RecordStatus::no_room:
-        return "the text could not be held: " + reason_text(run.record->output_file.failure);
+        return "the text could not be held: " + reason_text(run.output_failure);
     case RecordStatus::read_error:
         return "the input could not be read: " + reason_text(run.reader.failure);
     }
