@@ -3,6 +3,7 @@
 // harness.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,8 @@ TEST(CleanTokenizer, EveryLessThanThatOpensMarkupIsMarked)
     TokenRecorder recorder;
     Tokenizer<TokenRecorder> tokenizer;
     start_tokenizer(tokenizer, recorder, true);
+    auto memo = std::make_unique<ReferenceMemo>();
+    tokenizer.reference.memo = memo.get();
     const std::string input = "a<!--x-->b<p>c < d</p>";
     tokenize(tokenizer, reinterpret_cast<const unsigned char*>(input.data()),
              reinterpret_cast<const unsigned char*>(input.data() + input.size()));

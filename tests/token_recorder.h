@@ -5,11 +5,13 @@
 // tag, as a tokenizer without a tree builder reads on.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "encoding/utf8_decoder.h"
+#include "html/reference_memo.h"
 #include "html/tag_token.h"
 #include "html/tokenize.h"
 
@@ -95,6 +97,9 @@ record_tokens(const std::string& input, size_t chunk, const TextContent& content
     recorder.foreign = foreign;
     Tokenizer<TokenRecorder, speed> tokenizer;
     start_tokenizer(tokenizer, recorder, true, content);
+    // The memo of named references a run lends to each page.
+    auto memo = std::make_unique<ReferenceMemo>();
+    tokenizer.reference.memo = memo.get();
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     size_t step = chunk == 0 ? input.size() : chunk;
     for (size_t at = 0; at < input.size(); at += step) {

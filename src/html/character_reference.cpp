@@ -7,7 +7,7 @@ namespace {
 NamedMatch
 named_match(Speed speed, const CharacterReference& r, const char* name, size_t size)
 {
-    if (speed == Speed::fast && r.memo != nullptr)
+    if (speed == Speed::fast)
         return remembered_named_match(*r.memo, name, size);
     return match_named_reference(name, size);
 }

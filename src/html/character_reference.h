@@ -42,7 +42,8 @@ struct CharacterReference {
     uint32_t value = 0;
     ReferenceResult result;  // once the step is `done`
     // Where the fast build remembers the names (reference_memo.h): the
-    // run's memo, lent to the page; none, each name is looked up.
+    // run's memo, lent to the page.  The fast build needs one; the plain
+    // build looks each name up.
     ReferenceMemo* memo = nullptr;
 };
 
