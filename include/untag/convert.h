@@ -44,7 +44,7 @@ void convert_stream(TextInput& in);
 // it out.  ScanKind::by_char takes the plain build of the tokenizer and
 // the text path, HTML's states alone, which the fast build must agree
 // with byte for byte.
-void convert_clean_stream(TextInput& in, ScanKind scan = ScanKind::bulk);
+void convert_clean_stream(DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 // Forgets the style sheets the clean mode has read this run.
 void clear_sheet_cache();
 // The same conversion one read_char and one emit_char at a time: the

@@ -13,7 +13,7 @@ namespace {
 
 template <Speed speed>
 void
-convert_clean_page(TextInput& in)
+convert_clean_page(DosHost& host, TextInput& in)
 {
     CleanLayout layout;
     LayoutSink<speed> sink;
@@ -23,7 +23,7 @@ convert_clean_page(TextInput& in)
     // One page at a time: its sheets' state is large, so it is kept once.
     static CssPage css;
     if (run_options.no_css == 0) {
-        start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        start_css_page(css, host, in, run_state.sheet_base);
         sink.css = &css;
         tokenizer.style_values.wanted = 1U << kStyleValue;
     }
@@ -49,10 +49,10 @@ convert_clean_page(TextInput& in)
 }  // namespace
 
 void
-convert_clean_stream(TextInput& in, ScanKind scan)
+convert_clean_stream(DosHost& host, TextInput& in, ScanKind scan)
 {
     if (scan == ScanKind::by_char)
-        convert_clean_page<Speed::plain>(in);
+        convert_clean_page<Speed::plain>(host, in);
     else
-        convert_clean_page<Speed::fast>(in);
+        convert_clean_page<Speed::fast>(host, in);
 }

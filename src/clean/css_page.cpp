@@ -9,6 +9,7 @@
 #include "css_media.h"
 #include "css_text.h"
 #include "sheet_paths.h"
+#include "untag/text_stream.h"
 
 namespace {
 
@@ -134,6 +135,16 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.own_sheet.reset();
     page.block_first_rule = 0;
     page.tracked_count = 0;
+}
+
+void
+start_css_page(CssPage& page, DosHost& host, const TextInput& in, const std::string& base)
+{
+    if (base.empty()) {
+        start_css_page(page, true, in.host_path.empty() ? nullptr : &host, in.host_path);
+        return;
+    }
+    start_css_page(page, true, &host, base);
 }
 
 void

@@ -18,6 +18,7 @@
 #include "tag_token.h"
 
 struct DosHost;
+struct TextInput;
 
 // How an element's box is placed, beside what the element table says.
 enum StyledBox : uint8_t {
@@ -85,6 +86,10 @@ struct CssPage {
 
 // Before a page: whether sheets are read, and where linked ones are.
 void start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& page_path);
+// Before a page read from `in` through `host`: its linked sheets are read from `base`
+// (a host folder ending in its separator) when that is given, else from
+// the page's folder, and not at all for a stream.
+void start_css_page(CssPage& page, DosHost& host, const TextInput& in, const std::string& base);
 // Adds a sheet and what it imports to the page's sheets.
 void add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, size_t depth = 0);
 // What the page's <link rel=stylesheet> or <base> asks for.

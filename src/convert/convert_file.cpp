@@ -7,7 +7,7 @@ convert_open_file(DosHost& host, TextInput& in, ScanKind scan)
 {
     begin_output(host);
     if (run_options.clean_mode)
-        convert_clean_stream(in, scan);
+        convert_clean_stream(host, in, scan);
     else if (scan == ScanKind::by_char)
         convert_stream_by_char(in);
     else

@@ -89,10 +89,21 @@ set_output_folder(const char* option_text)
     run_state.output_folder_typed = false;
 }
 
+// The folder of --base=, as given on the command line; checked once the
+// options are read.
+void
+set_sheet_base(const char* argument)
+{
+    const char* equals = std::strchr(argument, '=');
+    if (equals == nullptr || equals[1] == 0)
+        report_error("Missing base folder", nullptr);
+    run_state.sheet_base = equals + 1;
+}
+
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet };
+enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, base };
 
 // The long options, in the order --help lists them.  --url, --clean and
 // --out= act as the short option of their first letter, with the text after
@@ -108,7 +119,7 @@ constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
     {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
     {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},
+    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},     {"base=", LongAction::base},
 };
 
 // The lines --help adds after the long options.
@@ -119,6 +130,7 @@ constexpr const char* kLongHelp =
     "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
+    "       \t--base=\t/clean reads linked style sheets from this folder\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
@@ -313,6 +325,9 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::quiet:
         run_options.quiet = 1;
+        break;
+    case LongAction::base:
+        set_sheet_base(argument);
         break;
     }
     return true;

@@ -171,6 +171,24 @@ take_output_folder(DosHost& host)
     run_state.output_folder = host_folder;
 }
 
+// The folder of --base=, which must be one before any page is read; kept
+// ending in the host's separator, as a page's folder is.
+void
+take_sheet_base(DosHost& host)
+{
+    const std::string& folder = run_state.sheet_base;
+    if (folder.empty())
+        return;
+    if (!host.is_folder(folder)) {
+        FileIdentity identity;
+        if (host.path_identity(folder, identity))
+            report_error("Invalid base folder", folder.c_str(), because(Rule::not_a_folder, folder));
+        report_error("Invalid base folder", folder.c_str(), because(SystemError{ErrorKind::no_such_file, 0}));
+    }
+    std::string joined = host.join_path(folder, "x");
+    run_state.sheet_base = joined.substr(0, joined.size() - 1);
+}
+
 // True when `identity` names the file `host_path` names.
 bool
 names_same_file(DosHost& host, const std::string& host_path, const FileIdentity& identity)
@@ -449,6 +467,7 @@ convert_matches(DosHost& host, int argc, char** argv)
         if (!is_filespec_argument(host, args, i) && !parse_long_option(host, argv[i]))
             parse_command_line_option(host, argv[i] + 1);
     }
+    take_sheet_base(host);
     if (run_state.records) {
         check_record_arguments(host, args);
         return convert_records(host);

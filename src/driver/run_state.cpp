@@ -18,6 +18,7 @@ reset_run_state()
     clear_sheet_cache();
     run.output_folder.clear();
     run.output_folder_typed = false;
+    run.sheet_base.clear();
     run.console_on_error_stream = false;
     run.records = false;
     run.match_skipped = false;
