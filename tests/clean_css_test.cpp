@@ -103,17 +103,90 @@ TEST(CleanCss, SelectorsTheStreamCannotAnswerMatchNothing)
         {page("p:hover{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p:focus,p:checked{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("div:has(p){display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page(".z+p{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page(".z~p{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p::before{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page("p:first-child{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page("p:not(:first-child){display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("[data-x]{display:none}", kBody), kClean, "in\n\nnext\n"},
+        // What needs the elements after one: the stream has not read them.
+        {page("p:last-child{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:only-child,p:only-of-type,p:last-of-type{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:nth-last-child(1),p:nth-last-of-type(1){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("div:empty, p:not(:last-child){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:nth-child(2 of .z){display:none}", kBody), kClean, "in\n\nnext\n"},
         // The others of the list still count; a list that is not valid
         // drops the rule.
         {page("p:hover, .z{display:none}", kBody), kClean, "next\n"},
         {page("p!, .z{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p{display:none", kBody), kClean, ""},
+    });
+}
+
+// What comes before an element decides these at its start tag: the
+// siblings before it, its place among them, its own attributes.
+TEST(CleanCss, SiblingsAndPositionsDecideAtTheStartTag)
+{
+    const std::string kBody = "<div><p class=\"z\">in</p><p>next</p></div>";
+    const std::string kList = "<ul><li>a<li>b<li>c<li>d<li>e</ul>";
+    const std::string kMixed = "<div><h2>t</h2><p>a</p><b>x</b><p>b</p><p>c</p></div>";
+    check_clean_cases({
+        {page(".z+p{display:none}", kBody), kClean, "in\n"},
+        {page(".z~p{display:none}", kBody), kClean, "in\n"},
+        {page("p+.z,p~.z{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:first-child{display:none}", kBody), kClean, "next\n"},
+        {page("p:not(:first-child){display:none}", kBody), kClean, "in\n"},
+        {page("li:nth-child(2n+1){display:none}", kList), kClean, "* b\n* d\n"},
+        {page("li:nth-child(odd){display:none}", kList), kClean, "* b\n* d\n"},
+        {page("li:nth-child(EVEN){display:none}", kList), kClean, "* a\n* c\n* e\n"},
+        {page("li:nth-child(-n+2){display:none}", kList), kClean, "* c\n* d\n* e\n"},
+        {page("li:nth-child(n+4){display:none}", kList), kClean, "* a\n* b\n* c\n"},
+        {page("li:nth-child( 3 ){display:none}", kList), kClean, "* a\n* b\n* d\n* e\n"},
+        {page("li:nth-child(3n - 1){display:none}", kList), kClean, "* a\n* c\n* d\n"},
+        {page("li:nth-child(0n+0){display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        // An argument that is no An+B drops the rule, and `of S` is left
+        // out.
+        {page("li:nth-child(x), li{display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        {page("li:nth-child(2n+), li{display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        {page("li:nth-child(2 of li), li{display:none}", kList), kClean, ""},
+        {page("p:nth-of-type(2){display:none}", kMixed), kClean, "t\n\na\n\nx\n\nc\n"},
+        {page("p:first-of-type{display:none}", kMixed), kClean, "t\n\nx\n\nb\n\nc\n"},
+        {page("h2+p{display:none}", kMixed), kClean, "t\n\nx\n\nb\n\nc\n"},
+        {page("h2~p{display:none}", kMixed), kClean, "t\n\nx\n"},
+        {page("b+p+p{display:none}", kMixed), kClean, "t\n\na\n\nx\n\nb\n"},
+        // A phrase element's children are not its siblings.
+        {page("b~i{display:none}", "<p><b>x<i>in</i></b><i>after</i></p>"), kClean, "xin\n"},
+        // The siblings of an ancestor.
+        {page("h2+div p{display:none}", "<h2>t</h2><div><p>in</p></div><div><p>two</p></div>"), kClean,
+         "t\n\ntwo\n"},
+        {page(":is(h2+div) p{display:none}", "<h2>t</h2><div><p>in</p></div>"), kClean, "t\n"},
+        // Elements the table does not know are siblings too.
+        {page(".c~p{display:none}", "<div><x-box class=c></x-box><p>gone</p></div>end"), kClean, "end\n"},
+        {page("h2+p{display:none}", "<h2>t</h2><x-y></x-y><p>kept</p>"), kClean, "t\n\nkept\n"},
+        // A sibling of an element that has closed is not one of the next's
+        // children.
+        {page("h2~p{display:none}", "<div><h2>t</h2></div><div><p>kept</p></div>"), kClean, "t\n\nkept\n"},
+    });
+}
+
+TEST(CleanCss, CheckedDisabledAndDefaultAreTheAttributes)
+{
+    const std::string kSwitch =
+        ".sel:not(:checked)~.mjs,.sel:checked~.cjs{display:none}";
+    check_clean_cases({
+        {page(kSwitch, "<div><input class=sel type=checkbox><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+         kClean, "require\n"},
+        {page(kSwitch,
+              "<div><input class=sel type=checkbox checked><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+         kClean, "import\n"},
+        {page(kSwitch,
+              "<div><input class=sel CHECKED=\"\"><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+         kClean, "import\n"},
+        {page("#r1:checked+.a,#r2:checked~.b{display:none}",
+              "<input type=radio id=r1 name=v><input type=radio id=r2 name=v checked><p class=a>one</p><p class=b>two</p>"),
+         kClean, "one\n"},
+        {page("option:checked{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},
+        {page("option:default{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},
+        {page(":disabled{display:none}", "<fieldset disabled><p>gone</p></fieldset><p>kept</p>"), kClean, "kept\n"},
+        {page("p:not(:disabled){display:none}", "<p disabled>d</p><p>e</p>"), kClean, "d\n"},
+        // The attributes are read without sheets that ask for them too.
+        {"<p checked disabled selected>text</p>", kClean, "text\n"},
     });
 }
 

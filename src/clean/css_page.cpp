@@ -33,6 +33,7 @@ want_values(CssPage& page, const StyleSheet& sheet, const TagToken* tag)
 {
     page.uses_class = page.uses_class || sheet.uses_class;
     page.uses_id = page.uses_id || sheet.uses_id;
+    page.uses_siblings = page.uses_siblings || sheet.uses_siblings;
     if (tag != nullptr && tag->styling != nullptr) {
         if (page.uses_class)
             tag->styling->wanted |= 1U << kClassValue;
@@ -110,6 +111,147 @@ make_room(CssPage& page, size_t slot)
         grow_tracked(page, slot);
 }
 
+// --- The record of siblings ----------------------------------------------------
+
+static_assert(kElementCount <= 256, "a level's types are one bit per element row");
+
+constexpr uint8_t kStateAttributes = kCheckedAttribute | kDisabledAttribute | kSelectedAttribute;
+
+// The views of the record see its copies where they now are.
+void
+repoint_siblings(SiblingRecord& record, size_t from)
+{
+    for (size_t i = from; i < record.views.size(); ++i) {
+        StyledElement& view = record.views[i];
+        const TrackedElement& copy = record.copies[i];
+        if (view.id.data() != nullptr)
+            view.id = std::string_view(copy.id, copy.id_size);
+        if (view.class_names.data() != nullptr)
+            view.class_names = std::string_view(copy.class_names, copy.class_size);
+    }
+}
+
+void
+truncate_levels(SiblingRecord& record, size_t levels)
+{
+    if (levels >= record.levels.size())
+        return;
+    record.copies.resize(record.level_first[levels]);
+    record.views.resize(record.level_first[levels]);
+    record.levels.resize(levels);
+    record.level_first.resize(levels);
+}
+
+uint32_t
+parent_serial(const CssPage& page, size_t at)
+{
+    return at == 0 ? 0 : page.tracked[at - 1].serial;
+}
+
+// The level of the element's siblings at depth `at` made ready for it:
+// those of closed elements deeper gone, the oldest kept one dropped when
+// it is full.
+SiblingLevel&
+prepare_level(CssPage& page, size_t at)
+{
+    SiblingRecord& record = page.siblings;
+    if (record.levels.size() > at && record.levels[at].parent != parent_serial(page, at))
+        truncate_levels(record, at);
+    truncate_levels(record, at + 1);
+    while (record.levels.size() <= at) {
+        size_t level = record.levels.size();
+        SiblingLevel made;
+        made.parent = parent_serial(page, level);
+        // A parent recorded as a sibling was met after the rules began:
+        // its children are all recorded from the first.
+        made.complete = level > 0 && page.views[level - 1].sibling_at != kNotRecorded;
+        record.levels.push_back(made);
+        record.level_first.push_back(static_cast<uint32_t>(record.views.size()));
+    }
+    SiblingLevel& level = record.levels[at];
+    size_t first = record.level_first[at];
+    if (record.views.size() - first >= kKeptSiblings) {
+        record.copies.erase(record.copies.begin() + static_cast<ptrdiff_t>(first));
+        record.views.erase(record.views.begin() + static_cast<ptrdiff_t>(first));
+        repoint_siblings(record, first);
+        level.dropped = true;
+    }
+    return level;
+}
+
+// Where the element stands among its siblings, before it is recorded.
+void
+place_among_siblings(CssPage& page, size_t at, StyledElement& view)
+{
+    SiblingLevel& level = prepare_level(page, at);
+    const SiblingRecord& record = page.siblings;
+    view.sibling_at = static_cast<uint32_t>(record.views.size());
+    view.position = level.complete ? level.children + 1 : 0;
+    view.type_position = 0;
+    if (view.element == nullptr || !level.complete)
+        return;
+    auto row = static_cast<uint32_t>(view.element - kElementTable);
+    if (!level.types.has(row)) {
+        view.type_position = 1;
+    } else if (!level.dropped) {
+        uint32_t before = 0;
+        for (size_t i = record.level_first[at]; i < record.views.size(); ++i)
+            before += record.views[i].element == view.element ? 1 : 0;
+        view.type_position = before + 1;
+    }
+}
+
+// The element, placed by place_among_siblings, joins its level.
+void
+record_sibling(CssPage& page, size_t at, const StyledElement& view)
+{
+    SiblingRecord& record = page.siblings;
+    SiblingLevel& level = record.levels[at];
+    ++level.children;
+    if (view.element != nullptr)
+        level.types.add(static_cast<uint32_t>(view.element - kElementTable));
+    size_t room = record.copies.capacity();
+    TrackedElement copy;
+    copy.element = view.element;
+    copy_bounded(copy.id, copy.id_size, view.id);
+    copy_bounded(copy.class_names, copy.class_size, view.class_names);
+    record.copies.push_back(copy);
+    StyledElement kept = view;
+    kept.ancestry = AncestorBits{};
+    record.views.push_back(kept);
+    if (record.copies.capacity() != room)
+        repoint_siblings(record, 0);
+    else
+        repoint_siblings(record, record.views.size() - 1);
+}
+
+// What the selectors see of a tag's own values, as far as a tracked
+// element keeps them.
+void
+fill_view(StyledElement& view, const TagToken& tag)
+{
+    const StyleAttributes* styling = tag.styling;
+    unsigned present = styling != nullptr ? styling->present : 0;
+    view.element = tag.element;
+    view.hidden = (tag.attributes & kHiddenAttribute) != 0;
+    view.states = tag.attributes & kStateAttributes;
+    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
+                                                : std::string_view();
+    view.class_names = (present & (1U << kClassValue)) != 0
+                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
+                           : std::string_view();
+    view.position = 0;
+    view.type_position = 0;
+    view.sibling_at = kNotRecorded;
+}
+
+SiblingViews
+sibling_views(const CssPage& page)
+{
+    const SiblingRecord& record = page.siblings;
+    return {record.views.data(), record.level_first.data(), record.levels.size()};
+}
+
 }  // namespace
 
 void
@@ -130,6 +272,9 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.rules = 0;
     page.uses_class = false;
     page.uses_id = false;
+    page.uses_siblings = false;
+    truncate_levels(page.siblings, 0);
+    page.opened = 0;
     page.in_style_block = false;
     page.block_sheet.reset();
     page.own_sheet.reset();
@@ -283,21 +428,35 @@ element_style(CssPage& page, const TagToken& tag)
     // The view sees the tag's own values, as far as a tracked element
     // keeps them; track_element copies them once the element is pushed.
     StyledElement& view = page.views[at];
-    view.element = tag.element;
-    view.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
-                                                : std::string_view();
-    view.class_names = (present & (1U << kClassValue)) != 0
-                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
-                           : std::string_view();
+    fill_view(view, tag);
+    bool siblings = page.uses_siblings && at < kMaxTrackedElements;
+    if (siblings)
+        place_among_siblings(page, at, view);
     static const AncestorBits kNoAncestors;
     const AncestorBits& around = at > 0 ? page.views[at - 1].ancestry : kNoAncestors;
     view.ancestry = around;
     ElementKeys keys;
     element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
-    if (keys.count == 0 && !page.sheets.any_other)
-        return style_attribute_alone(style_attribute);
-    return cascade_style(page.sheets, page.views.data(), at + 1, around, keys, style_attribute);
+    Declarations style = keys.count == 0 && !page.sheets.any_other
+                             ? style_attribute_alone(style_attribute)
+                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page), around, keys,
+                                             style_attribute);
+    if (siblings)
+        record_sibling(page, at, view);
+    return style;
+}
+
+void
+record_unknown_element(CssPage& page, const TagToken& tag)
+{
+    size_t at = page.tracked_count;
+    if (!page.enabled || !page.uses_siblings || at >= kMaxTrackedElements)
+        return;
+    make_room(page, at);
+    StyledElement view;
+    fill_view(view, tag);
+    place_among_siblings(page, at, view);
+    record_sibling(page, at, view);
 }
 
 void
@@ -314,6 +473,7 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
         TrackedElement& tracked = page.tracked[slot];
         StyledElement& view = page.views[slot];
         tracked.element = element;
+        tracked.serial = ++page.opened;
         tracked.hidden = view.hidden;
         copy_bounded(tracked.id, tracked.id_size, view.id);
         copy_bounded(tracked.class_names, tracked.class_size, view.class_names);
@@ -324,6 +484,7 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
     } else {
         TrackedElement& tracked = page.tracked[slot];
         tracked.element = element;
+        tracked.serial = ++page.opened;
         tracked.hidden = false;
         tracked.id_size = 0;
         tracked.class_size = 0;

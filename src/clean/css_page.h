@@ -1,8 +1,8 @@
 // The style sheets of the page being converted, and what their rules make
 // of each element as its start tag is read: its box, whether it and its
 // content are shown.  The sheets are the page's <style> blocks, its
-// linked sheets when it was opened from a folder, and its style
-// attributes; each applies from where it is read on.  A page without any
+// linked sheets when it was opened from a folder or --base= names one,
+// and its style attributes; each applies from where it is read on.  A page without any
 // costs a test per tag.
 #pragma once
 
@@ -32,6 +32,7 @@ enum StyledBox : uint8_t {
 // class names.
 struct TrackedElement {
     const ElementEntry* element = nullptr;
+    uint32_t serial = 0;  // which element opened at its depth, by the order they opened
     bool hidden = false;
     uint8_t id_size = 0;
     uint16_t class_size = 0;
@@ -42,6 +43,31 @@ struct TrackedElement {
 // The open elements tracked for the selectors, at most; past it the
 // sheets are set aside for the rest of the page.
 inline constexpr size_t kMaxTrackedElements = 512;
+// The siblings kept before an element, while a rule needs them: the
+// nearest kKeptSiblings.  Past them `+` and `~` see those alone,
+// :nth-of-type() matches nothing, and the positions :nth-child() and
+// :first-of-type read are still counted.
+inline constexpr size_t kKeptSiblings = 8;
+
+// The children of one open element recorded so far.
+struct SiblingLevel {
+    uint32_t parent = 0;    // the parent's serial; 0 for the outermost
+    uint32_t children = 0;  // all of them, those no longer kept too
+    bool complete = false;  // every child was recorded: positions are known
+    bool dropped = false;   // some are no longer kept
+    AncestorBits types;     // the element rows of the children
+};
+
+// The siblings kept before each open element, level by level in one run:
+// a level's children come after its parent's siblings, and go when the
+// parent's next sibling comes.
+struct SiblingRecord {
+    std::vector<TrackedElement> copies;
+    std::vector<StyledElement> views;
+    std::vector<SiblingLevel> levels;
+    std::vector<uint32_t> level_first;  // each level's first entry
+};
+
 // The most linked and imported sheets a page reads, and @import's depth.
 inline constexpr size_t kMaxLinkedSheets = 16;
 inline constexpr size_t kMaxImportDepth = 4;
@@ -65,6 +91,9 @@ struct CssPage {
     size_t rules = 0;
     bool uses_class = false;
     bool uses_id = false;
+    bool uses_siblings = false;
+    SiblingRecord siblings;
+    uint32_t opened = 0;  // elements tracked so far: the next one's serial
 
     // A <style> block being read, into the sheet of the page's own blocks
     // since the last linked sheet: blocks one after another share one
@@ -103,5 +132,8 @@ void end_style_block(CssPage& page);
 // The style of an element whose start tag is read, `tracked_count` open
 // elements around it.
 Declarations element_style(CssPage& page, const TagToken& tag);
+// Records, as a sibling, an element the element table does not know,
+// `tracked_count` open elements around it.
+void record_unknown_element(CssPage& page, const TagToken& tag);
 // Records what the selectors see of an element just pushed at `slot`.
 void track_element(CssPage& page, size_t slot, const ElementEntry* element, const TagToken* tag);

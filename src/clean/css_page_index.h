@@ -13,14 +13,32 @@
 #include "css_sheet.h"
 #include "html_elements.h"
 
+inline constexpr uint32_t kNotRecorded = UINT32_MAX;
+
 // What a selector sees of an element.
 struct StyledElement {
     const ElementEntry* element = nullptr;
     std::string_view id;
     std::string_view class_names;
     bool hidden = false;
+    uint8_t states = 0;  // its checked, disabled and selected (TagAttribute bits)
+    // Where it stands among its parent's children, and among those of its
+    // type, from 1; 0 where that is not known.
+    uint32_t position = 0;
+    uint32_t type_position = 0;
+    // Its entry in the record of siblings, or kNotRecorded.
+    uint32_t sibling_at = kNotRecorded;
     // The keys of this element and of those it stands in.
     AncestorBits ancestry;
+};
+
+// The siblings kept before each open element: level L holds those of the
+// element at depth L of the chain, from views[level_first[L]] on; an
+// open element's own entry ends the run before it.
+struct SiblingViews {
+    const StyledElement* views = nullptr;
+    const uint32_t* level_first = nullptr;
+    size_t levels = 0;
 };
 
 // A rule of the page's index: its key, its sheet and the rule there, and

@@ -161,8 +161,15 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
 {
     const ElementEntry* element = tag.element;
     TextContent next;
-    if (element == nullptr)
+    if (element == nullptr) {
+        // Unknown, but a sibling all the same (a checkbox before the text
+        // it switches).
+        if (!tag.closing && css.engaged && css.uses_siblings && !in_foreign(rules)) {
+            sync_tracked(css, rules);
+            record_unknown_element(css, tag);
+        }
         return plain_tag(rules, layout, tag);
+    }
     if (tag.closing)
         return is_plain_end_tag(rules, element) ? plain_tag(rules, layout, tag)
                                                 : styled_end_tag(css, rules, layout, tag);
@@ -207,8 +214,11 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         tag.attributes |= kHiddenAttribute;
     // A phrase element the rules leave as it is stays off the stack, as
     // without sheets: the selectors then see past it.  One of a name that
-    // is open is kept, so that its end tag ends it and not the other.
-    if (style.any() || box != kBoxAsTable || has_kind(element, kStartRules) || is_open(rules.open, element))
+    // is open is kept, so that its end tag ends it and not the other, and
+    // every one while rules read siblings, whose children are not its
+    // siblings.
+    if (style.any() || box != kBoxAsTable || has_kind(element, kStartRules) || is_open(rules.open, element) ||
+        css.uses_siblings)
         tag.attributes |= kStyledAttribute;
     bool placed = apply_content_rules(rules, tag, next);
     bool pushed = rules.open.pushes != pushes;
