@@ -277,6 +277,38 @@ TEST_F(CleanCss, BaseNamesTheFolderOfLinkedSheets)
     EXPECT_EQ(r.out, "a\tok\tother\\r\\n\\r\\nend\\r\\n\nb\tok\tz\\r\\n\n");
 }
 
+// Documentation that shows one of two versions of each example by a
+// checkbox in front of them, from its linked sheet: the version the
+// checkbox's `checked` picks, as a reader first sees it, from the page's
+// folder and through the filter with --base=.
+TEST_F(CleanCss, ACheckboxPicksTheVersionOfTheExampleShown)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX paths";
+    ::mkdir((dir + "/assets").c_str(), 0755);
+    write_input("assets/style.css",
+                ".toggle { display: block; float: right }\n"
+                ".toggle:not(:checked) ~ .mjs,\n.toggle:checked ~ .cjs { display: none }\n"
+                "@media print { .toggle ~ * { display: block !important } }\n");
+    auto example = [](const std::string& checked) {
+        return "<pre class=\"with-20-chars\"><input class=\"toggle\" type=\"checkbox\"" + checked +
+               " aria-label=\"Show ES modules\"><code class=\"language-js mjs\">import fs from 'fs';</code>"
+               "<code class=\"language-js cjs\">const fs = require('fs');</code></pre>";
+    };
+    const std::string html = "<link rel=\"stylesheet\" href=\"assets/style.css\"><h1>fs</h1>" + example(" checked") +
+                             "<p>then</p>" + example("");
+    const std::string kText = "fs\r\n\r\nimport fs from 'fs';\r\n\r\nthen\r\n\r\nconst fs = require('fs');\r\n";
+    EXPECT_EQ(text_of(html), kText);
+    RunResult r = run({"-", "/clean", "--base=."}, html);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kText);
+    // Without the sheet both versions show.
+    r = run({"-", "/clean"}, html);
+    EXPECT_EQ(r.out,
+              "fs\r\n\r\nimport fs from 'fs';const fs = require('fs');\r\n\r\nthen\r\n\r\n"
+              "import fs from 'fs';const fs = require('fs');\r\n");
+}
+
 TEST_F(CleanCss, ABaseThatIsNoFolderEndsTheRunBeforeAnyPage)
 {
     write_input("site.css", ".h { display: none }");

@@ -165,6 +165,31 @@ TEST(CleanCss, SiblingsAndPositionsDecideAtTheStartTag)
     });
 }
 
+// The record keeps the nearest siblings alone: positions are still
+// counted past them, :nth-of-type() then matches nothing, `~` sees the
+// kept ones; a long list or a deep page stays in bounded memory.
+TEST(CleanCss, TheRecordOfSiblingsIsBounded)
+{
+    const std::string kMany = repeated("<p>x</p>", 5000);
+    check_clean_cases({
+        {page("li:nth-child(3000){display:none}", "<ul>" + repeated("<li>a", 2999) + "<li>gone<li>b</ul>"), kClean,
+         repeated("* a\n", 2999) + "* b\n"},
+        {page("p:first-of-type{display:none}", "<div>" + repeated("<b>x</b>", 50) + "<p>gone</p><p>kept</p></div>"),
+         kClean, repeated("x", 50) + "\n\nkept\n"},
+        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 7) + "<p>gone</p>"), kClean,
+         "t\n\niiiiiii\n"},
+        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 8) + "<p>kept</p>"), kClean,
+         "t\n\niiiiiiii\n\nkept\n"},
+        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 8) + "<p>kept</p></div>"),
+         kClean, "a\n\n" + repeated("x", 8) + "\n\nkept\n"},
+        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 6) + "<p>gone</p></div>"),
+         kClean, "a\n\n" + repeated("x", 6) + "\n"},
+        {page("p+p{display:none}", kMany), kClean, "x\n"},
+        {page("div:first-child~div{display:none}", repeated("<div>", 500) + "x" + repeated("</div><div>y", 3)),
+         kClean, "x\n"},
+    });
+}
+
 TEST(CleanCss, CheckedDisabledAndDefaultAreTheAttributes)
 {
     const std::string kSwitch =

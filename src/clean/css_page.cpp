@@ -149,8 +149,7 @@ parent_serial(const CssPage& page, size_t at)
 }
 
 // The level of the element's siblings at depth `at` made ready for it:
-// those of closed elements deeper gone, the oldest kept one dropped when
-// it is full.
+// those of closed elements deeper gone.
 SiblingLevel&
 prepare_level(CssPage& page, size_t at)
 {
@@ -168,15 +167,7 @@ prepare_level(CssPage& page, size_t at)
         record.levels.push_back(made);
         record.level_first.push_back(static_cast<uint32_t>(record.views.size()));
     }
-    SiblingLevel& level = record.levels[at];
-    size_t first = record.level_first[at];
-    if (record.views.size() - first >= kKeptSiblings) {
-        record.copies.erase(record.copies.begin() + static_cast<ptrdiff_t>(first));
-        record.views.erase(record.views.begin() + static_cast<ptrdiff_t>(first));
-        repoint_siblings(record, first);
-        level.dropped = true;
-    }
-    return level;
+    return record.levels[at];
 }
 
 // Where the element stands among its siblings, before it is recorded.
@@ -201,12 +192,21 @@ place_among_siblings(CssPage& page, size_t at, StyledElement& view)
     }
 }
 
-// The element, placed by place_among_siblings, joins its level.
+// The element, placed by place_among_siblings, joins its level, whose
+// oldest kept sibling goes when it is full.
 void
-record_sibling(CssPage& page, size_t at, const StyledElement& view)
+record_sibling(CssPage& page, size_t at, StyledElement& view)
 {
     SiblingRecord& record = page.siblings;
     SiblingLevel& level = record.levels[at];
+    size_t first = record.level_first[at];
+    if (record.views.size() - first >= kKeptSiblings) {
+        record.copies.erase(record.copies.begin() + static_cast<ptrdiff_t>(first));
+        record.views.erase(record.views.begin() + static_cast<ptrdiff_t>(first));
+        repoint_siblings(record, first);
+        level.dropped = true;
+    }
+    view.sibling_at = static_cast<uint32_t>(record.views.size());
     ++level.children;
     if (view.element != nullptr)
         level.types.add(static_cast<uint32_t>(view.element - kElementTable));
