@@ -16,8 +16,6 @@ inline constexpr int16_t kNestingIndent = 2;
 
 // --- The line engine (line_engine.cpp) ----------------------------------------
 
-// The indent a line can have at the present line length.
-int16_t usable_indent(int16_t indent);
 // Owes the break before the next text, the stronger one winning.
 inline void
 owe_break(CleanLayout& l, Break wanted)
