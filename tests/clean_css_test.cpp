@@ -165,9 +165,9 @@ TEST(CleanCss, SiblingsAndPositionsDecideAtTheStartTag)
     });
 }
 
-// The record keeps the nearest siblings alone: positions are still
-// counted past them, :nth-of-type() then matches nothing, `~` sees the
-// kept ones; a long list or a deep page stays in bounded memory.
+// The record keeps the nearest siblings alone: `+` and `~` see those,
+// positions are counted past them; a long list or a deep page stays in
+// bounded memory.
 TEST(CleanCss, TheRecordOfSiblingsIsBounded)
 {
     const std::string kMany = repeated("<p>x</p>", 5000);
@@ -180,10 +180,10 @@ TEST(CleanCss, TheRecordOfSiblingsIsBounded)
          "t\n\niiiiiii\n"},
         {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 8) + "<p>kept</p>"), kClean,
          "t\n\niiiiiiii\n\nkept\n"},
-        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 8) + "<p>kept</p></div>"),
-         kClean, "a\n\n" + repeated("x", 8) + "\n\nkept\n"},
-        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 6) + "<p>gone</p></div>"),
-         kClean, "a\n\n" + repeated("x", 6) + "\n"},
+        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 20) + "<p>gone</p></div>"),
+         kClean, "a\n\n" + repeated("x", 20) + "\n"},
+        {page("p:nth-of-type(1000){display:none}", "<div>" + repeated("<p>a</p><b>x</b>", 999) + "<p>gone</p></div>"),
+         kClean, repeated("a\n\nx\n\n", 998) + "a\n\nx\n"},
         {page("p+p{display:none}", kMany), kClean, "x\n"},
         {page("div:first-child~div{display:none}", repeated("<div>", 500) + "x" + repeated("</div><div>y", 3)),
          kClean, "x\n"},

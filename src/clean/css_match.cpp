@@ -106,12 +106,12 @@ struct Matching {
 };
 
 // An element a compound is tested on: the open element at `depth` of the
-// chain, or a sibling before one, whose own siblings end at `before` in
-// the record.
+// chain, or a sibling before one; `number` is which child it is in the
+// record of siblings.
 struct Candidate {
     const StyledElement* element;
     size_t depth;
-    uint32_t before;
+    uint32_t number;
 };
 
 Candidate
@@ -121,15 +121,6 @@ open_candidate(const Matching& m, size_t depth)
     return {&element, depth, element.sibling_at};
 }
 
-// Where the record of the siblings before `candidate` begins; kNotRecorded
-// when none is kept.
-uint32_t
-first_sibling(const Matching& m, const Candidate& candidate)
-{
-    if (candidate.before == kNotRecorded || candidate.depth >= m.siblings.levels)
-        return kNotRecorded;
-    return m.siblings.level_first[candidate.depth];
-}
 
 // Whether a position from 1 is one of An+B for some n >= 0.
 bool
@@ -223,11 +214,12 @@ compound_matches(const Matching& m, uint32_t& at, const Candidate& candidate)
 Outcome
 match_siblings(const Matching& m, uint32_t at, const Candidate& candidate, bool adjacent)
 {
-    uint32_t first = first_sibling(m, candidate);
-    if (first == kNotRecorded)
+    const SiblingViews& record = m.siblings;
+    size_t depth = candidate.depth;
+    if (candidate.number == kNotRecorded || depth >= record.levels)
         return Outcome::fails_here;
-    for (uint32_t i = candidate.before; i > first; --i) {
-        Candidate sibling{&m.siblings.views[i - 1], candidate.depth, i - 1};
+    for (uint32_t i = candidate.number; i > record.oldest_kept(depth); --i) {
+        Candidate sibling{&record.child(depth, i - 1), depth, i - 1};
         if (match_from(m, at, sibling) == Outcome::matches)
             return Outcome::matches;
         if (adjacent)

@@ -113,15 +113,13 @@ make_room(CssPage& page, size_t slot)
 
 // --- The record of siblings ----------------------------------------------------
 
-static_assert(kElementCount <= 256, "a level's types are one bit per element row");
-
 constexpr uint8_t kStateAttributes = kCheckedAttribute | kDisabledAttribute | kSelectedAttribute;
 
 // The views of the record see its copies where they now are.
 void
-repoint_siblings(SiblingRecord& record, size_t from)
+repoint_siblings(SiblingRecord& record)
 {
-    for (size_t i = from; i < record.views.size(); ++i) {
+    for (size_t i = 0; i < record.views.size(); ++i) {
         StyledElement& view = record.views[i];
         const TrackedElement& copy = record.copies[i];
         if (view.id.data() != nullptr)
@@ -136,10 +134,8 @@ truncate_levels(SiblingRecord& record, size_t levels)
 {
     if (levels >= record.levels.size())
         return;
-    record.copies.resize(record.level_first[levels]);
-    record.views.resize(record.level_first[levels]);
     record.levels.resize(levels);
-    record.level_first.resize(levels);
+    record.children.resize(levels);
 }
 
 uint32_t
@@ -165,64 +161,69 @@ prepare_level(CssPage& page, size_t at)
         // its children are all recorded from the first.
         made.complete = level > 0 && page.views[level - 1].sibling_at != kNotRecorded;
         record.levels.push_back(made);
-        record.level_first.push_back(static_cast<uint32_t>(record.views.size()));
+        record.children.push_back(0);
+    }
+    size_t slots = record.levels.size() * kKeptSiblings;
+    if (record.views.size() < slots) {
+        const TrackedElement* before = record.copies.data();
+        record.copies.resize(slots);
+        record.views.resize(slots);
+        if (record.copies.data() != before)
+            repoint_siblings(record);
     }
     return record.levels[at];
+}
+
+SiblingViews
+sibling_views(const CssPage& page)
+{
+    const SiblingRecord& record = page.siblings;
+    return {record.views.data(), record.children.data(), record.levels.size()};
 }
 
 // Where the element stands among its siblings, before it is recorded.
 void
 place_among_siblings(CssPage& page, size_t at, StyledElement& view)
 {
-    SiblingLevel& level = prepare_level(page, at);
-    const SiblingRecord& record = page.siblings;
-    view.sibling_at = static_cast<uint32_t>(record.views.size());
-    view.position = level.complete ? level.children + 1 : 0;
+    const SiblingLevel& level = prepare_level(page, at);
+    uint32_t children = page.siblings.children[at];
+    view.sibling_at = children;
+    view.position = level.complete ? children + 1 : 0;
     view.type_position = 0;
     if (view.element == nullptr || !level.complete)
         return;
-    auto row = static_cast<uint32_t>(view.element - kElementTable);
-    if (!level.types.has(row)) {
-        view.type_position = 1;
-    } else if (!level.dropped) {
-        uint32_t before = 0;
-        for (size_t i = record.level_first[at]; i < record.views.size(); ++i)
-            before += record.views[i].element == view.element ? 1 : 0;
-        view.type_position = before + 1;
-    }
+    uint16_t before = level.of_type[view.element - kElementTable];
+    view.type_position = before < kMaxOfType ? before + 1U : 0;
 }
 
-// The element, placed by place_among_siblings, joins its level, whose
-// oldest kept sibling goes when it is full.
+// The element, placed by place_among_siblings, takes the slot of the
+// oldest kept sibling of its level.
 void
-record_sibling(CssPage& page, size_t at, StyledElement& view)
+record_sibling(CssPage& page, size_t at, const StyledElement& view)
 {
     SiblingRecord& record = page.siblings;
     SiblingLevel& level = record.levels[at];
-    size_t first = record.level_first[at];
-    if (record.views.size() - first >= kKeptSiblings) {
-        record.copies.erase(record.copies.begin() + static_cast<ptrdiff_t>(first));
-        record.views.erase(record.views.begin() + static_cast<ptrdiff_t>(first));
-        repoint_siblings(record, first);
-        level.dropped = true;
+    uint32_t& children = record.children[at];
+    if (view.element != nullptr) {
+        uint16_t& of_type = level.of_type[view.element - kElementTable];
+        of_type = of_type < kMaxOfType ? static_cast<uint16_t>(of_type + 1) : kMaxOfType;
     }
-    view.sibling_at = static_cast<uint32_t>(record.views.size());
-    ++level.children;
-    if (view.element != nullptr)
-        level.types.add(static_cast<uint32_t>(view.element - kElementTable));
-    size_t room = record.copies.capacity();
-    TrackedElement copy;
+    size_t slot = at * kKeptSiblings + children % kKeptSiblings;
+    ++children;
+    TrackedElement& copy = record.copies[slot];
     copy.element = view.element;
     copy_bounded(copy.id, copy.id_size, view.id);
     copy_bounded(copy.class_names, copy.class_size, view.class_names);
-    record.copies.push_back(copy);
-    StyledElement kept = view;
-    kept.ancestry = AncestorBits{};
-    record.views.push_back(kept);
-    if (record.copies.capacity() != room)
-        repoint_siblings(record, 0);
-    else
-        repoint_siblings(record, record.views.size() - 1);
+    StyledElement& kept = record.views[slot];
+    kept.element = view.element;
+    kept.hidden = view.hidden;
+    kept.states = view.states;
+    kept.position = view.position;
+    kept.type_position = view.type_position;
+    kept.sibling_at = view.sibling_at;
+    kept.id = view.id.data() != nullptr ? std::string_view(copy.id, copy.id_size) : std::string_view();
+    kept.class_names =
+        view.class_names.data() != nullptr ? std::string_view(copy.class_names, copy.class_size) : std::string_view();
 }
 
 // What the selectors see of a tag's own values, as far as a tracked
@@ -245,12 +246,6 @@ fill_view(StyledElement& view, const TagToken& tag)
     view.sibling_at = kNotRecorded;
 }
 
-SiblingViews
-sibling_views(const CssPage& page)
-{
-    const SiblingRecord& record = page.siblings;
-    return {record.views.data(), record.level_first.data(), record.levels.size()};
-}
 
 }  // namespace
 

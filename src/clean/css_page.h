@@ -43,29 +43,23 @@ struct TrackedElement {
 // The open elements tracked for the selectors, at most; past it the
 // sheets are set aside for the rest of the page.
 inline constexpr size_t kMaxTrackedElements = 512;
-// The siblings kept before an element, while a rule needs them: the
-// nearest kKeptSiblings.  Past them `+` and `~` see those alone,
-// :nth-of-type() matches nothing, and the positions :nth-child() and
-// :first-of-type read are still counted.
-inline constexpr size_t kKeptSiblings = 8;
-
 // The children of one open element recorded so far.
 struct SiblingLevel {
     uint32_t parent = 0;    // the parent's serial; 0 for the outermost
-    uint32_t children = 0;  // all of them, those no longer kept too
     bool complete = false;  // every child was recorded: positions are known
-    bool dropped = false;   // some are no longer kept
-    AncestorBits types;     // the element rows of the children
+    // The children of each type of the element table, up to kMaxOfType.
+    uint16_t of_type[kElementCount] = {};
 };
+inline constexpr uint16_t kMaxOfType = UINT16_MAX;
 
-// The siblings kept before each open element, level by level in one run:
-// a level's children come after its parent's siblings, and go when the
-// parent's next sibling comes.
+// The siblings kept before each open element, kKeptSiblings slots a
+// level (see SiblingViews); a level's children go when its parent's next
+// sibling comes.
 struct SiblingRecord {
     std::vector<TrackedElement> copies;
     std::vector<StyledElement> views;
     std::vector<SiblingLevel> levels;
-    std::vector<uint32_t> level_first;  // each level's first entry
+    std::vector<uint32_t> children;  // of each level, those no longer kept too
 };
 
 // The most linked and imported sheets a page reads, and @import's depth.
