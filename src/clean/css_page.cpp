@@ -132,10 +132,7 @@ repoint_siblings(SiblingRecord& record)
 void
 truncate_levels(SiblingRecord& record, size_t levels)
 {
-    if (levels >= record.levels.size())
-        return;
-    record.levels.resize(levels);
-    record.children.resize(levels);
+    record.live = std::min(record.live, levels);
 }
 
 uint32_t
@@ -150,18 +147,22 @@ SiblingLevel&
 prepare_level(CssPage& page, size_t at)
 {
     SiblingRecord& record = page.siblings;
-    if (record.levels.size() > at && record.levels[at].parent != parent_serial(page, at))
+    if (record.live > at && record.levels[at].parent != parent_serial(page, at))
         truncate_levels(record, at);
     truncate_levels(record, at + 1);
-    while (record.levels.size() <= at) {
-        size_t level = record.levels.size();
-        SiblingLevel made;
+    if (record.levels.size() <= at) {
+        record.levels.resize(at + 1);
+        record.children.resize(at + 1);
+    }
+    for (; record.live <= at; ++record.live) {
+        size_t level = record.live;
+        SiblingLevel& made = record.levels[level];
         made.parent = parent_serial(page, level);
         // A parent recorded as a sibling was met after the rules began:
         // its children are all recorded from the first.
         made.complete = level > 0 && page.views[level - 1].sibling_at != kNotRecorded;
-        record.levels.push_back(made);
-        record.children.push_back(0);
+        std::memset(made.of_type, 0, sizeof made.of_type);
+        record.children[level] = 0;
     }
     size_t slots = record.levels.size() * kKeptSiblings;
     if (record.views.size() < slots) {
@@ -178,7 +179,7 @@ SiblingViews
 sibling_views(const CssPage& page)
 {
     const SiblingRecord& record = page.siblings;
-    return {record.views.data(), record.children.data(), record.levels.size()};
+    return {record.views.data(), record.children.data(), record.live};
 }
 
 // Where the element stands among its siblings, before it is recorded.

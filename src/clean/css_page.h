@@ -58,8 +58,11 @@ inline constexpr uint16_t kMaxOfType = UINT16_MAX;
 struct SiblingRecord {
     std::vector<TrackedElement> copies;
     std::vector<StyledElement> views;
+    // Kept as deep as the page has gone, so that a new level costs no
+    // allocation: the first `live` hold the open elements' children.
     std::vector<SiblingLevel> levels;
     std::vector<uint32_t> children;  // of each level, those no longer kept too
+    size_t live = 0;
 };
 
 // The most linked and imported sheets a page reads, and @import's depth.
