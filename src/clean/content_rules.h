@@ -41,7 +41,9 @@ in_foreign(const ContentRules& rules)
     return rules.foreign;
 }
 
-// How the text after a start tag of `element` is read.
+// How the text after a start tag of `element` is read (13.2.6.2 Parsing
+// elements that contain only text, and the tokenizer states each start tag
+// of the "in body" and "in head" modes switches to).
 inline TextContent
 content_after(const ElementEntry& element)
 {
@@ -60,28 +62,29 @@ content_after(const ElementEntry& element)
 
 namespace tree_rules {
 
-inline constexpr const ElementEntry* kP = find_element("p");
-inline constexpr const ElementEntry* kLi = find_element("li");
-inline constexpr const ElementEntry* kDd = find_element("dd");
-inline constexpr const ElementEntry* kDt = find_element("dt");
-inline constexpr const ElementEntry* kTd = find_element("td");
-inline constexpr const ElementEntry* kTh = find_element("th");
-inline constexpr const ElementEntry* kTr = find_element("tr");
-inline constexpr const ElementEntry* kTbody = find_element("tbody");
-inline constexpr const ElementEntry* kThead = find_element("thead");
-inline constexpr const ElementEntry* kTfoot = find_element("tfoot");
-inline constexpr const ElementEntry* kTable = find_element("table");
-inline constexpr const ElementEntry* kTemplate = find_element("template");
-inline constexpr const ElementEntry* kOption = find_element("option");
-inline constexpr const ElementEntry* kOptgroup = find_element("optgroup");
-inline constexpr const ElementEntry* kA = find_element("a");
-inline constexpr const ElementEntry* kSvg = find_element("svg");
-inline constexpr const ElementEntry* kFont = find_element("font");
-inline constexpr const ElementEntry* kDetails = find_element("details");
-inline constexpr const ElementEntry* kSummary = find_element("summary");
-inline constexpr const ElementEntry* kAddress = find_element("address");
-inline constexpr const ElementEntry* kDiv = find_element("div");
-inline constexpr const ElementEntry* kBody = find_element("body");
+// The elements the rules below name, as HTML's algorithms name them; every
+// other fact of an element they read is a column of its row.
+inline constexpr const ElementEntry* kP = element_named("p");
+inline constexpr const ElementEntry* kLi = element_named("li");
+inline constexpr const ElementEntry* kDd = element_named("dd");
+inline constexpr const ElementEntry* kDt = element_named("dt");
+inline constexpr const ElementEntry* kTd = element_named("td");
+inline constexpr const ElementEntry* kTh = element_named("th");
+inline constexpr const ElementEntry* kTr = element_named("tr");
+inline constexpr const ElementEntry* kTbody = element_named("tbody");
+inline constexpr const ElementEntry* kThead = element_named("thead");
+inline constexpr const ElementEntry* kTfoot = element_named("tfoot");
+inline constexpr const ElementEntry* kTemplate = element_named("template");
+inline constexpr const ElementEntry* kOption = element_named("option");
+inline constexpr const ElementEntry* kOptgroup = element_named("optgroup");
+inline constexpr const ElementEntry* kA = element_named("a");
+inline constexpr const ElementEntry* kSvg = element_named("svg");
+inline constexpr const ElementEntry* kFont = element_named("font");
+inline constexpr const ElementEntry* kDetails = element_named("details");
+inline constexpr const ElementEntry* kSummary = element_named("summary");
+inline constexpr const ElementEntry* kAddress = element_named("address");
+inline constexpr const ElementEntry* kDiv = element_named("div");
+inline constexpr const ElementEntry* kBody = element_named("body");
 
 inline constexpr size_t kNotOpen = static_cast<size_t>(-1);
 
@@ -92,8 +95,9 @@ pop_to(ContentRules& rules, size_t depth)
     take_current(rules);
 }
 
-// Where the innermost open element among `a` and `b` is, searching no
-// further than an element of kind `stop` (one that is `a` or `b` ends the
+// "Has an element in scope" (13.2.4.3 The stack of open elements): where
+// the innermost open element among `a` and `b` is, searching no further
+// than an element of kind `stop` (one that is `a` or `b` ends the
 // search found); kNotOpen when it is not open there.
 inline size_t
 find_open(const ContentRules& rules, const ElementEntry* a, const ElementEntry* b, uint16_t stop)
@@ -120,7 +124,9 @@ close_open(ContentRules& rules, const ElementEntry* a, const ElementEntry* b, ui
 }
 
 // <li>, <dd> and <dt> search past the phrase elements and past <address>,
-// <div> and <p>, as HTML's list item rules do.
+// <div> and <p>, as the list item rules of 13.2.6.4.7 The "in body"
+// insertion mode do (there past every element not of the special category
+// but those three).
 inline void
 close_list_item(ContentRules& rules, const ElementEntry* a, const ElementEntry* b)
 {
@@ -145,13 +151,18 @@ close_current(ContentRules& rules, const ElementEntry* element)
         pop_to(rules, rules.open.depth - 1);
 }
 
-// The elements a start tag of `element` ends, by HTML's implied end tags.
+// The elements a start tag of `element` ends, by its row's ImpliedEnds:
+// the start tags of 13.2.6.4.7 The "in body" insertion mode that close a p
+// element or generate implied end tags (13.2.6.3 Closing elements that
+// have implied end tags), and those of the table modes (13.2.6.4.13 The "in
+// table body" insertion mode, 13.2.6.4.14 The "in row" insertion mode) that
+// clear the stack back to a table's part.
 inline void
 close_implied(ContentRules& rules, const ElementEntry* element)
 {
     if (has_kind(element, kClosesP) && is_open(rules.open, kP))
         close_open(rules, kP, kP, kScopeElement);
-    switch (kImpliedEnds[element_row(element)]) {
+    switch (element->implied_ends) {
     case ImpliedEnds::none:
         return;
     case ImpliedEnds::list_item:
@@ -186,7 +197,10 @@ close_implied(ContentRules& rules, const ElementEntry* element)
     }
 }
 
-// What of its content an HTML element shows, inside `parent`.
+// What of its content an HTML element shows, inside `parent`: none of a
+// hidden element's (6.1 The hidden attribute) or of a template's (4.12.3
+// The template element), a closed details element's summary alone (4.11.1
+// The details element).
 inline Shown
 shown_inside(Shown parent, const TagToken& tag)
 {
@@ -205,14 +219,15 @@ shown_inside(Shown parent, const TagToken& tag)
 }
 
 // A start tag in svg or math content that ends it, as HTML leaves foreign
-// content for it.
+// content for it (13.2.6.5 The rules for parsing tokens in foreign
+// content).
 inline bool
 leaves_foreign(const TagToken& tag)
 {
     const ElementEntry* element = tag.element;
     if (tag.closing)
         return element->action == Action::line_break || element == kP;
-    return element->leaves_svg || (element == kFont && (tag.attributes & kFontStyleAttribute) != 0);
+    return (element->tree & kLeavesForeign) != 0 || (element == kFont && (tag.attributes & kFontStyleAttribute) != 0);
 }
 
 inline void
@@ -277,13 +292,15 @@ inline bool
 apply_end_tag_rules(ContentRules& rules, TagToken& tag)
 {
     const ElementEntry* element = tag.element;
-    // HTML reads </br> as <br>.
+    // HTML reads </br> as <br> (13.2.6.4.7 The "in body" insertion mode).
     if (element->action == Action::line_break) {
         tag.closing = false;
         return rules.shows_text;
     }
     // A table's parts end in table scope, </body> ends all, and a phrase
-    // element's end tag does not reach past a block.
+    // element's end tag does not reach past a block, as "any other end
+    // tag" of the "in body" mode stops at an element of the special
+    // category.
     uint16_t stop = has_kind(element, kClosesP | kScopeElement) ? kScopeElement : kScopeElement | kClosesP;
     if (has_kind(element, kTablePart))
         stop = kTableScope;
@@ -311,7 +328,8 @@ apply_start_tag_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     bool placed = (tag.attributes & kHiddenAttribute) == 0 &&
                   (parent == Shown::all || (parent == Shown::summary_alone && element == kSummary));
     bool foreign = element->content == ContentModel::foreign;
-    // A second <body> adds nothing to the open elements, as in HTML.
+    // A second <body> adds nothing to the open elements, as the "in body"
+    // mode's rule for a body start tag says.
     bool second_body = element == kBody && is_open(rules.open, kBody);
     if (!has_kind(element, kVoidElement) && !(foreign && tag.self_closing) && !second_body) {
         push_element(rules.open, {element, inside, foreign, placed});

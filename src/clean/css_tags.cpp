@@ -8,9 +8,6 @@ namespace {
 
 using namespace tree_rules;
 
-inline constexpr const ElementEntry* kLink = find_element("link");
-inline constexpr const ElementEntry* kBase = find_element("base");
-
 // The entry below the top of the stack: the parent of what was pushed.
 const OpenElement&
 parent_of_top(const OpenElements& open)
@@ -121,7 +118,7 @@ TextContent
 styled_end_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag)
 {
     TextContent next;
-    if (tag.element == css_elements::kStyle && css.in_style_block) {
+    if (tag.element->styles == StyleSource::style_block && css.in_style_block) {
         end_style_block(css);
         if (!css.engaged && !css.sheets.sheets.empty() && css.enabled)
             engage(css, rules);
@@ -141,7 +138,7 @@ styled_end_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken&
 bool
 is_plain_end_tag(const ContentRules& rules, const ElementEntry* element)
 {
-    return element != css_elements::kStyle && !has_kind(element, kStartRules) && !in_foreign(rules) &&
+    return element->styles != StyleSource::style_block && !has_kind(element, kStartRules) && !in_foreign(rules) &&
            !is_open(rules.open, element);
 }
 
@@ -173,9 +170,9 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
     if (tag.closing)
         return is_plain_end_tag(rules, element) ? plain_tag(rules, layout, tag)
                                                 : styled_end_tag(css, rules, layout, tag);
-    if (element == kLink)
+    if (element->styles == StyleSource::link)
         take_link_element(css, tag);
-    else if (element == kBase)
+    else if (element->styles == StyleSource::base)
         take_base_element(css, tag);
     bool foreign = in_foreign(rules);
     Declarations style;
@@ -200,7 +197,7 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
     uint32_t pushes = rules.open.pushes;
     if (!css.engaged) {
         bool placed = apply_content_rules(rules, tag, next);
-        if (element == css_elements::kStyle)
+        if (element->styles == StyleSource::style_block)
             start_style_block(css, rules, tag, next, rules.open.pushes != pushes);
         if (placed)
             layout_tag(layout, tag);
@@ -231,7 +228,7 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         track_element(css, slot, element, foreign ? nullptr : &tag);
         top.style_slot = static_cast<uint16_t>(slot + 1);
         take_current(rules);
-        if (element == css_elements::kStyle)
+        if (element->styles == StyleSource::style_block)
             start_style_block(css, rules, tag, next, true);
     } else if (invisible) {
         placed = false;

@@ -9,16 +9,13 @@
 #include "content_rules.h"
 #include "css_page.h"
 
-namespace css_elements {
-inline constexpr const ElementEntry* kStyle = find_element("style");
-}  // namespace css_elements
-
 // Whether a tag goes through styled_tag: every tag once the page has rules,
 // before that those that may bring some.
 inline bool
 needs_styling(const CssPage& css, const TagToken& tag)
 {
-    return css.engaged || tag.styling->present != 0 || (tag.element != nullptr && tag.element->brings_styles);
+    return css.engaged || tag.styling->present != 0 ||
+           (tag.element != nullptr && tag.element->styles != StyleSource::none);
 }
 
 TextContent styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag);

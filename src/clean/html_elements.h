@@ -1,6 +1,9 @@
-// The elements the clean mode knows: how the tokenizer reads their content
-// and how the layout places them.  An element not in the table is inline
-// text that acts on nothing.  The one place that knows these names.
+// The elements the clean mode knows, one row each: every fact of an
+// element that the tokenizer, the tree builder's rules, the style sheets
+// and the layout read is a column of its row.  An element not in the table
+// is inline text that acts on nothing.  Every set of elements the code
+// tests (the kinds of open_elements.h, the lookup by name below) is derived
+// from the rows when this is compiled: adding an element is adding a row.
 #pragma once
 
 #include <algorithm>
@@ -10,164 +13,147 @@
 #include <iterator>
 #include <string_view>
 
+#include "element_columns.h"
 #include "packed_names.h"
-
-// How the tokenizer reads what follows the start tag.
-enum class ContentModel : uint8_t {
-    markup,       // tags and text
-    raw_dropped,  // raw text up to the end tag, never shown
-    raw_shown,    // raw text up to the end tag, shown as text
-    rcdata,       // text with character references up to the end tag
-    script,       // script data, with its escape states, never shown
-    plaintext,    // the rest of the file is text
-    counted,      // tags and text, never shown, up to the matching end tag
-    foreign,      // tags are foreign content (svg, math)
-};
-
-// Where the element's box stands.  A table's rows and sections are
-// placed by their action: a row of a table nested in a cell begins no
-// line.
-enum class Display : uint8_t {
-    inline_box,  // in the line
-    block,       // begins and ends a line
-    separated,   // a block set apart by one empty line
-};
-
-// What the layout does for the element beyond its box.
-enum class Action : uint8_t {
-    none,
-    title,
-    unordered_list,
-    ordered_list,
-    list_item,
-    definition_list,
-    definition_term,
-    definition,
-    quotation,  // blockquote: its text is indented
-    preformatted,
-    rule,
-    line_break,
-    image,
-    link,
-    table,
-    row,
-    cell,
-};
-
-// The one attribute of a start tag whose value the layout needs; its name
-// is in the attribute table (attribute_table.h).
-enum class KeptAttribute : uint8_t { none, href, alt, start };
-inline constexpr size_t kKeptAttributes = 4;  // none included
-
-// 32 bytes, so that a row's index is its offset shifted.
-struct alignas(32) ElementEntry {
-    std::string_view name;
-    Display display;
-    Action action = Action::none;
-    ContentModel content = ContentModel::markup;
-    // A start tag of this element inside svg ends the svg, as HTML's tree
-    // builder leaves foreign content for it.
-    bool leaves_svg = false;
-    KeptAttribute kept = KeptAttribute::none;
-    // <style>, <link>, <base>: where the page's style sheets come from.
-    bool brings_styles = false;
-};
 
 // In name order, each name once.
 inline constexpr ElementEntry kElementTable[] = {
-    {"a", Display::inline_box, Action::link, ContentModel::markup, false, KeptAttribute::href},
-    {"address", Display::block},
-    {"article", Display::block},
-    {"aside", Display::block},
-    {"b", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"base", Display::inline_box, Action::none, ContentModel::markup, false, KeptAttribute::none, true},
-    {"big", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"blockquote", Display::separated, Action::quotation, ContentModel::markup, true},
-    {"body", Display::block, Action::none, ContentModel::markup, true},
-    {"br", Display::inline_box, Action::line_break, ContentModel::markup, true},
-    {"button", Display::inline_box},
-    {"caption", Display::block},
-    {"center", Display::block, Action::none, ContentModel::markup, true},
-    {"code", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"dd", Display::block, Action::definition, ContentModel::markup, true},
-    {"details", Display::block},
-    {"dialog", Display::block},
-    {"dir", Display::separated, Action::unordered_list},
-    {"div", Display::block, Action::none, ContentModel::markup, true},
-    {"dl", Display::separated, Action::definition_list, ContentModel::markup, true},
-    {"dt", Display::block, Action::definition_term, ContentModel::markup, true},
-    {"em", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"embed", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"fieldset", Display::block},
-    {"figcaption", Display::block},
-    {"figure", Display::separated},
-    {"font", Display::inline_box},
-    {"footer", Display::block},
-    {"form", Display::block},
-    {"frameset", Display::block},
-    {"h1", Display::separated, Action::none, ContentModel::markup, true},
-    {"h2", Display::separated, Action::none, ContentModel::markup, true},
-    {"h3", Display::separated, Action::none, ContentModel::markup, true},
-    {"h4", Display::separated, Action::none, ContentModel::markup, true},
-    {"h5", Display::separated, Action::none, ContentModel::markup, true},
-    {"h6", Display::separated, Action::none, ContentModel::markup, true},
-    {"head", Display::block, Action::none, ContentModel::markup, true},
-    {"header", Display::block},
-    {"hgroup", Display::block},
-    {"hr", Display::separated, Action::rule, ContentModel::markup, true},
-    {"i", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"iframe", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"img", Display::inline_box, Action::image, ContentModel::markup, true, KeptAttribute::alt},
-    {"legend", Display::block},
-    {"li", Display::block, Action::list_item, ContentModel::markup, true},
-    {"link", Display::inline_box, Action::none, ContentModel::markup, false, KeptAttribute::none, true},
-    {"listing", Display::separated, Action::preformatted, ContentModel::markup, true},
-    {"main", Display::block},
-    {"math", Display::inline_box, Action::none, ContentModel::foreign},
-    {"menu", Display::separated, Action::unordered_list, ContentModel::markup, true},
-    {"meta", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"nav", Display::block},
-    {"nobr", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"noembed", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"noframes", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"ol", Display::separated, Action::ordered_list, ContentModel::markup, true, KeptAttribute::start},
-    {"optgroup", Display::block},
-    {"option", Display::block},
-    {"p", Display::separated, Action::none, ContentModel::markup, true},
-    {"plaintext", Display::separated, Action::preformatted, ContentModel::plaintext},
-    {"pre", Display::separated, Action::preformatted, ContentModel::markup, true},
-    {"ruby", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"s", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"script", Display::inline_box, Action::none, ContentModel::script},
-    {"search", Display::block},
-    {"section", Display::block},
-    {"small", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"span", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"strike", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"strong", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"style", Display::inline_box, Action::none, ContentModel::raw_dropped, false, KeptAttribute::none, true},
-    {"sub", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"summary", Display::block},
-    {"sup", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"svg", Display::inline_box, Action::none, ContentModel::foreign},
-    {"table", Display::separated, Action::table, ContentModel::markup, true},
-    {"tbody", Display::inline_box},
-    {"td", Display::inline_box, Action::cell},
-    {"template", Display::inline_box, Action::none, ContentModel::counted},
-    {"text", Display::block},
-    {"textarea", Display::inline_box, Action::preformatted, ContentModel::rcdata},
-    {"textpath", Display::inline_box},
-    {"tfoot", Display::inline_box},
-    {"th", Display::inline_box, Action::cell},
-    {"thead", Display::inline_box},
-    {"title", Display::inline_box, Action::title, ContentModel::rcdata},
-    {"tr", Display::inline_box, Action::row},
-    {"tspan", Display::inline_box},
-    {"tt", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"u", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"ul", Display::separated, Action::unordered_list, ContentModel::markup, true},
-    {"var", Display::inline_box, Action::none, ContentModel::markup, true},
-    {"xmp", Display::separated, Action::preformatted, ContentModel::raw_shown},
+    {.name = "a",
+     .action = Action::link,
+     .kept = KeptAttribute::href,
+     .tree = kForeignName,
+     .implied_ends = ImpliedEnds::link},
+    {.name = "address", .display = Display::block, .tree = kClosesP},
+    {.name = "article", .display = Display::block, .tree = kClosesP},
+    {.name = "aside", .display = Display::block, .tree = kClosesP},
+    {.name = "b", .tree = kLeavesForeign},
+    {.name = "base", .styles = StyleSource::base, .tree = kVoidElement},
+    {.name = "big", .tree = kLeavesForeign},
+    {.name = "blockquote",
+     .display = Display::separated,
+     .action = Action::quotation,
+     .tree = kClosesP | kLeavesForeign},
+    {.name = "body", .display = Display::block, .tree = kShownByRule | kLeavesForeign},
+    {.name = "br", .action = Action::line_break, .tree = kVoidElement | kLeavesForeign},
+    {.name = "button"},
+    {.name = "caption", .display = Display::block, .tree = kScopeElement | kTablePart},
+    {.name = "center", .display = Display::block, .tree = kClosesP | kLeavesForeign},
+    {.name = "code", .tree = kLeavesForeign},
+    {.name = "dd",
+     .display = Display::block,
+     .action = Action::definition,
+     .tree = kClosesP | kLeavesForeign,
+     .implied_ends = ImpliedEnds::definition},
+    {.name = "details", .display = Display::block, .tree = kClosesP | kShownByRule},
+    {.name = "dialog", .display = Display::block, .tree = kClosesP},
+    {.name = "dir", .display = Display::separated, .action = Action::unordered_list, .tree = kClosesP},
+    {.name = "div", .display = Display::block, .tree = kClosesP | kLeavesForeign},
+    {.name = "dl", .display = Display::separated, .action = Action::definition_list, .tree = kClosesP | kLeavesForeign},
+    {.name = "dt",
+     .display = Display::block,
+     .action = Action::definition_term,
+     .tree = kClosesP | kLeavesForeign,
+     .implied_ends = ImpliedEnds::definition},
+    {.name = "em", .tree = kLeavesForeign},
+    {.name = "embed", .tree = kVoidElement | kLeavesForeign},
+    {.name = "fieldset", .display = Display::block, .tree = kClosesP},
+    {.name = "figcaption", .display = Display::block, .tree = kClosesP},
+    {.name = "figure", .display = Display::separated, .tree = kClosesP},
+    {.name = "font", .tree = kForeignName},
+    {.name = "footer", .display = Display::block, .tree = kClosesP},
+    {.name = "form", .display = Display::block, .tree = kClosesP},
+    {.name = "frameset", .display = Display::block},
+    {.name = "h1", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "h2", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "h3", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "h4", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "h5", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "h6", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "head", .display = Display::block, .tree = kLeavesForeign},
+    {.name = "header", .display = Display::block, .tree = kClosesP},
+    {.name = "hgroup", .display = Display::block, .tree = kClosesP},
+    {.name = "hr",
+     .display = Display::separated,
+     .action = Action::rule,
+     .tree = kVoidElement | kClosesP | kLeavesForeign},
+    {.name = "i", .tree = kLeavesForeign},
+    {.name = "iframe", .content = ContentModel::raw_dropped},
+    {.name = "img", .action = Action::image, .kept = KeptAttribute::alt, .tree = kVoidElement | kLeavesForeign},
+    {.name = "legend", .display = Display::block},
+    {.name = "li",
+     .display = Display::block,
+     .action = Action::list_item,
+     .tree = kClosesP | kLeavesForeign,
+     .implied_ends = ImpliedEnds::list_item},
+    {.name = "link", .styles = StyleSource::link, .tree = kVoidElement},
+    {.name = "listing",
+     .display = Display::separated,
+     .action = Action::preformatted,
+     .tree = kClosesP | kLeavesForeign},
+    {.name = "main", .display = Display::block, .tree = kClosesP},
+    {.name = "math", .content = ContentModel::foreign, .tree = kScopeElement | kForeignName},
+    {.name = "menu",
+     .display = Display::separated,
+     .action = Action::unordered_list,
+     .tree = kClosesP | kLeavesForeign},
+    {.name = "meta", .tree = kVoidElement | kLeavesForeign},
+    {.name = "nav", .display = Display::block, .tree = kClosesP},
+    {.name = "nobr", .tree = kLeavesForeign},
+    {.name = "noembed", .content = ContentModel::raw_dropped},
+    {.name = "noframes", .content = ContentModel::raw_dropped},
+    {.name = "ol",
+     .display = Display::separated,
+     .action = Action::ordered_list,
+     .kept = KeptAttribute::start,
+     .tree = kClosesP | kLeavesForeign},
+    {.name = "optgroup", .display = Display::block, .implied_ends = ImpliedEnds::option_group},
+    {.name = "option", .display = Display::block, .implied_ends = ImpliedEnds::option},
+    {.name = "p", .display = Display::separated, .tree = kClosesP | kLeavesForeign},
+    {.name = "plaintext",
+     .display = Display::separated,
+     .action = Action::preformatted,
+     .content = ContentModel::plaintext,
+     .tree = kClosesP},
+    {.name = "pre", .display = Display::separated, .action = Action::preformatted, .tree = kClosesP | kLeavesForeign},
+    {.name = "ruby", .tree = kLeavesForeign},
+    {.name = "s", .tree = kLeavesForeign},
+    {.name = "script", .content = ContentModel::script, .tree = kForeignName},
+    {.name = "search", .display = Display::block, .tree = kClosesP},
+    {.name = "section", .display = Display::block, .tree = kClosesP},
+    {.name = "small", .tree = kLeavesForeign},
+    {.name = "span", .tree = kLeavesForeign},
+    {.name = "strike", .tree = kLeavesForeign},
+    {.name = "strong", .tree = kLeavesForeign},
+    {.name = "style", .content = ContentModel::raw_dropped, .styles = StyleSource::style_block, .tree = kForeignName},
+    {.name = "sub", .tree = kLeavesForeign},
+    {.name = "summary", .display = Display::block, .tree = kClosesP | kShownByRule},
+    {.name = "sup", .tree = kLeavesForeign},
+    {.name = "svg", .content = ContentModel::foreign, .tree = kScopeElement | kForeignName | kShownByRule},
+    {.name = "table",
+     .display = Display::separated,
+     .action = Action::table,
+     .tree = kClosesP | kScopeElement | kTableScope | kTablePart | kLeavesForeign},
+    {.name = "tbody", .tree = kTablePart, .implied_ends = ImpliedEnds::table_section},
+    {.name = "td", .action = Action::cell, .tree = kScopeElement | kTablePart, .implied_ends = ImpliedEnds::cell},
+    {.name = "template", .content = ContentModel::counted, .tree = kScopeElement | kTableScope | kShownByRule},
+    {.name = "text", .display = Display::block, .tree = kSvgTextElement | kForeignName},
+    {.name = "textarea", .action = Action::preformatted, .content = ContentModel::rcdata},
+    {.name = "textpath", .tree = kSvgTextElement | kForeignName},
+    {.name = "tfoot", .tree = kTablePart, .implied_ends = ImpliedEnds::table_section},
+    {.name = "th", .action = Action::cell, .tree = kScopeElement | kTablePart, .implied_ends = ImpliedEnds::cell},
+    {.name = "thead", .tree = kTablePart, .implied_ends = ImpliedEnds::table_section},
+    {.name = "title", .action = Action::title, .content = ContentModel::rcdata, .tree = kForeignName},
+    {.name = "tr", .action = Action::row, .tree = kTablePart, .implied_ends = ImpliedEnds::row},
+    {.name = "tspan", .tree = kSvgTextElement | kForeignName},
+    {.name = "tt", .tree = kLeavesForeign},
+    {.name = "u", .tree = kLeavesForeign},
+    {.name = "ul", .display = Display::separated, .action = Action::unordered_list, .tree = kClosesP | kLeavesForeign},
+    {.name = "var", .tree = kLeavesForeign},
+    {.name = "xmp",
+     .display = Display::separated,
+     .action = Action::preformatted,
+     .content = ContentModel::raw_shown,
+     .tree = kClosesP},
 };
 
 inline constexpr size_t kElementCount = std::size(kElementTable);
@@ -263,9 +249,19 @@ find_element(std::string_view name)
     return find_packed_element(pack_name(name));
 }
 
-// Whether a row is that of `name`, by address: each name has one row.
-constexpr bool
-is_element(const ElementEntry* row, std::string_view name)
+// Called where a name the table lacks is named: no row of that name, and
+// so no constant expression.
+const ElementEntry* no_row_of_that_name();
+
+// The row of an element the code names; a name that is not in the table
+// does not compile.  (A search of the rows: the sanitizers' builds take no
+// comparison of a row's address with nullptr as a constant.)
+consteval const ElementEntry*
+element_named(std::string_view name)
 {
-    return row != nullptr && row == find_element(name);
+    for (const ElementEntry& row : kElementTable) {
+        if (row.name == name)
+            return &row;
+    }
+    return no_row_of_that_name();
 }

@@ -1,13 +1,16 @@
-// The stack of open elements, as HTML's tree builder keeps it, for the
-// elements of the table: what each open element lets be shown of its
+// The stack of open elements, as HTML's tree builder keeps it (13.2.4.3
+// The stack of open elements), for the elements of the table: what each open element lets be shown of its
 // content, and what its tree-building kind is.  Its depth is bounded:
 // past kMaxDepth the oldest entries are summarised by the innermost of
 // them, so memory stays flat on any nesting.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "html_elements.h"
@@ -106,70 +109,48 @@ close_summarised(OpenElements& s)
         s.below = OpenElement{};
 }
 
-// --- Tree-building kinds of the elements, by name ----------------------------
+// --- The tree-building kinds of the elements ----------------------------------
 
-enum ElementKind : uint16_t {
-    kVoidElement = 1,      // no content and no end tag: never on the stack
-    kClosesP = 2,          // its start tag ends an open <p>
-    kScopeElement = 4,     // implied end tags and end tags stop at it
-    kSvgTextElement = 8,   // inside svg, its text is shown
-    kSvgOnlyElement = 16,  // outside svg, an element the table does not know
-    kTableScope = 32,      // the search for a table's part stops at it
-    kTablePart = 64,       // searched for in table scope
-    kStartRules = 128,     // a start tag the tree builder acts on: a phrase
-                           // element without it is kept only when hidden
-    kForeignName = 256,    // also the name of an svg or math element
-    kPlainStart = 512,     // shown where its parent is: ends what HTML says
-                           // and is pushed, nothing more
-};
-
-inline constexpr std::string_view kVoidElements[] = {"base", "br", "embed", "hr", "img", "link", "meta"};
-inline constexpr std::string_view kClosesPElements[] = {
-    "address",   "article",  "aside",      "blockquote", "center",  "details", "dialog", "dir",  "div", "dd", "dl",
-    "dt",        "fieldset", "figcaption", "figure",     "footer",  "form",    "h1",     "h2",   "h3",  "h4", "h5",
-    "h6",        "header",   "hgroup",     "hr",         "li",      "listing", "main",   "menu", "nav", "ol", "p",
-    "plaintext", "pre",      "search",     "section",    "summary", "table",   "ul",     "xmp"};
-inline constexpr std::string_view kScopeElements[] = {"caption", "math", "svg", "table", "td", "template", "th"};
-inline constexpr std::string_view kSvgTextElements[] = {"text", "textpath", "tspan"};
-// Besides the kinds above and the elements whose content is not markup.
-inline constexpr std::string_view kStartRuleElements[] = {"a",        "body",     "dd",     "details", "dt",    "li",
-                                                          "math",     "optgroup", "option", "svg",     "tbody", "td",
-                                                          "template", "tfoot",    "th",     "thead",   "tr"};
-inline constexpr std::string_view kForeignNames[] = {"a",   "font", "math",     "script", "style",
-                                                     "svg", "text", "textpath", "title",  "tspan"};
-// The elements whose start tag changes what is shown of their content.
-inline constexpr std::string_view kShownByRule[] = {"body", "details", "math", "summary", "svg", "template"};
-inline constexpr std::string_view kTableScopeElements[] = {"table", "template"};
-inline constexpr std::string_view kTableParts[] = {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"};
+// A row's written kinds and those that follow from its columns: svg's text
+// elements are unknown to HTML outside svg; every start tag but that of a
+// phrase element has a rule of the tree builder (it is void, ends a <p> or
+// what else HTML implies, changes what is shown or how the text after it
+// is read); and one that has no rule beyond the end tags it implies is
+// pushed as it stands.
+constexpr uint16_t
+derived_kinds(const ElementEntry& row)
+{
+    uint16_t kinds = row.tree;
+    if ((kinds & kSvgTextElement) != 0)
+        kinds |= kSvgOnlyElement;
+    bool markup = row.content == ContentModel::markup;
+    if ((kinds & (kVoidElement | kClosesP | kSvgOnlyElement | kShownByRule)) != 0 || !markup ||
+        row.implied_ends != ImpliedEnds::none)
+        kinds |= kStartRules;
+    if ((kinds & (kVoidElement | kSvgOnlyElement | kShownByRule)) == 0 && markup)
+        kinds |= kPlainStart;
+    return kinds;
+}
 
 constexpr std::array<uint16_t, kElementCount>
 make_element_kinds()
 {
     std::array<uint16_t, kElementCount> kinds{};
-    auto mark = [&kinds](const auto& names, uint16_t kind) {
-        for (std::string_view name : names)
-            kinds[element_row(find_element(name))] |= kind;
-    };
-    mark(kVoidElements, kVoidElement);
-    mark(kClosesPElements, kClosesP);
-    mark(kScopeElements, kScopeElement);
-    mark(kSvgTextElements, kSvgTextElement | kSvgOnlyElement);
-    mark(kTableScopeElements, kTableScope);
-    mark(kTableParts, kTablePart);
-    mark(kStartRuleElements, kStartRules);
-    mark(kForeignNames, kForeignName);
-    for (size_t row = 0; row < kElementCount; ++row) {
-        if ((kinds[row] & (kVoidElement | kClosesP | kSvgOnlyElement)) != 0 ||
-            kElementTable[row].content != ContentModel::markup)
-            kinds[row] |= kStartRules;
-        if ((kinds[row] & (kVoidElement | kSvgOnlyElement)) == 0 && kElementTable[row].content == ContentModel::markup)
-            kinds[row] |= kPlainStart;
-    }
-    for (std::string_view name : kShownByRule)
-        kinds[element_row(find_element(name))] &= static_cast<uint16_t>(~kPlainStart);
+    for (size_t row = 0; row < kElementCount; ++row)
+        kinds[row] = derived_kinds(kElementTable[row]);
     return kinds;
 }
 
+constexpr bool
+rows_write_no_derived_kind()
+{
+    return std::none_of(std::begin(kElementTable), std::end(kElementTable),
+                        [](const ElementEntry& row) { return (row.tree & kDerivedKinds) != 0; });
+}
+static_assert(rows_write_no_derived_kind(), "kStartRules, kPlainStart and kSvgOnlyElement follow from the rows");
+
+// By row: has_kind reads this, never a row's `tree` column, which lacks
+// the derived kinds.
 inline constexpr std::array<uint16_t, kElementCount> kElementKinds = make_element_kinds();
 
 inline bool
@@ -177,46 +158,3 @@ has_kind(const ElementEntry* element, uint16_t kind)
 {
     return element != nullptr && (kElementKinds[element_row(element)] & kind) != 0;
 }
-
-// The open elements a start tag ends, by HTML's implied end tags (and a
-// start tag of kClosesP ends a <p>).
-enum class ImpliedEnds : uint8_t {
-    none,
-    list_item,      // <li>: an open <li>
-    definition,     // <dd>, <dt>: an open <dd> or <dt>
-    table_section,  // <tbody>, <thead>, <tfoot>: an open cell, row and section
-    row,            // <tr>: an open cell and row
-    cell,           // <td>, <th>: an open cell
-    option,         // <option>: a current <option>
-    option_group,   // <optgroup>: a current <option> and <optgroup>
-    link,           // <a>: an open <a>
-};
-
-constexpr std::array<ImpliedEnds, kElementCount>
-make_implied_ends()
-{
-    std::array<ImpliedEnds, kElementCount> ends{};
-    struct Row {
-        std::string_view name;
-        ImpliedEnds ends;
-    };
-    constexpr Row kRows[] = {
-        {"a", ImpliedEnds::link},
-        {"dd", ImpliedEnds::definition},
-        {"dt", ImpliedEnds::definition},
-        {"li", ImpliedEnds::list_item},
-        {"optgroup", ImpliedEnds::option_group},
-        {"option", ImpliedEnds::option},
-        {"tbody", ImpliedEnds::table_section},
-        {"td", ImpliedEnds::cell},
-        {"tfoot", ImpliedEnds::table_section},
-        {"th", ImpliedEnds::cell},
-        {"thead", ImpliedEnds::table_section},
-        {"tr", ImpliedEnds::row},
-    };
-    for (const Row& row : kRows)
-        ends[element_row(find_element(row.name))] = row.ends;
-    return ends;
-}
-
-inline constexpr std::array<ImpliedEnds, kElementCount> kImpliedEnds = make_implied_ends();

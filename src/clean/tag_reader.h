@@ -58,7 +58,8 @@ name_element(TokenizerState& t, const ElementEntry* element)
         kept = KeptAttribute::none;
     t.kept_attribute = kKeptAttributeNames[static_cast<size_t>(kept)];
     t.style_capture = t.style_values.wanted;
-    if (t.style_capture != 0 && element != nullptr && element->brings_styles && !t.tag.closing) [[unlikely]]
+    if (t.style_capture != 0 && element != nullptr && element->styles != StyleSource::none && !t.tag.closing)
+        [[unlikely]]
         t.style_capture |= kLinkValueBits;
 }
 
