@@ -62,17 +62,6 @@ names_stylesheet(std::string_view rel)
     return false;
 }
 
-// The bytes of a view copied into a tracked element's bounded field.
-template <size_t N, class Size>
-void
-copy_bounded(char (&to)[N], Size& size, std::string_view from)
-{
-    size_t n = from.size() < N ? from.size() : N;
-    if (n > 0)
-        std::memcpy(to, from.data(), n);
-    size = static_cast<Size>(n);
-}
-
 StyledElement
 view_of(const TrackedElement& tracked, bool has_id, bool has_class)
 {
@@ -111,121 +100,7 @@ make_room(CssPage& page, size_t slot)
         grow_tracked(page, slot);
 }
 
-// --- The record of siblings ----------------------------------------------------
-
 constexpr uint8_t kStateAttributes = kCheckedAttribute | kDisabledAttribute | kSelectedAttribute;
-
-// The views of the record see its copies where they now are.
-void
-repoint_siblings(SiblingRecord& record)
-{
-    for (size_t i = 0; i < record.views.size(); ++i) {
-        StyledElement& view = record.views[i];
-        const TrackedElement& copy = record.copies[i];
-        if (view.id.data() != nullptr)
-            view.id = std::string_view(copy.id, copy.id_size);
-        if (view.class_names.data() != nullptr)
-            view.class_names = std::string_view(copy.class_names, copy.class_size);
-    }
-}
-
-void
-truncate_levels(SiblingRecord& record, size_t levels)
-{
-    record.live = std::min(record.live, levels);
-}
-
-uint32_t
-parent_serial(const CssPage& page, size_t at)
-{
-    return at == 0 ? 0 : page.tracked[at - 1].serial;
-}
-
-// The level of the element's siblings at depth `at` made ready for it:
-// those of closed elements deeper gone.
-SiblingLevel&
-prepare_level(CssPage& page, size_t at)
-{
-    SiblingRecord& record = page.siblings;
-    if (record.live > at && record.levels[at].parent != parent_serial(page, at))
-        truncate_levels(record, at);
-    truncate_levels(record, at + 1);
-    if (record.levels.size() <= at) {
-        record.levels.resize(at + 1);
-        record.children.resize(at + 1);
-    }
-    for (; record.live <= at; ++record.live) {
-        size_t level = record.live;
-        SiblingLevel& made = record.levels[level];
-        made.parent = parent_serial(page, level);
-        // A parent recorded as a sibling was met after the rules began:
-        // its children are all recorded from the first.
-        made.complete = level > 0 && page.views[level - 1].sibling_at != kNotRecorded;
-        std::memset(made.of_type, 0, sizeof made.of_type);
-        record.children[level] = 0;
-    }
-    size_t slots = record.levels.size() * kKeptSiblings;
-    if (record.views.size() < slots) {
-        const TrackedElement* before = record.copies.data();
-        record.copies.resize(slots);
-        record.views.resize(slots);
-        if (record.copies.data() != before)
-            repoint_siblings(record);
-    }
-    return record.levels[at];
-}
-
-SiblingViews
-sibling_views(const CssPage& page)
-{
-    const SiblingRecord& record = page.siblings;
-    return {record.views.data(), record.children.data(), record.live};
-}
-
-// Where the element stands among its siblings, before it is recorded.
-void
-place_among_siblings(CssPage& page, size_t at, StyledElement& view)
-{
-    const SiblingLevel& level = prepare_level(page, at);
-    uint32_t children = page.siblings.children[at];
-    view.sibling_at = children;
-    view.position = level.complete ? children + 1 : 0;
-    view.type_position = 0;
-    if (view.element == nullptr || !level.complete)
-        return;
-    uint16_t before = level.of_type[view.element - kElementTable];
-    view.type_position = before < kMaxOfType ? before + 1U : 0;
-}
-
-// The element, placed by place_among_siblings, takes the slot of the
-// oldest kept sibling of its level.
-void
-record_sibling(CssPage& page, size_t at, const StyledElement& view)
-{
-    SiblingRecord& record = page.siblings;
-    SiblingLevel& level = record.levels[at];
-    uint32_t& children = record.children[at];
-    if (view.element != nullptr) {
-        uint16_t& of_type = level.of_type[view.element - kElementTable];
-        of_type = of_type < kMaxOfType ? static_cast<uint16_t>(of_type + 1) : kMaxOfType;
-    }
-    size_t slot = at * kKeptSiblings + children % kKeptSiblings;
-    ++children;
-    TrackedElement& copy = record.copies[slot];
-    copy.element = view.element;
-    copy_bounded(copy.id, copy.id_size, view.id);
-    copy_bounded(copy.class_names, copy.class_size, view.class_names);
-    StyledElement& kept = record.views[slot];
-    kept.element = view.element;
-    kept.hidden = view.hidden;
-    kept.states = view.states;
-    kept.position = view.position;
-    kept.type_position = view.type_position;
-    kept.sibling_at = view.sibling_at;
-    kept.id = view.id.data() != nullptr ? std::string_view(copy.id, copy.id_size) : std::string_view();
-    kept.class_names =
-        view.class_names.data() != nullptr ? std::string_view(copy.class_names, copy.class_size) : std::string_view();
-}
 
 // What the selectors see of a tag's own values, as far as a tracked
 // element keeps them.
@@ -269,7 +144,7 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
     page.uses_class = false;
     page.uses_id = false;
     page.uses_siblings = false;
-    truncate_levels(page.siblings, 0);
+    clear_siblings(page.siblings);
     page.opened = 0;
     page.in_style_block = false;
     page.block_sheet.reset();
@@ -427,7 +302,7 @@ element_style(CssPage& page, const TagToken& tag)
     fill_view(view, tag);
     bool siblings = page.uses_siblings && at < kMaxTrackedElements;
     if (siblings)
-        place_among_siblings(page, at, view);
+        place_among_siblings(page.siblings, at, page.tracked.data(), page.views.data(), view);
     static const AncestorBits kNoAncestors;
     const AncestorBits& around = at > 0 ? page.views[at - 1].ancestry : kNoAncestors;
     view.ancestry = around;
@@ -435,10 +310,10 @@ element_style(CssPage& page, const TagToken& tag)
     element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
     Declarations style = keys.count == 0 && !page.sheets.any_other
                              ? style_attribute_alone(style_attribute)
-                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page), around, keys,
+                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page.siblings), around, keys,
                                              style_attribute);
     if (siblings)
-        record_sibling(page, at, view);
+        record_sibling(page.siblings, at, view);
     return style;
 }
 
@@ -451,8 +326,8 @@ record_unknown_element(CssPage& page, const TagToken& tag)
     make_room(page, at);
     StyledElement view;
     fill_view(view, tag);
-    place_among_siblings(page, at, view);
-    record_sibling(page, at, view);
+    place_among_siblings(page.siblings, at, page.tracked.data(), page.views.data(), view);
+    record_sibling(page.siblings, at, view);
 }
 
 void

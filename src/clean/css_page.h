@@ -15,6 +15,7 @@
 #include "css_match.h"
 #include "css_reader.h"
 #include "css_sheet.h"
+#include "css_siblings.h"
 #include "tag_token.h"
 
 struct DosHost;
@@ -28,43 +29,9 @@ enum StyledBox : uint8_t {
     kBoxContainer = 4,  // flex or grid: its children are blocks
 };
 
-// What the selectors see of an open element: bounded copies of its id and
-// class names.
-struct TrackedElement {
-    const ElementEntry* element = nullptr;
-    uint32_t serial = 0;  // which element opened at its depth, by the order they opened
-    bool hidden = false;
-    uint8_t id_size = 0;
-    uint16_t class_size = 0;
-    char id[64];
-    char class_names[256];
-};
-
 // The open elements tracked for the selectors, at most; past it the
 // sheets are set aside for the rest of the page.
 inline constexpr size_t kMaxTrackedElements = 512;
-// The children of one open element recorded so far.
-struct SiblingLevel {
-    uint32_t parent = 0;    // the parent's serial; 0 for the outermost
-    bool complete = false;  // every child was recorded: positions are known
-    // The children of each type of the element table, up to kMaxOfType.
-    uint16_t of_type[kElementCount] = {};
-};
-inline constexpr uint16_t kMaxOfType = UINT16_MAX;
-
-// The siblings kept before each open element, kKeptSiblings slots a
-// level (see SiblingViews); a level's children go when its parent's next
-// sibling comes.
-struct SiblingRecord {
-    std::vector<TrackedElement> copies;
-    std::vector<StyledElement> views;
-    // Kept as deep as the page has gone, so that a new level costs no
-    // allocation: the first `live` hold the open elements' children.
-    std::vector<SiblingLevel> levels;
-    std::vector<uint32_t> children;  // of each level, those no longer kept too
-    size_t live = 0;
-};
-
 // The most linked and imported sheets a page reads, and @import's depth.
 inline constexpr size_t kMaxLinkedSheets = 16;
 inline constexpr size_t kMaxImportDepth = 4;
