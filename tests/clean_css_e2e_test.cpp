@@ -241,8 +241,7 @@ TEST_F(CleanCss, BaseNamesTheFolderOfLinkedSheets)
     write_input("css/site.css", ".h { display: none }");
     write_input("css/sub/deep.css", ".s { display: none }");
     write_input("site.css", ".s { display: none }");
-    const std::string kPage =
-        "<link rel=stylesheet href=site.css><p class=h>linked</p><p class=s>other</p>end";
+    const std::string kPage = "<link rel=stylesheet href=site.css><p class=h>linked</p><p class=s>other</p>end";
     struct Row {
         std::vector<std::string> args;
         std::string page;
@@ -252,7 +251,8 @@ TEST_F(CleanCss, BaseNamesTheFolderOfLinkedSheets)
         {{"-", "/clean"}, kPage, "linked\r\n\r\nother\r\n\r\nend\r\n"},
         {{"-", "/clean", "--base=css"}, kPage, "other\r\n\r\nend\r\n"},
         {{"-", "/clean", "--base=" + dir + "/css/"}, kPage, "other\r\n\r\nend\r\n"},
-        {{"-", "/clean", "--base=css/sub"}, "<base href=../><link rel=stylesheet href=sub/deep.css><p class=s>x</p>end",
+        {{"-", "/clean", "--base=css/sub"},
+         "<base href=../><link rel=stylesheet href=sub/deep.css><p class=s>x</p>end",
          "end\r\n"},
         // The same rules as a page's folder: a `..` may climb out of it, a
         // root is never read.
@@ -272,7 +272,8 @@ TEST_F(CleanCss, BaseNamesTheFolderOfLinkedSheets)
     EXPECT_EQ(text_of(kPage, {"page.htm", "/clean", "--base=css"}), "other\r\n\r\nend\r\n");
     EXPECT_EQ(text_of(kPage, {"page.htm", "/clean"}), "linked\r\n\r\nend\r\n");
     // Every record reads them.
-    RunResult r = run({"--records", "/clean", "--base=css"}, "a\t" + kPage + "\nb\t<link rel=stylesheet href=site.css><p class=h>y</p>z\n");
+    RunResult r = run({"--records", "/clean", "--base=css"},
+                      "a\t" + kPage + "\nb\t<link rel=stylesheet href=site.css><p class=h>y</p>z\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "a\tok\tother\\r\\n\\r\\nend\\r\\n\nb\tok\tz\\r\\n\n");
 }
@@ -324,9 +325,9 @@ TEST_F(CleanCss, ABaseThatIsNoFolderEndsTheRunBeforeAnyPage)
         {"--base", "Missing base folder \n"},
     };
     for (const Row& row : kRows) {
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"page.htm", "/clean", row.option},
-                                                     std::vector<std::string>{"-", "/clean", row.option},
-                                                     std::vector<std::string>{"--records", row.option}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"page.htm", "/clean", row.option},
+              std::vector<std::string>{"-", "/clean", row.option}, std::vector<std::string>{"--records", row.option}}) {
             RunResult r = run(args, "<p>x</p>");
             EXPECT_EQ(r.status, 1) << row.option;
             EXPECT_EQ(r.out, "") << row.option;

@@ -153,8 +153,7 @@ TEST(CleanCss, SiblingsAndPositionsDecideAtTheStartTag)
         // A phrase element's children are not its siblings.
         {page("b~i{display:none}", "<p><b>x<i>in</i></b><i>after</i></p>"), kClean, "xin\n"},
         // The siblings of an ancestor.
-        {page("h2+div p{display:none}", "<h2>t</h2><div><p>in</p></div><div><p>two</p></div>"), kClean,
-         "t\n\ntwo\n"},
+        {page("h2+div p{display:none}", "<h2>t</h2><div><p>in</p></div><div><p>two</p></div>"), kClean, "t\n\ntwo\n"},
         {page(":is(h2+div) p{display:none}", "<h2>t</h2><div><p>in</p></div>"), kClean, "t\n"},
         // Elements the table does not know are siblings too.
         {page(".c~p{display:none}", "<div><x-box class=c></x-box><p>gone</p></div>end"), kClean, "end\n"},
@@ -176,8 +175,7 @@ TEST(CleanCss, TheRecordOfSiblingsIsBounded)
          repeated("* a\n", 2999) + "* b\n"},
         {page("p:first-of-type{display:none}", "<div>" + repeated("<b>x</b>", 50) + "<p>gone</p><p>kept</p></div>"),
          kClean, repeated("x", 50) + "\n\nkept\n"},
-        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 7) + "<p>gone</p>"), kClean,
-         "t\n\niiiiiii\n"},
+        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 7) + "<p>gone</p>"), kClean, "t\n\niiiiiii\n"},
         {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 8) + "<p>kept</p>"), kClean,
          "t\n\niiiiiiii\n\nkept\n"},
         {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 20) + "<p>gone</p></div>"),
@@ -185,26 +183,28 @@ TEST(CleanCss, TheRecordOfSiblingsIsBounded)
         {page("p:nth-of-type(1000){display:none}", "<div>" + repeated("<p>a</p><b>x</b>", 999) + "<p>gone</p></div>"),
          kClean, repeated("a\n\nx\n\n", 998) + "a\n\nx\n"},
         {page("p+p{display:none}", kMany), kClean, "x\n"},
-        {page("div:first-child~div{display:none}", repeated("<div>", 500) + "x" + repeated("</div><div>y", 3)),
-         kClean, "x\n"},
+        {page("div:first-child~div{display:none}", repeated("<div>", 500) + "x" + repeated("</div><div>y", 3)), kClean,
+         "x\n"},
     });
 }
 
 TEST(CleanCss, CheckedDisabledAndDefaultAreTheAttributes)
 {
-    const std::string kSwitch =
-        ".sel:not(:checked)~.mjs,.sel:checked~.cjs{display:none}";
+    const std::string kSwitch = ".sel:not(:checked)~.mjs,.sel:checked~.cjs{display:none}";
     check_clean_cases({
-        {page(kSwitch, "<div><input class=sel type=checkbox><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+        {page(kSwitch,
+              "<div><input class=sel type=checkbox><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
          kClean, "require\n"},
         {page(kSwitch,
-              "<div><input class=sel type=checkbox checked><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+              "<div><input class=sel type=checkbox checked><pre class=mjs>import</pre><pre "
+              "class=cjs>require</pre></div>"),
          kClean, "import\n"},
         {page(kSwitch,
               "<div><input class=sel CHECKED=\"\"><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
          kClean, "import\n"},
         {page("#r1:checked+.a,#r2:checked~.b{display:none}",
-              "<input type=radio id=r1 name=v><input type=radio id=r2 name=v checked><p class=a>one</p><p class=b>two</p>"),
+              "<input type=radio id=r1 name=v><input type=radio id=r2 name=v checked><p class=a>one</p><p "
+              "class=b>two</p>"),
          kClean, "one\n"},
         {page("option:checked{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},
         {page("option:default{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},

@@ -121,7 +121,6 @@ open_candidate(const Matching& m, size_t depth)
     return {&element, depth, element.sibling_at};
 }
 
-
 // Whether a position from 1 is one of An+B for some n >= 0.
 bool
 nth_matches(uint32_t terms, uint32_t position)

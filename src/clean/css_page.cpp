@@ -122,7 +122,6 @@ fill_view(StyledElement& view, const TagToken& tag)
     view.sibling_at = kNotRecorded;
 }
 
-
 }  // namespace
 
 void
@@ -310,8 +309,8 @@ element_style(CssPage& page, const TagToken& tag)
     element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
     Declarations style = keys.count == 0 && !page.sheets.any_other
                              ? style_attribute_alone(style_attribute)
-                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page.siblings), around, keys,
-                                             style_attribute);
+                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page.siblings),
+                                             around, keys, style_attribute);
     if (siblings)
         record_sibling(page.siblings, at, view);
     return style;

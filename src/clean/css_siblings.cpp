@@ -116,7 +116,6 @@ record_sibling(SiblingRecord& record, size_t at, const StyledElement& view)
     kept.type_position = view.type_position;
     kept.sibling_at = view.sibling_at;
     kept.id = view.id.data() != nullptr ? std::string_view(copy.id, copy.id_size) : std::string_view();
-    kept.class_names =
-        view.class_names.data() != nullptr ? std::string_view(copy.class_names, copy.class_size) : std::string_view();
+    kept.class_names = view.class_names.data() != nullptr ? std::string_view(copy.class_names, copy.class_size)
+                                                          : std::string_view();
 }
-

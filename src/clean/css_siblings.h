@@ -63,8 +63,8 @@ struct SiblingRecord {
 void clear_siblings(SiblingRecord& record);
 // Where an element at depth `at` of the open elements `tracked` (their
 // views in `chain`) stands among its siblings, before it is recorded.
-void place_among_siblings(SiblingRecord& record, size_t at, const TrackedElement* tracked,
-                          const StyledElement* chain, StyledElement& view);
+void place_among_siblings(SiblingRecord& record, size_t at, const TrackedElement* tracked, const StyledElement* chain,
+                          StyledElement& view);
 // The element, placed by place_among_siblings, joins its level.
 void record_sibling(SiblingRecord& record, size_t at, const StyledElement& view);
 // What the matching reads of the record.
