@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "open_elements.h"
+#include "html/open_elements.h"
 
 namespace {
 
