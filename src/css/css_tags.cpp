@@ -153,6 +153,18 @@ plain_tag(ContentRules& rules, CleanLayout& layout, TagToken& tag)
     return next;
 }
 
+// A tag of an element the table does not know: placed as it stands, but
+// a sibling all the same (a checkbox before the text it switches).
+TextContent
+unknown_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag)
+{
+    if (!tag.closing && css.engaged && css.uses_siblings && !in_foreign(rules)) {
+        sync_tracked(css, rules);
+        record_unknown_element(css, tag);
+    }
+    return plain_tag(rules, layout, tag);
+}
+
 }  // namespace
 
 void
@@ -166,15 +178,8 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
 {
     const ElementEntry* element = tag.element;
     TextContent next;
-    if (element == nullptr) {
-        // Unknown, but a sibling all the same (a checkbox before the text
-        // it switches).
-        if (!tag.closing && css.engaged && css.uses_siblings && !in_foreign(rules)) {
-            sync_tracked(css, rules);
-            record_unknown_element(css, tag);
-        }
-        return plain_tag(rules, layout, tag);
-    }
+    if (element == nullptr)
+        return unknown_tag(css, rules, layout, tag);
     if (tag.closing)
         return is_plain_end_tag(rules, element) ? plain_tag(rules, layout, tag)
                                                 : styled_end_tag(css, rules, layout, tag);
