@@ -218,7 +218,8 @@ count_pairs(const unsigned char* p, const unsigned char* end)
     std::vector<BytePair> pairs;
     for (size_t at = 0; at < counts.size(); ++at) {
         if (counts[at] != 0)
-            pairs.push_back({static_cast<unsigned>(at / 128), static_cast<unsigned>(at % 128), long{counts[at]}});
+            pairs.push_back(
+                {static_cast<unsigned>(at / 128), static_cast<unsigned>(at % 128), static_cast<long>(counts[at])});
     }
     return pairs;
 }
@@ -240,7 +241,7 @@ language_score(const std::array<uint32_t, 128>& letters, const std::array<char16
             const Language& language = kLanguages[l];
             const bool in = language.first != 0 ? in_range(folded[i], language.first, language.last)
                                                 : listed && ((sets.bits[l][at / 64] >> (at % 64)) & 1) != 0;
-            scores[l] += in ? long{letters[i]} : -3 * long{letters[i]};
+            scores[l] += in ? static_cast<long>(letters[i]) : -3 * static_cast<long>(letters[i]);
         }
     }
     return *std::max_element(scores.begin(), scores.end());
