@@ -107,7 +107,8 @@ TEST(CleanTreeRules, CellsKeepTheirPlaceHoweverTheyEnd)
         {"<table><tr><td>a<td><td><tr><td>b</table>", kClean, "a;;\nb\n"},
         {"<table><tr><th>a<th>b<tr><td><td>d</table>", kClean, "a;b\n;d\n"},
         {"<table><tbody><tr><td>a<td>b<tbody><tr><td>c</table>", kClean, "a;b\nc\n"},
-        {"<table><tr><td>a<td><p>x</p></table>", kClean, "a\n\nx\n"},
+        {"<table><tr><td>a<td><p>x</p></table>", kClean, "a;x\n"},
+        {"<table role=presentation><tr><td>a<td><p>x</p></table>", kClean, "a\n\nx\n"},
     });
 }
 

@@ -34,6 +34,7 @@ inline constexpr AttributeEntry kAttributeTable[] = {
     {.name = "media",  .sheets = kMediaValue},
     {.name = "open",   .rule_bit = kOpenAttribute},
     {.name = "rel",    .sheets = kRelValue},
+    {.name = "role",   .kept = KeptAttribute::role},
     {.name = "size",   .rule_bit = kFontStyleAttribute},
     {.name = "start",  .kept = KeptAttribute::start},
     {.name = "style",  .sheets = kStyleValue},

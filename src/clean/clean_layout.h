@@ -25,6 +25,22 @@ struct LayoutFrame {
     int32_t next_number = 1;  // an ordered list's next item
 };
 
+// How a table lays out its cells: a data table's row is one line, the
+// blocks inside its cells parted by blanks; a layout table's blocks begin
+// lines of their own.  A table is undecided until its first row tells.
+enum class TableKind : uint8_t { undecided, data, layout };
+
+// What the layout is handed during an undecided table's first row, held
+// until the row tells the table's kind and then placed by it.  A first
+// row that does not fit is a layout table's: its cells hold long text.
+struct HeldRow {
+    static constexpr size_t kBytes = 1024;
+    bool holding = false;
+    bool replaying = false;
+    size_t size = 0;
+    unsigned char bytes[kBytes];
+};
+
 struct CleanLayout {
     // The state of the output line.
     bool wrote_text = false;       // this file has text
@@ -52,6 +68,13 @@ struct CleanLayout {
     bool row_has_cell = false;
     bool cell_is_empty = false;  // nothing written since the cell began
     size_t owed_delimiters = 0;  // between cells, written before the next text
+    // The kinds of the open tables, outermost first; deeper ones are
+    // layout tables.
+    static constexpr size_t kMaxTableKinds = 32;
+    TableKind table_kinds[kMaxTableKinds] = {};
+    int32_t first_row_cells = 0;  // of the innermost table while undecided
+    bool flat_cell = false;       // in a cell of a data table: blocks part by a blank
+    HeldRow held;
     bool in_link = false;
     KeptText link_target;
     // UTF-8 of the text, read across buffer ends.
@@ -82,9 +105,16 @@ void end_held_sequence(CleanLayout& layout);
 // A tag of an element that places something.
 void layout_element_tag(CleanLayout& layout, const TagToken& tag);
 
+// A tag while an undecided table's first row is held: whether it was held.
+bool hold_tag(CleanLayout& layout, const TagToken& tag);
+
 inline void
 layout_tag(CleanLayout& layout, const TagToken& tag)
 {
+    if (layout.held.holding) [[unlikely]] {
+        if (hold_tag(layout, tag))
+            return;
+    }
     if (utf8_holding(layout.decoder)) [[unlikely]]
         end_held_sequence(layout);
     // Only a line end right after <pre> is dropped.
@@ -99,6 +129,8 @@ layout_tag(CleanLayout& layout, const TagToken& tag)
 // The edge of an inline element that the style sheets make a block: the
 // next text begins a line.
 void layout_style_break(CleanLayout& layout, bool paragraph = false);
+// A '<' that places nothing (a comment): it ends a UTF-8 sequence.
+void layout_markup(CleanLayout& layout);
 // The end of the file: what the layout still holds is written, and the last
 // line ended.
 void finish_layout(CleanLayout& layout);

@@ -50,14 +50,15 @@ enum class Action : uint8_t {
     image,
     link,
     table,
+    row_group,  // tbody, thead, tfoot
     row,
     cell,
 };
 
 // The one attribute of a start tag whose value the layout needs; its name
 // is in the attribute table (attribute_table.h).
-enum class KeptAttribute : uint8_t { none, href, alt, start };
-inline constexpr size_t kKeptAttributes = 4;  // none included
+enum class KeptAttribute : uint8_t { none, href, alt, start, role };
+inline constexpr size_t kKeptAttributes = 5;  // none included
 
 // 32 bytes, so that a row's index is its offset shifted.
 struct alignas(32) ElementEntry {
@@ -150,16 +151,16 @@ inline constexpr ElementEntry kElementTable[] = {
     {"summary", Display::block},
     {"sup", Display::inline_box, Action::none, ContentModel::markup, true},
     {"svg", Display::inline_box, Action::none, ContentModel::foreign},
-    {"table", Display::separated, Action::table, ContentModel::markup, true},
-    {"tbody", Display::inline_box},
+    {"table", Display::separated, Action::table, ContentModel::markup, true, KeptAttribute::role},
+    {"tbody", Display::inline_box, Action::row_group},
     {"td", Display::inline_box, Action::cell},
     {"template", Display::inline_box, Action::none, ContentModel::counted},
     {"text", Display::block},
     {"textarea", Display::inline_box, Action::preformatted, ContentModel::rcdata},
     {"textpath", Display::inline_box},
-    {"tfoot", Display::inline_box},
+    {"tfoot", Display::inline_box, Action::row_group},
     {"th", Display::inline_box, Action::cell},
-    {"thead", Display::inline_box},
+    {"thead", Display::inline_box, Action::row_group},
     {"title", Display::inline_box, Action::title, ContentModel::rcdata},
     {"tr", Display::inline_box, Action::row},
     {"tspan", Display::inline_box},

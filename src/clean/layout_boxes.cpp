@@ -12,6 +12,8 @@
 void
 layout_style_break(CleanLayout& l, bool paragraph)
 {
+    if (l.held.holding && hold_style_break(l, paragraph))
+        return;
     if (utf8_holding(l.decoder)) [[unlikely]]
         end_held_sequence(l);
     owe_break(l, paragraph ? Break::paragraph : Break::line);
@@ -95,6 +97,9 @@ void
 start_list_item(CleanLayout& l, const TagToken&)
 {
     owe_break(l, Break::line);
+    // In a row of a data table an item is parted by a blank, unmarked.
+    if (l.flat_cell)
+        return;
     LayoutFrame* list = innermost_frame(l);
     int written;
     if (list != nullptr && list->kind == Action::ordered_list)
@@ -139,6 +144,10 @@ start_quotation(CleanLayout& l, const TagToken&)
 void
 write_rule(CleanLayout& l, const TagToken&)
 {
+    if (l.flat_cell) {
+        owe_cell_blank(l);
+        return;
+    }
     int16_t max = effective_line_length();
     int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - usable_indent(l.indent));
     if (width < 3)

@@ -18,10 +18,23 @@ inline constexpr int16_t kNestingIndent = 2;
 
 // The indent a line can have at the present line length.
 int16_t usable_indent(int16_t indent);
+// In a cell of a data table a break is one blank, and the delimiters owed
+// stay.
+inline void
+owe_cell_blank(CleanLayout& l)
+{
+    if (!l.cell_is_empty && !l.at_line_start)
+        l.owe_blank = true;
+}
+
 // Owes the break before the next text, the stronger one winning.
 inline void
 owe_break(CleanLayout& l, Break wanted)
 {
+    if (l.flat_cell) [[unlikely]] {
+        owe_cell_blank(l);
+        return;
+    }
     if (wanted > l.owed)
         l.owed = wanted;
     l.owe_blank = false;
@@ -109,6 +122,30 @@ void start_definition(CleanLayout& l, const TagToken& tag);
 void start_quotation(CleanLayout& l, const TagToken& tag);
 void write_rule(CleanLayout& l, const TagToken& tag);
 void write_image(CleanLayout& l, const TagToken& tag);
+
+// --- Tables (layout_tables.cpp) -----------------------------------------------
+
+// The start and end tags of a table's parts, as element_actions.cpp calls
+// them.
+void start_table(CleanLayout& l, const TagToken& tag);
+bool end_table(CleanLayout& l, const TagToken& tag);
+void start_row_group(CleanLayout& l, const TagToken& tag);
+bool end_row_group(CleanLayout& l, const TagToken& tag);
+void start_row(CleanLayout& l, const TagToken& tag);
+bool end_row_tag(CleanLayout& l, const TagToken& tag);
+void start_cell(CleanLayout& l, const TagToken& tag);
+bool end_cell(CleanLayout& l, const TagToken& tag);
+// A table inside a table: begins and ends a line.  Returns whether the
+// tag was one.
+bool nested_table_tag(CleanLayout& l, const TagToken& tag);
+// A caption tells a table undecided so far that it holds data.
+void start_caption(CleanLayout& l);
+// The end of the file ends a held first row and the open row.
+void finish_tables(CleanLayout& l);
+// The held first row's text: whether it was held.
+bool hold_text(CleanLayout& l, const unsigned char* text, size_t size);
+bool hold_char(CleanLayout& l, char32_t cp);
+bool hold_style_break(CleanLayout& l, bool paragraph);
 
 // --- Links (layout_links.cpp) --------------------------------------------------
 

@@ -184,6 +184,10 @@ template <Speed speed>
 void
 layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
+    if (l.held.holding) [[unlikely]] {
+        if (hold_text(l, text, size))
+            return;
+    }
     if (l.page_bytes != nullptr) [[unlikely]] {
         layout_page_bytes(l, text, size);
         return;
@@ -201,6 +205,8 @@ template void layout_text<Speed::plain>(CleanLayout& l, const unsigned char* tex
 void
 layout_char(CleanLayout& l, char32_t cp)
 {
+    if (l.held.holding && hold_char(l, cp))
+        return;
     if (l.in_title) {
         unsigned char bytes[4];
         keep_bytes(l.title, bytes, encode_utf8(cp, bytes));
