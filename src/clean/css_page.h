@@ -25,7 +25,11 @@ enum StyledBox : uint8_t {
     kBoxBreaks = 1,     // an inline element made a block: begins and ends a line
     kBoxInLine = 2,     // a block made inline: placed as inline text is
     kBoxContainer = 4,  // flex or grid: its children are blocks
+    // display: table, a row group, table-row, table-cell: placed as the
+    // table element of that part is (a TablePart, in these bits).
+    kBoxTablePart = 8 | 16 | 32,
 };
+inline constexpr unsigned kBoxTablePartShift = 3;
 
 // What the selectors see of an open element: bounded copies of its id and
 // class names.

@@ -22,6 +22,11 @@ enum class BoxValue : uint8_t {
     contents,    // no box of its own: its content stands where it does
     block,       // block, list-item, table-row, flow-root and the like
     container,   // flex and grid: a block whose children are blocks
+    // The parts of a table, laid out as the table elements are.
+    table,
+    table_row_group,  // table-row-group, table-header-group, table-footer-group
+    table_row,
+    table_cell,
 };
 
 enum class VisibilityValue : uint8_t { unset, visible, hidden };

@@ -73,6 +73,12 @@ box_for(const ElementEntry& element, BoxValue display, uint8_t parent_box)
     bool made_block = display == BoxValue::block || display == BoxValue::container || blockified;
     bool made_inline = (display == BoxValue::inline_box || display == BoxValue::contents) && !blockified;
     Action action = element.action;
+    if (display >= BoxValue::table && !blockified) {
+        auto part = static_cast<unsigned>(display) - static_cast<unsigned>(BoxValue::table) + 1;
+        bool own_part = action == Action::table || action == Action::row_group || action == Action::row ||
+                        action == Action::cell;
+        return own_part ? box : static_cast<uint8_t>(box | part << kBoxTablePartShift);
+    }
     if (made_block && is_inline && (action == Action::none || action == Action::link || action == Action::image))
         box |= kBoxBreaks;
     else if (made_inline && !is_inline &&
@@ -81,9 +87,27 @@ box_for(const ElementEntry& element, BoxValue display, uint8_t parent_box)
     return box;
 }
 
+// The table elements whose layout the table parts of CSS take, in the
+// order of BoxValue.
+inline constexpr const ElementEntry* kTableParts[] = {find_element("table"), find_element("tbody"),
+                                                      find_element("tr"), find_element("td")};
+
 void
 place_tag(CleanLayout& layout, const TagToken& tag, uint8_t box)
 {
+    if ((box & kBoxTablePart) != 0) [[unlikely]] {
+        const ElementEntry* element = kTableParts[((box & kBoxTablePart) >> kBoxTablePartShift) - 1];
+        // A row or a cell outside a table stands in a table of its own: a
+        // block.
+        if (layout.tables == 0 && element != kTableParts[0]) {
+            box = kBoxBreaks;
+        } else {
+            TagToken part = tag;
+            part.element = element;
+            layout_tag(layout, part);
+            return;
+        }
+    }
     if ((box & kBoxInLine) != 0)
         return;
     if ((box & kBoxBreaks) != 0 && !tag.closing)
