@@ -113,7 +113,8 @@ place_tag(CleanLayout& layout, const TagToken& tag, uint8_t box)
     if ((box & kBoxBreaks) != 0 && !tag.closing)
         layout_style_break(layout);
     layout_tag(layout, tag);
-    if ((box & kBoxBreaks) != 0 && tag.closing)
+    // A void element made a block ends its line at once: it has no end tag.
+    if ((box & kBoxBreaks) != 0 && (tag.closing || has_kind(tag.element, kVoidElement)))
         layout_style_break(layout);
 }
 

@@ -121,9 +121,13 @@ enum ElementKind : uint16_t {
     kForeignName = 256,    // also the name of an svg or math element
     kPlainStart = 512,     // shown where its parent is: ends what HTML says
                            // and is pushed, nothing more
+    kFallback = 1024,      // its content is what a browser without it shows
+                           // (<object> only with `data`): not shown
+    kSvgUnrendered = 2048,  // inside svg, nothing of it is drawn: its text
+                            // is not shown
 };
 
-inline constexpr std::string_view kVoidElements[] = {"base", "br", "embed", "hr", "img", "link", "meta"};
+inline constexpr std::string_view kVoidElements[] = {"base", "br", "embed", "hr", "img", "input", "link", "meta"};
 inline constexpr std::string_view kClosesPElements[] = {
     "address",   "article",  "aside",      "blockquote", "center",  "details", "dialog", "dir",  "div", "dd", "dl",
     "dt",        "fieldset", "figcaption", "figure",     "footer",  "form",    "h1",     "h2",   "h3",  "h4", "h5",
@@ -131,6 +135,11 @@ inline constexpr std::string_view kClosesPElements[] = {
     "plaintext", "pre",      "search",     "section",    "summary", "table",   "ul",     "xmp"};
 inline constexpr std::string_view kScopeElements[] = {"caption", "math", "svg", "table", "td", "template", "th"};
 inline constexpr std::string_view kSvgTextElements[] = {"text", "textpath", "tspan"};
+inline constexpr std::string_view kSvgUnrenderedElements[] = {"clippath", "defs",    "marker",
+                                                              "mask",     "pattern", "symbol"};
+// <foreignObject> holds HTML inside svg.
+inline constexpr std::string_view kSvgOnlyElements[] = {"foreignobject"};
+inline constexpr std::string_view kFallbackElements[] = {"audio", "canvas", "object", "video"};
 // Besides the kinds above and the elements whose content is not markup.
 inline constexpr std::string_view kStartRuleElements[] = {"a",        "body",     "dd",     "details", "dt",    "li",
                                                           "math",     "optgroup", "option", "svg",     "tbody", "td",
@@ -154,6 +163,9 @@ make_element_kinds()
     mark(kClosesPElements, kClosesP);
     mark(kScopeElements, kScopeElement);
     mark(kSvgTextElements, kSvgTextElement | kSvgOnlyElement);
+    mark(kSvgUnrenderedElements, kSvgUnrendered | kSvgOnlyElement);
+    mark(kSvgOnlyElements, kSvgOnlyElement);
+    mark(kFallbackElements, kFallback | kStartRules);
     mark(kTableScopeElements, kTableScope);
     mark(kTableParts, kTablePart);
     mark(kStartRuleElements, kStartRules);
@@ -166,6 +178,8 @@ make_element_kinds()
             kinds[row] |= kPlainStart;
     }
     for (std::string_view name : kShownByRule)
+        kinds[element_row(find_element(name))] &= static_cast<uint16_t>(~kPlainStart);
+    for (std::string_view name : kFallbackElements)
         kinds[element_row(find_element(name))] &= static_cast<uint16_t>(~kPlainStart);
     return kinds;
 }
