@@ -66,7 +66,9 @@ struct CleanLayout {
     int32_t preformatted = 0;  // open pre, listing, xmp, textarea, plaintext
     int32_t tables = 0;        // open tables, nested ones counted
     bool row_has_cell = false;
-    bool cell_is_empty = false;  // nothing written since the cell began
+    // Nothing written since a cell or an inline block began: white space
+    // there is dropped.
+    bool cell_is_empty = false;
     size_t owed_delimiters = 0;  // between cells, written before the next text
     // The kinds of the open tables, outermost first; deeper ones are
     // layout tables.
@@ -129,6 +131,8 @@ layout_tag(CleanLayout& layout, const TagToken& tag)
 // The edge of an inline element that the style sheets make a block: the
 // next text begins a line.
 void layout_style_break(CleanLayout& layout, bool paragraph = false);
+// An inner edge of an inline block: the white space there is dropped.
+void layout_box_edge(CleanLayout& layout, bool closing);
 // A '<' that places nothing (a comment): it ends a UTF-8 sequence.
 void layout_markup(CleanLayout& layout);
 // The end of the file: what the layout still holds is written, and the last

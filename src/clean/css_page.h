@@ -28,6 +28,7 @@ enum StyledBox : uint8_t {
     // display: table, a row group, table-row, table-cell: placed as the
     // table element of that part is (a TablePart, in these bits).
     kBoxTablePart = 8 | 16 | 32,
+    kBoxTrims = 64,  // inline-block: the white space at its inner edges is dropped
 };
 inline constexpr unsigned kBoxTablePartShift = 3;
 

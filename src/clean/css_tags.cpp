@@ -65,13 +65,21 @@ want_values(const CssPage& css, TagToken& tag)
 
 // How the element's box is placed, beside what the element table says.
 uint8_t
-box_for(const ElementEntry& element, BoxValue display, uint8_t parent_box)
+box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_box)
 {
-    bool blockified = (parent_box & kBoxContainer) != 0 && display != BoxValue::none && display != BoxValue::contents;
+    BoxValue display = style.display;
+    // The children of a flex or grid box, floats and absolutely placed
+    // boxes are blocks.
+    bool blockified = ((parent_box & kBoxContainer) != 0 || style.out_of_flow()) && display != BoxValue::none &&
+                      display != BoxValue::contents;
     bool is_inline = element.display == Display::inline_box;
     uint8_t box = display == BoxValue::container ? kBoxContainer : kBoxAsTable;
     bool made_block = display == BoxValue::block || display == BoxValue::container || blockified;
-    bool made_inline = (display == BoxValue::inline_box || display == BoxValue::contents) && !blockified;
+    bool made_inline =
+        (display == BoxValue::inline_box || display == BoxValue::inline_block || display == BoxValue::contents) &&
+        !blockified;
+    if (display == BoxValue::inline_block && !blockified)
+        box |= kBoxTrims;
     Action action = element.action;
     if (display >= BoxValue::table && !blockified) {
         auto part = static_cast<unsigned>(display) - static_cast<unsigned>(BoxValue::table) + 1;
@@ -108,6 +116,8 @@ place_tag(CleanLayout& layout, const TagToken& tag, uint8_t box)
             return;
         }
     }
+    if ((box & kBoxTrims) != 0)
+        layout_box_edge(layout, tag.closing);
     if ((box & kBoxInLine) != 0)
         return;
     if ((box & kBoxBreaks) != 0 && !tag.closing)
@@ -225,7 +235,7 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         return next;
     }
     const OpenElement& parent = current_element(rules.open);
-    uint8_t box = box_for(*element, style.display, parent.box);
+    uint8_t box = box_for(*element, style, parent.box);
     bool invisible = style.visibility == VisibilityValue::unset ? parent.invisible
                                                                 : style.visibility == VisibilityValue::hidden;
     if (style.display == BoxValue::none)

@@ -19,6 +19,18 @@ layout_style_break(CleanLayout& l, bool paragraph)
     owe_break(l, paragraph ? Break::paragraph : Break::line);
 }
 
+void
+layout_box_edge(CleanLayout& l, bool closing)
+{
+    if (l.held.holding && hold_box_edge(l, closing))
+        return;
+    if (!closing) {
+        l.cell_is_empty = true;
+    } else if (!l.cell_is_empty) {
+        l.owe_blank = false;
+    }
+}
+
 bool
 in_list(const CleanLayout& l)
 {

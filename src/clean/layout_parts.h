@@ -146,6 +146,7 @@ void finish_tables(CleanLayout& l);
 bool hold_text(CleanLayout& l, const unsigned char* text, size_t size);
 bool hold_char(CleanLayout& l, char32_t cp);
 bool hold_style_break(CleanLayout& l, bool paragraph);
+bool hold_box_edge(CleanLayout& l, bool closing);
 
 // --- Links (layout_links.cpp) --------------------------------------------------
 

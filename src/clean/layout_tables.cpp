@@ -76,7 +76,7 @@ begin_table(CleanLayout& l, const TagToken& tag)
 
 // --- The held first row ----------------------------------------------------------
 
-enum class Held : uint8_t { text, character, tag, style_break, markup };
+enum class Held : uint8_t { text, character, tag, style_break, box_edge, markup };
 
 bool
 hold(CleanLayout& l, Held kind, const unsigned char* bytes, size_t size);
@@ -164,6 +164,9 @@ replay_held(CleanLayout& l)
         case Held::style_break:
             layout_style_break(l, bytes[0] != 0);
             break;
+        case Held::box_edge:
+            layout_box_edge(l, bytes[0] != 0);
+            break;
         case Held::markup:
             layout_markup(l);
             break;
@@ -243,6 +246,13 @@ hold_style_break(CleanLayout& l, bool paragraph)
 {
     unsigned char byte = paragraph ? 1 : 0;
     return hold(l, Held::style_break, &byte, 1);
+}
+
+bool
+hold_box_edge(CleanLayout& l, bool closing)
+{
+    unsigned char byte = closing ? 1 : 0;
+    return hold(l, Held::box_edge, &byte, 1);
 }
 
 void
