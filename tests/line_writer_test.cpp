@@ -284,4 +284,134 @@ TEST(LineWriter, SpanWritesWhatCharacterByCharacterWrites)
     }
 }
 
+// The short spans of a scan loop: at most TextOutput::kShortWrite bytes
+// each, with readable bytes after them; while wrapping, an LF goes through
+// end_line between two spans, as the scan hands it on.
+Written
+capture_short_spans(int16_t max, const std::string& text, std::mt19937& random)
+{
+    reset_run_state();
+    run_options.max_line_length = max;
+    start_file();
+    file_host().out.clear();
+    std::string padded = text + std::string(TextOutput::kShortWrite, '\0');
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(padded.data());
+    size_t at = 0;
+    auto write = [&](auto& spans) {
+        while (at < text.size()) {
+            size_t size = std::min<size_t>(random() % (TextOutput::kShortWrite + 1), text.size() - at);
+            uint64_t line_ends = 0;
+            for (size_t i = 0; i < size; ++i) {
+                if (text[at + i] == '\n') {
+                    if (effective_line_length() != 0) {
+                        size = i;
+                        break;
+                    }
+                    line_ends |= uint64_t{1} << i;
+                }
+            }
+            spans.put(p + at, size, line_ends);
+            at += size;
+            if (effective_line_length() != 0 && at < text.size() && text[at] == '\n') {
+                spans.park();
+                end_line();
+                spans.resume();
+                ++at;
+            }
+        }
+        spans.park();
+    };
+    if (effective_line_length() != 0) {
+        ShortSpans<true> spans;
+        write(spans);
+    } else {
+        ShortSpans<false> spans;
+        write(spans);
+    }
+    Written w;
+    w.console = file_host().out;
+    w.pending = pending();
+    w.file = finish_file();
+    return w;
+}
+
+TEST(LineWriter, ShortSpansWriteWhatCharacterByCharacterWrites)
+{
+    std::mt19937 random(36);
+    for (int16_t max : {0, 1, 5, 12, 72, 254, -3}) {
+        for (int round = 0; round < 12; ++round) {
+            unsigned blanks = (round % 3 == 0) ? 0 : (round % 3 == 1) ? 20 : 300;
+            // Past the output buffer in some rounds, so that spans meet its end.
+            size_t size = random() % (round < 6 ? 300 : 3 * TextOutput::kBufferSize);
+            std::string text = random_text(random, size, blanks);
+            SCOPED_TRACE("max " + std::to_string(max) + ", round " + std::to_string(round));
+            Written by_char = capture(max, text);
+            Written by_spans = capture_short_spans(max, text, random);
+            ASSERT_EQ(by_spans.file, by_char.file);
+            ASSERT_EQ(by_spans.console, by_char.console);
+            ASSERT_EQ(by_spans.pending, by_char.pending);
+        }
+    }
+}
+
+// Lines indented by set_line_indent, begun by write_line_indent.
+struct IndentCase {
+    const char* what;
+    int16_t max;
+    int16_t indent;
+    std::string text;
+    std::string file;
+    int16_t kept;  // the indent the writer keeps
+    int warnings;
+};
+
+const IndentCase kIndentCases[] = {
+    {"carried lines begin with the indent", 12, 2, "abcde fghij klmno", "  abcde\r\n  fghij\r\n  klmno", 2, 0},
+    {"a break never falls into the indent", 8, 3, "abcdefgh", "   abcde\r\n   fgh", 3, 1},
+    {"an indent past half the line is held at half", 10, 8, "abcdefghij", "     abcde\r\n     fghij", 5, 1},
+    {"a blank ends a full line, the next ones follow the indent", 9, 2, "abcdefg   hij", "  abcdefg\r\n    hij", 2, 0},
+    {"an LF begins its line at the left", 20, 4, "ab\ncd", "    ab\r\ncd", 4, 0},
+    {"a negative indent is none", 10, -4, "ab cd", "ab cd", 0, 0},
+    {"no wrapping: the indent is written, nothing carried", 0, 6, "ab cd", "      ab cd", 6, 0},
+};
+
+TEST(LineWriter, IndentedLines)
+{
+    for (const IndentCase& c : kIndentCases) {
+        SCOPED_TRACE(c.what);
+        reset_run_state();
+        run_options.max_line_length = c.max;
+        start_file();
+        file_host().out.clear();
+        set_line_indent(c.indent);
+        write_line_indent(c.indent);
+        for (unsigned char ch : c.text)
+            emit_char(ch);
+        EXPECT_EQ(line_writer.indent, c.kept);
+        std::string warnings;
+        for (int i = 0; i < c.warnings; ++i)
+            warnings += kWarning;
+        EXPECT_EQ(file_host().out, warnings);
+        EXPECT_EQ(finish_file(), c.file);
+    }
+}
+
+TEST(LineWriter, EachFileBeginsUnindentedWithTheDefaultBreaks)
+{
+    reset_run_state();
+    run_options.max_line_length = 10;
+    start_file();
+    set_line_indent(4);
+    line_writer.breaks = LineBreaks::at_length;
+    for (unsigned char ch : std::string("abc"))
+        emit_char(ch);
+    EXPECT_EQ(finish_file(), "abc");
+    start_file();
+    EXPECT_EQ(line_writer.indent, 0);
+    EXPECT_EQ(line_writer.breaks, LineBreaks::at_blank);
+    for (unsigned char ch : std::string("abcdef ghijk"))
+        emit_char(ch);
+    EXPECT_EQ(finish_file(), "abcdef\r\nghijk");
+}
+
 }  // namespace

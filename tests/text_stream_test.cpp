@@ -21,6 +21,14 @@
 
 namespace {
 
+// One byte through the stream's own write, as the line writer's bulk
+// paths hand them on.
+void
+write_output_byte(TextOutput& out, unsigned char ch)
+{
+    write_output(out, &ch, 1);
+}
+
 using Bytes = std::string;
 
 // The host of the tests that read and write in memory.
@@ -326,10 +334,10 @@ TEST_F(TextFileTest, OutputWritesCrLfAndAddsNothingAtClose)
     open_output(*out, real_host(), file.c_str());
     ASSERT_FALSE(out->fail || out->bad);
     write_output(*out, reinterpret_cast<const unsigned char*>("a\nb\r\n"), 5);
-    write_output_char(*out, '\n');
-    write_output_char(*out, 'c');
-    write_output_char(*out, 0);
-    write_output_char(*out, kCtrlZ);
+    write_output_byte(*out, '\n');
+    write_output_byte(*out, 'c');
+    write_output_byte(*out, 0);
+    write_output_byte(*out, kCtrlZ);
     close_output(*out);
     EXPECT_FALSE(out->fail || out->bad);
     EXPECT_EQ(printable(read_file(file)), printable(Bytes("a\r\nb\r\r\n\r\nc\0\x1a", 12)));
@@ -350,7 +358,7 @@ TEST_F(TextFileTest, OutputIsEmptiedOnlyByTruncate)
     truncate_output(*out);
     EXPECT_FALSE(out->fail || out->bad);
     EXPECT_EQ(read_file(file), "");
-    write_output_char(*out, 'x');
+    write_output_byte(*out, 'x');
     close_output(*out);
     EXPECT_EQ(read_file(file), "x");
 }
@@ -413,7 +421,7 @@ TEST_F(TextFileTest, FailedWriteSetsBadAndKeepsIt)
     ASSERT_EQ(open_output(*out, real_host(), path("full.txt").c_str()), OutputOpening::kOpened);
     truncate_output(*out);
     ASSERT_FALSE(out->fail || out->bad);
-    write_output_char(*out, 'x');
+    write_output_byte(*out, 'x');
     EXPECT_FALSE(out->bad);  // still in the buffer
     flush_output(*out);
     EXPECT_TRUE(out->bad);
@@ -690,7 +698,7 @@ TEST(TextOutput, EveryLfBecomesCrLf)
 
     open_fake_output(memory_host(), *out);
     for (char ch : large)
-        write_output_char(*out, static_cast<unsigned char>(ch));
+        write_output_byte(*out, static_cast<unsigned char>(ch));
     close_output(*out);
     EXPECT_TRUE(memory_output(*out) == expected_large);
     EXPECT_FALSE(out->fail || out->bad);
@@ -700,12 +708,12 @@ TEST(TextOutput, OpeningWhileOpenFailsAndTheFlagStays)
 {
     auto out = std::make_unique<TextOutput>();
     open_fake_output(memory_host(), *out);
-    write_output_char(*out, 'a');
+    write_output_byte(*out, 'a');
     open_output(*out, memory_host(), "other.txt");
     EXPECT_TRUE(out->fail);
     EXPECT_FALSE(out->bad);
     // The stream that was open goes on as before.
-    write_output_char(*out, 'b');
+    write_output_byte(*out, 'b');
     close_output(*out);
     EXPECT_EQ(memory_output(*out), "ab");
     EXPECT_TRUE(out->fail);

@@ -2,6 +2,8 @@
 // locale.
 #pragma once
 
+#include <array>
+
 // Changes 'A' to 'Z' to 'a' to 'z' and nothing else.
 constexpr unsigned char
 lower_ascii(unsigned char ch)
@@ -33,4 +35,16 @@ hex_digit_value(unsigned char ch)
     if (ch >= 'A' && ch <= 'F')
         return ch - 'A' + 10;
     return -1;
+}
+
+// A table of the 256 byte values, true where `test` holds: a byte class
+// to look up with one load.
+template <class Test>
+constexpr std::array<bool, 256>
+byte_class(Test test)
+{
+    std::array<bool, 256> table{};
+    for (int ch = 0; ch < 256; ++ch)
+        table[ch] = test(static_cast<unsigned char>(ch));
+    return table;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "untag/ascii.h"
 #include "untag/text_stream.h"
 
 // Reads one delivered character.  True when afterwards neither fail nor bad
@@ -76,25 +77,10 @@ unsigned char decode_entity(const char* text);
 // The bytes that end an entity text: the punctuation and white space of the
 // POSIX locale, from their ASCII ranges; bytes from 0x80 up belong to no
 // class.
-constexpr std::array<bool, 256>
-make_entity_terminators()
-{
-    std::array<bool, 256> table{};
-    for (int ch = 0x21; ch <= 0x2F; ++ch)
-        table[ch] = true;
-    for (int ch = 0x3A; ch <= 0x40; ++ch)
-        table[ch] = true;
-    for (int ch = 0x5B; ch <= 0x60; ++ch)
-        table[ch] = true;
-    for (int ch = 0x7B; ch <= 0x7E; ++ch)
-        table[ch] = true;
-    for (int ch = 0x09; ch <= 0x0D; ++ch)
-        table[ch] = true;
-    table[' '] = true;
-    return table;
-}
-
-inline constexpr std::array<bool, 256> kEntityTerminators = make_entity_terminators();
+inline constexpr std::array<bool, 256> kEntityTerminators = byte_class([](unsigned char ch) {
+    return (ch >= 0x21 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) || (ch >= 0x5B && ch <= 0x60) ||
+           (ch >= 0x7B && ch <= 0x7E) || (ch >= 0x09 && ch <= 0x0D) || ch == ' ';
+});
 
 constexpr bool
 is_entity_terminator(unsigned char ch)

@@ -47,6 +47,7 @@ struct LineWriter {
     int16_t column = 0;
     // The blanks a line carried over by a break begins with, and which a
     // break never falls into: 0 but for the clean mode's indented boxes.
+    // At most half the line while wrapping (set_line_indent).
     int16_t indent = 0;
     LineBreaks breaks = LineBreaks::at_blank;
     // Where the warnings of the present file go.

@@ -118,7 +118,8 @@ struct TextOutput {
     // write-behind thread, and its four small buffers stay in the
     // processor's cache.
     static constexpr size_t kBufferSize = UNTAG_STREAM_BUFFER_SIZE / 4;
-    // The most characters that write_output_short takes.
+    // The most characters of a short span (ShortSpans, line_writer.h),
+    // which is copied in pieces of this size.
     static constexpr size_t kShortWrite = 64;
 
     DosHost* host = nullptr;
@@ -144,8 +145,8 @@ struct TextOutput {
     size_t used = 0;
     size_t buffers_passed = 0;      // full buffers of the present file
     WriteBehind* behind = nullptr;  // started once a file outgrows a few buffers
-    // The bytes as they go to the file, then room for the fixed-size copies
-    // of put_short_span to reach past them: `own`, or one of the
+    // The bytes as they go to the file, then room for the line writer's
+    // fixed-size copies to reach past them: `own`, or one of the
     // write-behind's spares while `own` waits to be written.
     unsigned char* buffer = own;
     unsigned char own[kBufferSize + kShortWrite];
@@ -215,59 +216,3 @@ void fail_output(TextOutput& out, const Reason& why);
 bool close_output(TextOutput& out);
 // Closes and clears every flag, as a stream that was never opened.
 void reset_output(TextOutput& out);
-
-inline void
-write_output_char(TextOutput& out, unsigned char ch)
-{
-    if (out.used > TextOutput::kBufferSize - 2)
-        pass_output_on(out);
-    if (ch == kLf)
-        out.buffer[out.used++] = kCr;
-    out.buffer[out.used++] = ch;
-}
-
-// Writes `size` bytes, at most kShortWrite, at `at`, the place of the next
-// byte in the buffer of `out`, and returns the place after them: for a loop
-// that writes many short spans and keeps that place in a register (see
-// output_place).  The bytes go in fixed-size copies: the kShortWrite bytes
-// after the last one must be readable (an input buffer's slack after its
-// characters).  Bit i of `line_ends` is set when data[i] is an LF; the
-// bits from `size` up must be clear.
-inline unsigned char*
-put_short_span(TextOutput& out, unsigned char* at, const unsigned char* data, size_t size, uint64_t line_ends)
-{
-    constexpr size_t kCopy = TextOutput::kShortWrite;
-    // Room for every character to be an LF.
-    if (at > out.buffer + (TextOutput::kBufferSize - 2 * kCopy)) [[unlikely]] {
-        out.used = static_cast<size_t>(at - out.buffer);
-        pass_output_on(out);
-        at = out.buffer + out.used;
-    }
-    size_t done = 0;
-    while (line_ends != 0) {
-        size_t lf = static_cast<size_t>(__builtin_ctzll(line_ends));
-        std::memcpy(at, data + done, kCopy);
-        at += lf - done;
-        at[0] = kCr;
-        at[1] = kLf;
-        at += 2;
-        done = lf + 1;
-        line_ends &= line_ends - 1;
-    }
-    std::memcpy(at, data + done, kCopy);
-    return at + (size - done);
-}
-
-// The place of the next byte in the buffer of `out`, and setting it back:
-// nothing else may write to `out` between the two.
-inline unsigned char*
-output_place(TextOutput& out)
-{
-    return out.buffer + out.used;
-}
-
-inline void
-set_output_place(TextOutput& out, unsigned char* at)
-{
-    out.used = static_cast<size_t>(at - out.buffer);
-}

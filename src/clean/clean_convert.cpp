@@ -27,7 +27,6 @@ convert_clean_page(TextInput& in)
         sink.css = &css;
         tokenizer.style_values.wanted = 1U << kStyleValue;
     }
-    line_writer.indent = 0;
     line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;

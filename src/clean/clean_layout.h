@@ -50,7 +50,6 @@ struct CleanLayout {
     size_t hard_blanks = 0;        // hard blanks before the next word
     Break owed = Break::none;
     bool skip_newline = false;  // a line end right after <pre> is not text
-    int16_t indent = 0;         // where new lines of the present box start
     // A list item's marker, written before its first text.
     char marker[16] = {};
     size_t marker_size = 0;

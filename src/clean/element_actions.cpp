@@ -183,6 +183,4 @@ finish_layout(CleanLayout& l)
     if (l.wrote_text && !l.at_line_start)
         emit_char(kLf);
     l.at_line_start = true;
-    line_writer.indent = 0;
-    line_writer.breaks = LineBreaks::at_blank;
 }

@@ -53,7 +53,7 @@ push_frame(CleanLayout& l, Action kind, int16_t indent)
     frame.kind = kind;
     frame.indent = std::min(indent, kMaxIndent);
     frame.marker_at = frame.indent;
-    l.indent = frame.indent;
+    set_line_indent(frame.indent);
 }
 
 // Closes the innermost open box of `kind`, and every box inside it; a
@@ -68,7 +68,7 @@ pop_frame(CleanLayout& l, Action kind)
     for (size_t i = l.frame_count; i-- > 0;) {
         if (l.frames[i].kind == kind) {
             l.frame_count = i;
-            l.indent = content_indent(l);
+            set_line_indent(content_indent(l));
             l.marker_size = 0;
             return;
         }
@@ -120,9 +120,10 @@ start_list_item(CleanLayout& l, const TagToken&)
         written = std::snprintf(l.marker, sizeof l.marker, "* ");
     l.marker_size = static_cast<size_t>(std::max(written, 0));
     l.marker_at = list != nullptr ? list->marker_at : content_indent(l);
-    l.indent = std::min<int16_t>(static_cast<int16_t>(l.marker_at + l.marker_size), kMaxIndent);
+    int16_t indent = std::min<int16_t>(static_cast<int16_t>(l.marker_at + l.marker_size), kMaxIndent);
+    set_line_indent(indent);
     if (list != nullptr)
-        list->indent = l.indent;
+        list->indent = indent;
 }
 
 void
@@ -161,7 +162,7 @@ write_rule(CleanLayout& l, const TagToken&)
         return;
     }
     int16_t max = effective_line_length();
-    int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - usable_indent(l.indent));
+    int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - line_writer.indent);
     if (width < 3)
         width = 3;
     owe_break(l, Break::paragraph);

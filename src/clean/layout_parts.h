@@ -16,8 +16,6 @@ inline constexpr int16_t kNestingIndent = 2;
 
 // --- The line engine (line_engine.cpp) ----------------------------------------
 
-// The indent a line can have at the present line length.
-int16_t usable_indent(int16_t indent);
 // In a cell of a data table a break is one blank, and the delimiters owed
 // stay.
 inline void

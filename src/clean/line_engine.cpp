@@ -34,9 +34,7 @@ pay_owed_breaks(CleanLayout& l)
     }
     l.owed = Break::none;
     if (l.at_line_start) {
-        int16_t indent = usable_indent(l.marker_size > 0 ? l.marker_at : l.indent);
-        line_writer.indent = usable_indent(l.indent);
-        write_blanks(indent);
+        write_line_indent(l.marker_size > 0 ? l.marker_at : line_writer.indent);
         if (l.marker_size > 0) {
             emit_line_text(reinterpret_cast<const unsigned char*>(l.marker), l.marker_size);
             l.marker_size = 0;
@@ -55,14 +53,6 @@ pay_owed_breaks(CleanLayout& l)
 }
 
 }  // namespace
-
-int16_t
-usable_indent(int16_t indent)
-{
-    int16_t max = effective_line_length();
-    int16_t limit = max == 0 ? kMaxIndent : std::min<int16_t>(kMaxIndent, static_cast<int16_t>(max / 2));
-    return std::min(indent, limit);
-}
 
 void
 owe_line_end(CleanLayout& l)

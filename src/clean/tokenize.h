@@ -7,21 +7,14 @@
 
 #include "comment_states.h"
 #include "script_states.h"
+#include "untag/ascii.h"
 #include "utf8_decoder.h"
 
 // The bytes after a '<' that make it markup; after any other, the tag
 // open state gives the '<' back as text.  A table, so that a start tag and
 // an end tag take the same path.
-constexpr std::array<bool, 256>
-make_markup_starts()
-{
-    std::array<bool, 256> starts{};
-    for (int ch = 0; ch < 256; ++ch)
-        starts[ch] = is_ascii_alpha(static_cast<unsigned char>(ch)) || ch == '/' || ch == '!' || ch == '?';
-    return starts;
-}
-
-inline constexpr std::array<bool, 256> kMarkupStarts = make_markup_starts();
+inline constexpr std::array<bool, 256> kMarkupStarts =
+    byte_class([](unsigned char ch) { return is_ascii_alpha(ch) || ch == '/' || ch == '!' || ch == '?'; });
 
 constexpr bool
 starts_markup(unsigned char ch)

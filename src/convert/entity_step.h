@@ -11,14 +11,8 @@
 
 // The bytes that end the scan of an entity text in the buffer: its
 // terminators, and a NUL, which read_entity skips.
-constexpr std::array<bool, 256>
-make_entity_stops()
-{
-    std::array<bool, 256> table{};
-    for (int ch = 0; ch < 256; ++ch)
-        table[ch] = ch == 0 || is_entity_terminator(static_cast<unsigned char>(ch));
-    return table;
-}
+inline constexpr std::array<bool, 256> kEntityStops =
+    byte_class([](unsigned char ch) { return ch == 0 || is_entity_terminator(ch); });
 
 // The '<' in the slack after the delivered characters ends every entity
 // scan in the buffer.
@@ -31,10 +25,9 @@ static_assert(is_entity_terminator('<'), "the '<' after the buffer must stop an 
 inline const unsigned char*
 entity_from_buffer(const unsigned char* text, const unsigned char* limit)
 {
-    static constexpr std::array<bool, 256> kStops = make_entity_stops();
     // The '<' after the delivered characters stops the scan.
     size_t at = 0;
-    while (!kStops[text[at]])
+    while (!kEntityStops[text[at]])
         ++at;
     size_t available = static_cast<size_t>(limit - text);
     if (at >= available || at >= kMaxEntityText || text[at] == 0)

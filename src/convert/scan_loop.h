@@ -31,36 +31,6 @@ in_fast_state()
     return !markup_state.literal_mode && !(markup_state.in_anchor && run_options.keep_urls);
 }
 
-// Where the fast scan puts text: straight into the output buffer while
-// wrapping is off, into the pending line while it is on.  The place or the
-// column lives in a local: after a store into either buffer the compiler
-// would reload any global it reads.  `park` gives it back before anything
-// else writes, `resume` takes it again.
-template <bool kWrapping>
-struct TextSink;
-
-template <>
-struct TextSink<false> {
-    unsigned char* place = output_place(output_file);
-
-    void put(const unsigned char* text, size_t size, uint64_t line_ends)
-    {
-        place = put_short_span(output_file, place, text, size, line_ends);
-    }
-    void park() { set_output_place(output_file, place); }
-    void resume() { place = output_place(output_file); }
-};
-
-template <>
-struct TextSink<true> {
-    size_t column = static_cast<size_t>(line_writer.column);
-    size_t max = static_cast<size_t>(effective_line_length());
-
-    void put(const unsigned char* text, size_t size, uint64_t) { column = place_short_span(column, max, text, size); }
-    void park() { line_writer.column = static_cast<int16_t>(column); }
-    void resume() { column = static_cast<size_t>(line_writer.column); }
-};
-
 // Converts the delivered characters in the buffer of `in`, in a table
 // (`kInTable`) or not, wrapping (`kWrapping`) or not, in a fast state or
 // not (`kEveryTag`: every tag takes the full step), classifying its windows
@@ -84,7 +54,7 @@ scan_buffer(TextInput& in)
     // the '<' there, and tag_length trusts any '>' a window shows.
     assert(*limit == '<' && std::memchr(limit, '>', TextInput::kReadSlack) == nullptr);
     const auto& shortest = kShortestActing[run_options.keep_urls != 0];
-    TextSink<kWrapping> sink;
+    ShortSpans<kWrapping> sink;
     Window w = classify(Lanes{}, base);
     size_t pos = 0;
     for (;;) {

@@ -7,13 +7,19 @@
 
 namespace {
 
-inline bool
-is_blank(unsigned char ch)
-{
-    return ch == ' ' || ch == kLf || ch == kTab;
-}
-
 static_assert(TextOutput::kBufferSize > kMaxPendingLine, "a line and its LF fit the output buffer");
+
+// One character straight into the output buffer, an LF as CR LF.
+inline void
+write_char(unsigned char ch)
+{
+    TextOutput& out = output_file;
+    if (out.used > TextOutput::kBufferSize - 2)
+        pass_output_on(out);
+    if (ch == kLf)
+        out.buffer[out.used++] = kCr;
+    out.buffer[out.used++] = ch;
+}
 
 // Writes the first `size` characters of the pending line and a newline; the
 // pending line never holds a newline.  The copies of 64 bytes reach at most
@@ -33,21 +39,25 @@ write_line(size_t size)
     out.used += size + 2;
 }
 
-// Begins a line carried over by a break with the writer's indentation,
-// which stays shorter than the line.
+// Begins a line carried over by a break with the writer's indentation.
 size_t
-indent_carried_line(int16_t max)
+indent_carried_line()
 {
     LineWriter& w = line_writer;
-    size_t indent = static_cast<size_t>(w.indent > 0 && w.indent < max / 2 + 1 ? w.indent : 0);
+    size_t indent = static_cast<size_t>(w.indent);
     std::memset(w.pending_line, ' ', indent);
     return indent;
 }
 
+// Writes a full line that holds no break point whole, with the warning,
+// and begins the next one.
 void
-warn_long_line()
+cut_full_line()
 {
-    console_write(*line_writer.console, "Exceedingly long line encountered\n");
+    LineWriter& w = line_writer;
+    console_write(*w.console, "Exceedingly long line encountered\n");
+    write_line(static_cast<size_t>(w.column));
+    w.column = static_cast<int16_t>(indent_carried_line());
 }
 
 // Where the line broken at the blank `at` ends: with LineBreaks::between_words
@@ -79,19 +89,17 @@ find_break(const char* line, size_t first, size_t length, char blank)
 // at its last TAB, failing that anywhere, with the warning.  A break never
 // falls into the line's indentation.
 void
-break_full_line(int16_t max)
+break_full_line()
 {
     LineWriter& w = line_writer;
     char* line = w.pending_line;
     size_t length = static_cast<size_t>(w.column);
-    size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
+    size_t first = static_cast<size_t>(w.indent);
     size_t at = find_break(line, first, length, ' ');
     if (at == length)
         at = find_break(line, first, length, kTab);
     if (at == length) {
-        warn_long_line();
-        write_line(length);
-        w.column = static_cast<int16_t>(indent_carried_line(max));
+        cut_full_line();
         return;
     }
     write_line(end_before_break(line, at, first));
@@ -111,7 +119,7 @@ break_full_line(int16_t max)
     char rest[kPendingLineSize];
     std::memcpy(rest, line + from, carried);
     // The break is past the indentation, so the two fit the line.
-    size_t indent = indent_carried_line(max);
+    size_t indent = indent_carried_line();
     std::memcpy(line + indent, rest, carried);
     w.column = static_cast<int16_t>(indent + carried);
 }
@@ -124,22 +132,21 @@ emit_wrapped(unsigned char ch, int16_t max)
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
-    if (w.breaks == LineBreaks::at_length && ch != kLf) [[unlikely]] {
-        warn_long_line();
-        write_line(static_cast<size_t>(w.column));
-        w.column = static_cast<int16_t>(indent_carried_line(max));
+    if (ch == kLf) {
+        end_line();
+        return;
+    }
+    if (w.breaks == LineBreaks::at_length) [[unlikely]] {
+        cut_full_line();
         w.pending_line[w.column++] = static_cast<char>(ch);
         return;
     }
-    if (is_blank(ch)) {
-        size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
-        size_t end = ch == kLf ? static_cast<size_t>(w.column)
-                               : end_before_break(w.pending_line, static_cast<size_t>(w.column), first);
-        write_line(end);
-        w.column = ch == kLf ? int16_t{0} : static_cast<int16_t>(indent_carried_line(max));
+    // A full line followed by a blank ends without it.
+    if (ch == ' ' || ch == kTab) {
+        break_pending_line();
         return;
     }
-    break_full_line(max);
+    break_full_line();
     w.pending_line[w.column++] = static_cast<char>(ch);
 }
 
@@ -150,7 +157,7 @@ emit_char(unsigned char ch)
 {
     int16_t max = effective_line_length();
     if (max == 0) {
-        write_output_char(output_file, ch);
+        write_char(ch);
         return;
     }
     emit_wrapped(ch, max);
@@ -200,9 +207,9 @@ void
 break_pending_line()
 {
     LineWriter& w = line_writer;
-    size_t first = static_cast<size_t>(w.indent > 0 ? w.indent : 0);
+    size_t first = static_cast<size_t>(w.indent);
     write_line(end_before_break(w.pending_line, static_cast<size_t>(w.column), first));
-    w.column = static_cast<int16_t>(indent_carried_line(effective_line_length()));
+    w.column = static_cast<int16_t>(indent_carried_line());
 }
 
 void
@@ -215,8 +222,11 @@ end_line()
 void
 begin_output(DosHost& console)
 {
-    line_writer.column = 0;
-    line_writer.console = &console;
+    LineWriter& w = line_writer;
+    w.column = 0;
+    w.indent = 0;
+    w.breaks = LineBreaks::at_blank;
+    w.console = &console;
 }
 
 void
