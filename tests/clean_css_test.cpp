@@ -174,6 +174,40 @@ TEST(CleanCss, BlockAndInlineValuesPlaceTheBox)
     });
 }
 
+// A float and an absolutely placed box are blocks; an inline block keeps
+// its place in the line and drops the white space at its inner edges; a
+// block value makes a block of any element, a void one included.
+TEST(CleanCss, FloatsPositionsAndInlineBlocksAreBoxedAsInABrowser)
+{
+    check_clean_cases({
+        {"a<span style=\"float:left\">b</span>c<span style=\"float: none\">d</span>e", kClean, "a\nb\ncde\n"},
+        {"a<span style=\"position:absolute\">b</span>c<i style=\"position:fixed\">d</i>e", kClean, "a\nb\nc\nd\ne\n"},
+        {"a<span style=\"position:relative\">b</span>c<span style=\"position:sticky\">d</span>", kClean, "abcd\n"},
+        {page(".f{float:right}.n{float:none}", "a<b class=f>b</b>c<b class=\"f n\">d</b>e"), kClean, "a\nb\ncde\n"},
+        {page(".p{position:absolute}", "a<b class=p style=\"position:static\">b</b>c<b class=p>d</b>e"), kClean,
+         "abc\nd\ne\n"},
+        {page(".f{float:left}", "a<b class=f style=\"display:none\">b</b>c"), kClean, "ac\n"},
+        {"a<span style=\"display:inline-block\"> b </span>c", kClean, "abc\n"},
+        {"a <span style=\"display:inline-block\"> b </span> c", kClean, "a b c\n"},
+        {"a<div style=\"display:inline-flex\"> b  c </div>d<span> e </span>f", kClean, "ab cd e f\n"},
+        {"a<canvas style=\"display:block\">no canvas</canvas>b", kClean, "a\nb\n"},
+        {"a<img alt=I style=\"display:block\">b<button style=\"display:block\">B</button>c", kClean,
+         "a\n[I]\nb\nB\nc\n"},
+    });
+}
+
+// Elements the layout places as text are styled all the same.
+TEST(CleanCss, SheetsStyleLabelsInputsAndRuby)
+{
+    check_clean_cases({
+        {"a<label style=\"display:none\">L</label>b<input style=\"display:block\">c", kClean, "ab\nc\n"},
+        {page("label{display:block}rt{display:none}", "a<label>L</label>b<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"),
+         kClean, "a\nL\nbx()\n"},
+        {page("rp{display:none}", "<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"), kClean, "xy\n"},
+        {page("input{display:none}", "a<input>b<p>c</p>"), kClean, "ab\n\nc\n"},
+    });
+}
+
 // Elements that the sheets make the parts of a table are laid out as the
 // table's elements are: a row is a line, its cells parted by the delimiter.
 TEST(CleanCss, TablePartsOfCssAreLaidOutAsTables)
