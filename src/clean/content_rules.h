@@ -2,8 +2,10 @@
 // stack of open elements: how the text after a start tag is read, the end
 // tags HTML implies, and what is shown.  Not shown: the content of template,
 // of an element with the `hidden` attribute and of a closed <details> but
-// its <summary>; of svg, all but the text of its <text> elements.  Svg and
-// math end where HTML ends foreign content.  They stand between the
+// its <summary>; the fallback content of media, canvas and an object with
+// data; of svg, all but the text of its <text> elements and the HTML of a
+// <foreignObject>, and nothing of what it defines (<defs>, <symbol> ...).
+// Svg and math end where HTML ends foreign content.  They stand between the
 // tokenizer and the layout.
 #pragma once
 
