@@ -199,6 +199,11 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table role=grid><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "a b\n"},
         {"<table role=\" Table \"><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "a b\n"},
         {"<table><tr><td><p>a</p><p>b</p></td><th>c</th></tr></table>", kClean, "a b;c\n"},
+        // A cell of a data table longer than a line reads as its paragraphs
+        // from there on.
+        {"<table><tr><th>Note</th><th>x</th></tr><tr><td><p>" + long_words.substr(0, 100) + "</p><p>b</p><p>c</p></td>"
+         "<td>d</td></tr></table>",
+         kClean, "Note;x\n" + long_words.substr(0, 99) + "\n\nb\n\nc\n\n;d\n"},
         // Layout tables: a role, one column, a table inside, long cells.
         {"<table role=presentation><tr><td><p>a</p></td><td><p>b</p></td></tr></table>", kClean, "a\n\nb\n"},
         {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean,

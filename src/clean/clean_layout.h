@@ -74,7 +74,8 @@ struct CleanLayout {
     static constexpr size_t kMaxTableKinds = 32;
     TableKind table_kinds[kMaxTableKinds] = {};
     int32_t first_row_cells = 0;  // of the innermost table while undecided
-    bool flat_cell = false;       // in a cell of a data table: blocks part by a blank
+    bool flat_cell = false;       // in a short cell of a data table: blocks part by a blank
+    size_t cell_bytes = 0;        // the words written since the cell began
     HeldRow held;
     bool in_link = false;
     KeptText link_target;

@@ -13,6 +13,9 @@
 inline constexpr int16_t kRuleWidth = 40;
 inline constexpr int16_t kMaxIndent = 40;
 inline constexpr int16_t kNestingIndent = 2;
+// The most characters a cell of a data table holds with its blocks parted
+// by blanks: about a line.
+inline constexpr size_t kShortCell = 80;
 
 // --- The line engine (line_engine.cpp) ----------------------------------------
 
@@ -30,8 +33,13 @@ inline void
 owe_break(CleanLayout& l, Break wanted)
 {
     if (l.flat_cell) [[unlikely]] {
-        owe_cell_blank(l);
-        return;
+        if (l.cell_bytes <= kShortCell) {
+            owe_cell_blank(l);
+            return;
+        }
+        // A cell longer than a line holds text, not data: the rest of it
+        // reads as its paragraphs.
+        l.flat_cell = false;
     }
     if (wanted > l.owed)
         l.owed = wanted;
@@ -76,6 +84,7 @@ put_words(CleanLayout& l, const unsigned char* text, size_t size)
 {
     begin_text(l, text, size);
     emit_line_text(text, size);
+    l.cell_bytes += size;
 }
 
 // --- The text (text_to_ascii.cpp) ----------------------------------------------

@@ -293,6 +293,7 @@ start_cell(CleanLayout& l, const TagToken& tag)
         }
     }
     l.flat_cell = table_kind(l) == TableKind::data;
+    l.cell_bytes = 0;
 }
 
 bool
