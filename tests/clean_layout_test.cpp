@@ -188,6 +188,8 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table><tr><td><ol><li>one<li>two</ol></td><td>x</td></tr><tr><td>y</td></tr></table>", kClean,
          "one two;x\ny\n"},
         {"<table><tr><td>a<hr>b</td><td>c</td></tr></table>", kClean, "a b;c\n"},
+        {"<table><tr><td>a<td>b<tr><td colspan=2><hr><tr><td>c<td>d</table>", kClean,
+         "a;b\n\n----------------------------------------\n\nc;d\n"},
         {"<table><tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean, "T q;c\n"},
         // A pre keeps its lines: the row goes on after its last one.
         {"<table><tr><td>Code</td><td><pre>a = 1\nb = 2\n</pre></td><td>x</td></tr></table>", kClean,
@@ -206,6 +208,8 @@ TEST(CleanLayout, DataTablesAsRows)
          kClean, "Note;x\n" + long_words.substr(0, 99) + "\n\nb\n\nc\n\n;d\n"},
         // Layout tables: a role, one column, a table inside, long cells.
         {"<table role=presentation><tr><td><p>a</p></td><td><p>b</p></td></tr></table>", kClean, "a\n\nb\n"},
+        {"<table><tr><td><ul><li>a<li>b<li>c</ul></td><td>x</td></tr></table>", kClean, "* a\n* b\n* c\n\n;x\n"},
+        {"<table><tr><td><ul><li>a<li>b</ul></td><td>x</td></tr></table>", kClean, "a b;x\n"},
         {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean,
          "a\n\nb\n\nc\n\nd\n"},
         {"<table><tr><td><p>a</p><table><tr><td>x<td>y</table><p>b</p></td><td>z</td></tr></table>", kClean,

@@ -157,10 +157,14 @@ start_quotation(CleanLayout& l, const TagToken&)
 void
 write_rule(CleanLayout& l, const TagToken&)
 {
-    if (l.flat_cell) {
+    // In a row of a data table a rule after text is a blank; a row that
+    // holds nothing else is the rule's line.
+    bool flat = l.flat_cell;
+    if (flat && l.owed == Break::none && !l.at_line_start) {
         owe_cell_blank(l);
         return;
     }
+    l.flat_cell = false;
     int16_t max = effective_line_length();
     int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - line_writer.indent);
     if (width < 3)
@@ -170,6 +174,7 @@ write_rule(CleanLayout& l, const TagToken&)
     for (int16_t i = 0; i < width; ++i)
         emit_char('-');
     owe_break(l, Break::paragraph);
+    l.flat_cell = flat;
 }
 
 // The alt text of an image, in square brackets, its white space collapsed.

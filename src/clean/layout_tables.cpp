@@ -14,6 +14,8 @@ namespace {
 
 inline constexpr const ElementEntry* kTh = find_element("th");
 inline constexpr const ElementEntry* kThead = find_element("thead");
+// The most blocks a cell of the first row begins in a data table.
+inline constexpr int32_t kMostDataCellBlocks = 3;
 
 TableKind&
 innermost_kind(CleanLayout& l)
@@ -213,8 +215,18 @@ hold_tag(CleanLayout& l, const TagToken& tag)
 {
     if (tag_decides(l, tag))
         return false;
-    if (tag.element != nullptr && tag.element->action == Action::cell && !tag.closing)
-        ++l.first_row_cells;
+    const ElementEntry* element = tag.element;
+    if (element != nullptr && !tag.closing) {
+        if (element->action == Action::cell) {
+            ++l.first_row_cells;
+            l.first_row_blocks = 0;
+        } else if (element->display != Display::inline_box && ++l.first_row_blocks > kMostDataCellBlocks) {
+            // A cell of many blocks (lists of an index, a page's
+            // paragraphs) lays a page out.
+            decide(l, TableKind::layout);
+            return false;
+        }
+    }
     unsigned char bytes[3 + kKeptTextLimit];
     uint8_t flags = (tag.closing ? kHeldClosing : 0) | (tag.self_closing ? kHeldSelfClosing : 0) |
                     (tag.value.present ? kHeldValue : 0) | (tag.element != nullptr ? kHeldElement : 0);
@@ -288,6 +300,7 @@ start_cell(CleanLayout& l, const TagToken& tag)
             decide(l, TableKind::data);
         } else if (!l.held.replaying) {
             ++l.first_row_cells;
+            l.first_row_blocks = 0;
             l.held.holding = true;
             l.held.size = 0;
         }
