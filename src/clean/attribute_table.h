@@ -27,7 +27,7 @@ inline constexpr AttributeEntry kAttributeTable[] = {
     {.name = "alt",    .kept = KeptAttribute::alt},
     {.name = "class",  .sheets = kClassValue},
     {.name = "color",  .rule_bit = kFontStyleAttribute},
-    {.name = "data",   .rule_bit = kDataAttribute},
+    {.name = "data",   .kept = KeptAttribute::data},
     {.name = "face",   .rule_bit = kFontStyleAttribute},
     {.name = "hidden", .rule_bit = kHiddenAttribute},
     {.name = "href",   .kept = KeptAttribute::href, .sheets = kHrefValue},

@@ -89,6 +89,8 @@ struct CleanLayout {
     // encoding, not UTF-8 kept of it.
     const char16_t* byte_chars = nullptr;
     bool in_title = false;
+    // The text goes aside, not into the line: in the title, or held.
+    bool text_aside = false;
     bool title_written = false;
     KeptText title;
 };
@@ -107,6 +109,12 @@ void layout_char(CleanLayout& layout, char32_t cp);
 void end_held_sequence(CleanLayout& layout);
 // A tag of an element that places something.
 void layout_element_tag(CleanLayout& layout, const TagToken& tag);
+
+inline void
+set_text_aside(CleanLayout& layout)
+{
+    layout.text_aside = layout.in_title || layout.held.holding;
+}
 
 // A tag while an undecided table's first row is held: whether it was held.
 bool hold_tag(CleanLayout& layout, const TagToken& tag);

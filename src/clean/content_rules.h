@@ -205,7 +205,7 @@ shown_inside(Shown parent, const TagToken& tag)
         return Shown::nothing;
     if (element == kTemplate)
         return Shown::nothing;
-    if (has_kind(element, kFallback) && (element != kObject || (tag.attributes & kDataAttribute) != 0))
+    if (has_kind(element, kFallback) && (element != kObject || tag.value.present))
         return Shown::nothing;
     if (element == kSvg)
         return Shown::svg_text;

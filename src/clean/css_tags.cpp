@@ -100,24 +100,32 @@ box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_b
 inline constexpr const ElementEntry* kTableParts[] = {find_element("table"), find_element("tbody"),
                                                       find_element("tr"), find_element("td")};
 
-void
+// Places a tag as the table element of its part; returns false for a row
+// or a cell outside a table, which stands in a table of its own: a block.
+[[gnu::noinline]] bool
+place_table_part(CleanLayout& layout, const TagToken& tag, uint8_t box)
+{
+    const ElementEntry* element = kTableParts[((box & kBoxTablePart) >> kBoxTablePartShift) - 1];
+    if (layout.tables == 0 && element != kTableParts[0])
+        return false;
+    TagToken part = tag;
+    part.element = element;
+    layout_tag(layout, part);
+    return true;
+}
+
+[[gnu::always_inline]] inline void
 place_tag(CleanLayout& layout, const TagToken& tag, uint8_t box)
 {
-    if ((box & kBoxTablePart) != 0) [[unlikely]] {
-        const ElementEntry* element = kTableParts[((box & kBoxTablePart) >> kBoxTablePartShift) - 1];
-        // A row or a cell outside a table stands in a table of its own: a
-        // block.
-        if (layout.tables == 0 && element != kTableParts[0]) {
+    if ((box & (kBoxTablePart | kBoxTrims)) != 0) [[unlikely]] {
+        if ((box & kBoxTablePart) != 0) {
+            if (place_table_part(layout, tag, box))
+                return;
             box = kBoxBreaks;
         } else {
-            TagToken part = tag;
-            part.element = element;
-            layout_tag(layout, part);
-            return;
+            layout_box_edge(layout, tag.closing);
         }
     }
-    if ((box & kBoxTrims) != 0)
-        layout_box_edge(layout, tag.closing);
     if ((box & kBoxInLine) != 0)
         return;
     if ((box & kBoxBreaks) != 0 && !tag.closing)

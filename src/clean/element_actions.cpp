@@ -12,6 +12,7 @@ void
 write_title(CleanLayout& l)
 {
     l.in_title = false;
+    set_text_aside(l);
     if (l.title_written)
         return;
     l.title_written = true;
@@ -43,6 +44,7 @@ start_title(CleanLayout& l, const TagToken&)
 {
     clear_kept(l.title);
     l.in_title = true;
+    set_text_aside(l);
 }
 
 void
@@ -159,9 +161,9 @@ void
 layout_element_tag(CleanLayout& l, const TagToken& tag)
 {
     const ElementEntry* element = tag.element;
-    if (nested_table_tag(l, tag))
+    if (element->action == Action::table && l.tables > 0 && nested_table_tag(l, tag)) [[unlikely]]
         return;
-    if (element == kCaption && !tag.closing)
+    if (element == kCaption && !tag.closing) [[unlikely]]
         start_caption(l);
     const ActionRow& row = kActions[static_cast<size_t>(element->action)];
     if (!tag.closing) {

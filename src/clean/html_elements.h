@@ -57,8 +57,8 @@ enum class Action : uint8_t {
 
 // The one attribute of a start tag whose value the layout needs; its name
 // is in the attribute table (attribute_table.h).
-enum class KeptAttribute : uint8_t { none, href, alt, start, role };
-inline constexpr size_t kKeptAttributes = 5;  // none included
+enum class KeptAttribute : uint8_t { none, href, alt, start, role, data };
+inline constexpr size_t kKeptAttributes = 6;  // none included
 
 // 32 bytes, so that a row's index is its offset shifted.
 struct alignas(32) ElementEntry {
@@ -140,7 +140,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {"nobr", Display::inline_box, Action::none, ContentModel::markup, true},
     {"noembed", Display::inline_box, Action::none, ContentModel::raw_dropped},
     {"noframes", Display::inline_box, Action::none, ContentModel::raw_dropped},
-    {"object", Display::inline_box},
+    {"object", Display::inline_box, Action::none, ContentModel::markup, false, KeptAttribute::data},
     {"ol", Display::separated, Action::ordered_list, ContentModel::markup, true, KeptAttribute::start},
     {"optgroup", Display::block},
     {"option", Display::block},

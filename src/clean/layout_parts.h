@@ -28,19 +28,26 @@ owe_cell_blank(CleanLayout& l)
         l.owe_blank = true;
 }
 
+// A break in a cell of a data table: one blank, while the cell is short;
+// a cell longer than a line holds text, not data, and the rest of it
+// reads as its paragraphs.  Returns whether the break is owed as it is.
+[[gnu::noinline]] inline bool
+flat_cell_ends(CleanLayout& l)
+{
+    if (l.cell_bytes <= kShortCell) {
+        owe_cell_blank(l);
+        return false;
+    }
+    l.flat_cell = false;
+    return true;
+}
+
 // Owes the break before the next text, the stronger one winning.
 inline void
 owe_break(CleanLayout& l, Break wanted)
 {
-    if (l.flat_cell) [[unlikely]] {
-        if (l.cell_bytes <= kShortCell) {
-            owe_cell_blank(l);
-            return;
-        }
-        // A cell longer than a line holds text, not data: the rest of it
-        // reads as its paragraphs.
-        l.flat_cell = false;
-    }
+    if (l.flat_cell && !flat_cell_ends(l)) [[unlikely]]
+        return;
     if (wanted > l.owed)
         l.owed = wanted;
     l.owe_blank = false;

@@ -93,6 +93,7 @@ decide(CleanLayout& l, TableKind kind)
     l.flat_cell = kind == TableKind::data && l.row_has_cell;
     if (l.held.holding) {
         l.held.holding = false;
+        set_text_aside(l);
         replay_held(l);
     }
 }
@@ -303,6 +304,7 @@ start_cell(CleanLayout& l, const TagToken& tag)
             l.first_row_blocks = 0;
             l.held.holding = true;
             l.held.size = 0;
+            set_text_aside(l);
         }
     }
     l.flat_cell = table_kind(l) == TableKind::data;

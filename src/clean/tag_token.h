@@ -13,7 +13,6 @@ enum TagAttribute : uint8_t {
     kHiddenAttribute = 1,     // hidden
     kOpenAttribute = 2,       // open (of details)
     kFontStyleAttribute = 4,  // color, face or size (of font)
-    kDataAttribute = 8,       // data (of object)
     kStyledAttribute = 16,    // set by the style sheets' rules: kept open
 };
 
