@@ -34,7 +34,7 @@ enum class TableKind : uint8_t { undecided, data, layout };
 // until the row tells the table's kind and then placed by it.  A first
 // row that does not fit is a layout table's: its cells hold long text.
 struct HeldRow {
-    static constexpr size_t kBytes = 1024;
+    static constexpr size_t kBytes = 4096;
     bool holding = false;
     bool replaying = false;
     size_t size = 0;
