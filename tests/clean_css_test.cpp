@@ -212,21 +212,24 @@ TEST(CleanCss, SheetsStyleLabelsInputsAndRuby)
 // table's elements are: a row is a line, its cells parted by the delimiter.
 TEST(CleanCss, TablePartsOfCssAreLaidOutAsTables)
 {
-    const std::string sheet = ".t{display:table}.g{display:table-row-group}.r{display:table-row}"
-                              ".c{display:table-cell}";
+    const std::string sheet =
+        ".t{display:table}.g{display:table-row-group}.r{display:table-row}"
+        ".c{display:table-cell}";
     check_clean_cases({
-        {page(sheet, "<div class=t><div class=r><div class=c><p>a</p></div><div class=c><p>b</p></div></div>"
-                     "<div class=r><span class=c>c</span><span class=c>d</span></div></div>after"),
+        {page(sheet,
+              "<div class=t><div class=r><div class=c><p>a</p></div><div class=c><p>b</p></div></div>"
+              "<div class=r><span class=c>c</span><span class=c>d</span></div></div>after"),
          kClean, "a;b\nc;d\n\nafter\n"},
         {page(sheet, "<ul class=t><li class=g><p class=r><b class=c>1</b><b class=c>2</b></ul>"), kClean, "1;2\n"},
         {page(sheet, "<div class=t><div class=r><div class=c><p>one</p><p>two</p></div></div></div>"), kClean,
          "one\n\ntwo\n"},
-        {page(sheet, "<table><tr><td>a<td><div class=t><div class=r><i class=c>x</i><i class=c>y</i></div>"
-                     "</div></table>"),
+        {page(sheet,
+              "<table><tr><td>a<td><div class=t><div class=r><i class=c>x</i><i class=c>y</i></div>"
+              "</div></table>"),
          kClean, "a\nx;y\n"},
         {page(".t{display:table}", "<div class=t>a</div>b"), kClean, "a\n\nb\n"},
-        {page("nav{display:flex}.c{display:table-cell}", "<nav><b class=c>one</b><b class=c>two</b></nav>"),
-         kClean, "one\ntwo\n"},
+        {page("nav{display:flex}.c{display:table-cell}", "<nav><b class=c>one</b><b class=c>two</b></nav>"), kClean,
+         "one\ntwo\n"},
     });
 }
 

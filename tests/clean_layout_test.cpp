@@ -183,8 +183,7 @@ TEST(CleanLayout, DataTablesAsRows)
     }();
     check_clean_cases({
         {"<table><tr><td><p>alpha</p></td><td><p>one two</p></td></tr></table>", kClean, "alpha;one two\n"},
-        {"<table><tr><td>x<br>y</td><td><ul><li>a<li>b</ul></td></tr><tr><td>c<td>d</table>", kClean,
-         "x y;a b\nc;d\n"},
+        {"<table><tr><td>x<br>y</td><td><ul><li>a<li>b</ul></td></tr><tr><td>c<td>d</table>", kClean, "x y;a b\nc;d\n"},
         {"<table><tr><td><ol><li>one<li>two</ol></td><td>x</td></tr><tr><td>y</td></tr></table>", kClean,
          "one two;x\ny\n"},
         {"<table><tr><td>a<hr>b</td><td>c</td></tr></table>", kClean, "a b;c\n"},
@@ -203,15 +202,15 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table><tr><td><p>a</p><p>b</p></td><th>c</th></tr></table>", kClean, "a b;c\n"},
         // A cell of a data table longer than a line reads as its paragraphs
         // from there on.
-        {"<table><tr><th>Note</th><th>x</th></tr><tr><td><p>" + long_words.substr(0, 100) + "</p><p>b</p><p>c</p></td>"
-         "<td>d</td></tr></table>",
+        {"<table><tr><th>Note</th><th>x</th></tr><tr><td><p>" + long_words.substr(0, 100) +
+             "</p><p>b</p><p>c</p></td>"
+             "<td>d</td></tr></table>",
          kClean, "Note;x\n" + long_words.substr(0, 99) + "\n\nb\n\nc\n\n;d\n"},
         // Layout tables: a role, one column, a table inside, long cells.
         {"<table role=presentation><tr><td><p>a</p></td><td><p>b</p></td></tr></table>", kClean, "a\n\nb\n"},
         {"<table><tr><td><ul><li>a<li>b<li>c</ul></td><td>x</td></tr></table>", kClean, "* a\n* b\n* c\n\n;x\n"},
         {"<table><tr><td><ul><li>a<li>b</ul></td><td>x</td></tr></table>", kClean, "a b;x\n"},
-        {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean,
-         "a\n\nb\n\nc\n\nd\n"},
+        {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean, "a\n\nb\n\nc\n\nd\n"},
         {"<table><tr><td><p>a</p><table><tr><td>x<td>y</table><p>b</p></td><td>z</td></tr></table>", kClean,
          "a\n\nx;y\n\nb\n\nz\n"},
         {"<table><tr><td><p>" + long_words + "</p><p>b</p></td><td>c</td></tr></table>", kClean,

@@ -53,8 +53,7 @@ TEST(CleanTreeRules, FallbackAndUnrenderedContentIsNotShown)
         {"a<noscript>no script</noscript>b", kClean, "ano scriptb\n"},
         {"<ruby>abc<rp>(</rp><rt>def</rt><rp>)</rp></ruby>", kClean, "abc(def)\n"},
         {"x<rp>(</rp>y", kClean, "x(y\n"},
-        {"a<svg><defs><text>D</text></defs><symbol><text>S</text></symbol><text>T</text></svg>b", kClean,
-         "a\nT\nb\n"},
+        {"a<svg><defs><text>D</text></defs><symbol><text>S</text></symbol><text>T</text></svg>b", kClean, "a\nT\nb\n"},
         {"a<svg><clipPath><text>C</text></clipPath><mask><text>M</text></mask><pattern><text>P</text></pattern>"
          "<marker><text>K</text></marker></svg>b",
          kClean, "ab\n"},

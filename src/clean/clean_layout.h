@@ -75,8 +75,8 @@ struct CleanLayout {
     TableKind table_kinds[kMaxTableKinds] = {};
     int32_t first_row_cells = 0;   // of the innermost table while undecided
     int32_t first_row_blocks = 0;  // begun in its present cell
-    bool flat_cell = false;       // in a short cell of a data table: blocks part by a blank
-    size_t cell_bytes = 0;        // the words written since the cell began
+    bool flat_cell = false;        // in a short cell of a data table: blocks part by a blank
+    size_t cell_bytes = 0;         // the words written since the cell began
     HeldRow held;
     bool in_link = false;
     KeptText link_target;

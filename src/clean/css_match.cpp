@@ -209,8 +209,8 @@ struct Cascade {
 // One property of a rule against the cascade so far.
 template <class Value>
 void
-take_property(Winner& winner, Value& result, bool& result_important, Value value, bool important,
-              const StyleRule& rule, size_t sheet)
+take_property(Winner& winner, Value& result, bool& result_important, Value value, bool important, const StyleRule& rule,
+              size_t sheet)
 {
     if (value == Value::unset || !winner.beaten_by(important, rule.specificity, sheet, rule.order))
         return;

@@ -17,12 +17,12 @@
 // What a declaration of `display` makes of an element's box.
 enum class BoxValue : uint8_t {
     unset,
-    none,        // no box: the element and its content are not shown
-    inline_box,  // inline, ruby, run-in: in the line
+    none,          // no box: the element and its content are not shown
+    inline_box,    // inline, ruby, run-in: in the line
     inline_block,  // inline-block, inline-flex and the like: a box in the line
-    contents,    // no box of its own: its content stands where it does
-    block,       // block, list-item, table-row, flow-root and the like
-    container,   // flex and grid: a block whose children are blocks
+    contents,      // no box of its own: its content stands where it does
+    block,         // block, list-item, table-row, flow-root and the like
+    container,     // flex and grid: a block whose children are blocks
     // The parts of a table, laid out as the table elements are.
     table,
     table_row_group,  // table-row-group, table-header-group, table-footer-group

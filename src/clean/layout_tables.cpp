@@ -23,7 +23,7 @@ innermost_kind(CleanLayout& l)
     static_assert(CleanLayout::kMaxTableKinds > 0);
     size_t depth = static_cast<size_t>(l.tables);
     return depth >= 1 && depth <= CleanLayout::kMaxTableKinds ? l.table_kinds[depth - 1]
-                                                               : l.table_kinds[CleanLayout::kMaxTableKinds - 1];
+                                                              : l.table_kinds[CleanLayout::kMaxTableKinds - 1];
 }
 
 TableKind
@@ -80,8 +80,7 @@ begin_table(CleanLayout& l, const TagToken& tag)
 
 enum class Held : uint8_t { text, character, tag, style_break, box_edge, markup };
 
-bool
-hold(CleanLayout& l, Held kind, const unsigned char* bytes, size_t size);
+bool hold(CleanLayout& l, Held kind, const unsigned char* bytes, size_t size);
 
 void replay_held(CleanLayout& l);
 

@@ -109,20 +109,20 @@ close_summarised(OpenElements& s)
 // --- Tree-building kinds of the elements, by name ----------------------------
 
 enum ElementKind : uint16_t {
-    kVoidElement = 1,      // no content and no end tag: never on the stack
-    kClosesP = 2,          // its start tag ends an open <p>
-    kScopeElement = 4,     // implied end tags and end tags stop at it
-    kSvgTextElement = 8,   // inside svg, its text is shown
-    kSvgOnlyElement = 16,  // outside svg, an element the table does not know
-    kTableScope = 32,      // the search for a table's part stops at it
-    kTablePart = 64,       // searched for in table scope
-    kStartRules = 128,     // a start tag the tree builder acts on: a phrase
-                           // element without it is kept only when hidden
-    kForeignName = 256,    // also the name of an svg or math element
-    kPlainStart = 512,     // shown where its parent is: ends what HTML says
-                           // and is pushed, nothing more
-    kFallback = 1024,      // its content is what a browser without it shows
-                           // (<object> only with `data`): not shown
+    kVoidElement = 1,       // no content and no end tag: never on the stack
+    kClosesP = 2,           // its start tag ends an open <p>
+    kScopeElement = 4,      // implied end tags and end tags stop at it
+    kSvgTextElement = 8,    // inside svg, its text is shown
+    kSvgOnlyElement = 16,   // outside svg, an element the table does not know
+    kTableScope = 32,       // the search for a table's part stops at it
+    kTablePart = 64,        // searched for in table scope
+    kStartRules = 128,      // a start tag the tree builder acts on: a phrase
+                            // element without it is kept only when hidden
+    kForeignName = 256,     // also the name of an svg or math element
+    kPlainStart = 512,      // shown where its parent is: ends what HTML says
+                            // and is pushed, nothing more
+    kFallback = 1024,       // its content is what a browser without it shows
+                            // (<object> only with `data`): not shown
     kSvgUnrendered = 2048,  // inside svg, nothing of it is drawn: its text
                             // is not shown
 };
