@@ -47,17 +47,17 @@ Copyright: ${holders}
 License: Expat
 ${text}
 
-Files: src/clean/ascii_tables.cpp data/cldr/* data/unicode/*
+Files: src/text/generated/ascii_tables.cpp data/cldr/* data/unicode/*
 Copyright: 1991-2022 Unicode, Inc.
 License: Unicode-DFS-2016
 ${unicode_text}
 
-Files: src/clean/ascii_tables.cpp data/html/*
+Files: src/text/generated/ascii_tables.cpp data/html/*
 Copyright: WHATWG (Apple, Google, Mozilla, Microsoft)
 License: CC-BY-4.0
 ${html_text}
 
-Files: src/clean/encoding_tables.cpp data/encoding/*
+Files: src/encoding/generated/encoding_tables.cpp data/encoding/*
 Copyright: WHATWG (Apple, Google, Mozilla, Microsoft); 2021 Klaus Reimer
 License: BSD-3-Clause and Expat
 ${whatwg_text}

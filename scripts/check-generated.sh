@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh python3
 # Each generator and the file it writes (its --output).
 generated=(
-  "scripts/gen_clean_tables.py src/clean/ascii_tables.cpp"
-  "scripts/gen_encoding_tables.py src/clean/encoding_tables.cpp"
+  "scripts/gen_clean_tables.py src/text/generated/ascii_tables.cpp"
+  "scripts/gen_encoding_tables.py src/encoding/generated/encoding_tables.cpp"
 )
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 . scripts/ci-lib.sh
 
 # Written by the generators of scripts/ and checked by check-generated.sh.
-generated=(src/clean/ascii_tables.cpp src/clean/encoding_tables.cpp)
+generated=(src/text/generated/ascii_tables.cpp src/encoding/generated/encoding_tables.cpp)
 
 bash scripts/install-deps.sh clang-format clang-tidy || echo "(could not install clang-format and clang-tidy)"
 command -v clang-format >/dev/null || { missing "clang-format is not installed"; exit 0; }

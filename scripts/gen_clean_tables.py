@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/clean/ascii_tables.cpp, the clean mode's character tables:
+"""Writes src/text/generated/ascii_tables.cpp, the clean mode's character tables:
 the ASCII text of every code point and HTML's named character references.
 It writes data only: the code that reads the tables is in ascii_tables.h
 and named_references.cpp.
@@ -38,7 +38,7 @@ import cldr_transforms
 import unicode_properties
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = "src/clean/ascii_tables.cpp"
+OUTPUT = "src/text/generated/ascii_tables.cpp"
 CLDR_TRANSFORM = "data/cldr/Latin-ASCII.xml"
 UNICODE_DATA = "data/unicode/UnicodeData.txt"
 SCRIPTS = "data/unicode/Scripts.txt"
@@ -672,7 +672,7 @@ def source_file(texts, entities):
         "#include <iterator>",
         "#include <string_view>",
         "",
-        '#include "ascii_tables.h"',
+        '#include "text/ascii_tables.h"',
         "",
         "static_assert(kLongestReferenceName == %d, \"kLongestReferenceName of ascii_tables.h"
         " is the length of the longest name\");" % longest,

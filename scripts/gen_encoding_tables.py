@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/clean/encoding_tables.cpp, the tables of the clean mode's
+"""Writes src/encoding/generated/encoding_tables.cpp, the tables of the clean mode's
 decoders: the labels of the WHATWG Encoding Standard's encodings, the
 character of every byte from 0x80 up of each single-byte encoding, and the
 standard's indexes of the multi-byte encodings.  It writes data only: the
@@ -23,7 +23,7 @@ import os
 import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = "src/clean/encoding_tables.cpp"
+OUTPUT = "src/encoding/generated/encoding_tables.cpp"
 DATA = "data/encoding"
 
 # The single-byte encodings in the order of Encoding (encoding_tables.h)
@@ -183,7 +183,7 @@ def generate():
     out.append("#include <iterator>")
     out.append("#include <string_view>")
     out.append("")
-    out.append('#include "encoding_tables.h"')
+    out.append('#include "encoding/encoding_tables.h"')
     out.append("")
     write_labels(out, labels)
     write_single_byte(out)

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ascii_tables.h"
+#include "text/ascii_tables.h"
 
 namespace {
 

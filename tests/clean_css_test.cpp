@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "clean_cases.h"
-#include "css_media.h"
-#include "css_reader.h"
-#include "css_sheet.h"
+#include "css/css_media.h"
+#include "css/css_reader.h"
+#include "css/css_sheet.h"
 
 namespace {
 

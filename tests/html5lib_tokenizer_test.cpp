@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "attribute_table.h"
 #include "chunk_sizes.h"
 #include "conversion_harness.h"
+#include "html/attribute_table.h"
 #include "json_reader.h"
 #include "token_recorder.h"
 

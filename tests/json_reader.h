@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8_decoder.h"
+#include "encoding/utf8_decoder.h"
 
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;

@@ -54,6 +54,14 @@ struct AccessCase {
     uint32_t final_mode, final_owner, final_group;
 };
 
+// Named by its label: gtest would otherwise print the bytes of the record,
+// its padding included, which valgrind reads as uninitialised.
+void
+PrintTo(const AccessCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class NewFileAccess : public ::testing::TestWithParam<AccessCase> {};
 
 // From its making until its access is given, the new file is the user's
@@ -141,6 +149,12 @@ struct IntruderCase {
     std::string out;
     std::string err;
 };
+
+void
+PrintTo(const IntruderCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 std::vector<IntruderCase>
 intruder_cases()
@@ -326,6 +340,12 @@ struct ErrorWords {
     SystemError error;
     const char* words;
 };
+
+void
+PrintTo(const ErrorWords& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class SystemErrorWords : public ::testing::TestWithParam<ErrorWords> {};
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "chunk_sizes.h"
+#include "encoding/page_reader.h"
+#include "encoding/utf8_decoder.h"
 #include "fake_host.h"
-#include "page_reader.h"
 #include "untag/text_stream.h"
-#include "utf8_decoder.h"
 
 using namespace std::string_literals;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_memo.h"
+#include "html/reference_memo.h"
 
 namespace {
 

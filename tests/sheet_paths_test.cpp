@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sheet_paths.h"
+#include "css/sheet_paths.h"
 
 namespace {
 

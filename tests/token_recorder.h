@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tag_token.h"
-#include "tokenize.h"
-#include "utf8_decoder.h"
+#include "encoding/utf8_decoder.h"
+#include "html/tag_token.h"
+#include "html/tokenize.h"
 
 struct RecordedToken {
     bool is_tag = false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8_decoder.h"
+#include "encoding/utf8_decoder.h"
 
 namespace {
 

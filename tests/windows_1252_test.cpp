@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ascii_tables.h"
 #include "clean_cases.h"
-#include "windows_1252.h"
+#include "encoding/windows_1252.h"
+#include "text/ascii_tables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The clean mode's conversion of one file: the page is read in its
 // encoding, and each span of its text goes through the tokenizer, which
 // hands the text and the tags to the layout.  Every file starts afresh.
-#include "layout_sink.h"
-#include "page_reader.h"
-#include "tokenize.h"
+#include "encoding/page_reader.h"
+#include "html/tokenize.h"
+#include "layout/layout_sink.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/run_state.h"
