@@ -15,6 +15,7 @@ struct RunOptions {
     int16_t lf_line_ends = 0;  // the text's line ends are LF, not CR LF
     int16_t no_css = 0;        // the clean mode reads no style sheets
     int16_t quiet = 0;         // no "working..." and "Created ascii file" lines
+    int16_t main_content = 0;  // the clean mode writes only the page's main content
 
     bool operator==(const RunOptions&) const = default;
 };

@@ -200,6 +200,8 @@ void write_output_bytes(TextOutput& out, const unsigned char* data, size_t size)
 // Writes the buffered bytes out and waits until every byte written so far
 // is out; a failed write sets bad.
 void flush_output(TextOutput& out);
+// Writes bytes to the output's file or sink as they are, past its buffer.
+void write_output_raw(TextOutput& out, const unsigned char* data, size_t size);
 // Empties the full buffer: its bytes are written out in the background
 // where the host allows, so that the next ones can be made meanwhile.  A
 // failed write sets bad by the next pass_output_on or flush_output.

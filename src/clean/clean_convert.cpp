@@ -1,9 +1,11 @@
 // The clean mode's conversion of one file: the page is read in its
 // encoding, and each span of its text goes through the tokenizer, which
 // hands the text and the tags to the layout.  Every file starts afresh.
+#include "css/main_content.h"
 #include "encoding/page_reader.h"
 #include "html/tokenize.h"
 #include "layout/layout_sink.h"
+#include "layout/main_scores.h"
 #include "untag/convert.h"
 #include "untag/line_writer.h"
 #include "untag/run_state.h"
@@ -22,15 +24,29 @@ convert_clean_page(TextInput& in)
     start_tokenizer(tokenizer, sink, run_options.keep_urls);
     // One page at a time: its sheets' state is large, so it is kept once.
     static CssPage css;
-    if (run_options.no_css == 0) {
+    bool page_sheets = run_options.no_css == 0;
+    if (page_sheets || run_options.main_content != 0) {
         start_css_page(css, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        css.page_sheets = page_sheets;
         sink.css = &css;
-        tokenizer.style_values.wanted = 1U << kStyleValue;
+        if (page_sheets)
+            tokenizer.style_values.wanted = 1U << kStyleValue;
+    }
+    if (run_options.main_content != 0) {
+        add_page_sheet(css, main_content_sheet());
+        css.main_words = true;
+        engage_sheets(css, sink.rules);
+        tokenizer.style_values.wanted |= (1U << kClassValue) | (1U << kIdValue);
     }
     line_writer.breaks = LineBreaks::between_words;
     if (in.eof || in.fail || in.bad) {
         in.fail = true;
         return;
+    }
+    MainScores scores;
+    if (run_options.main_content != 0) {
+        start_main_scores(scores, output_file);
+        sink.main = &scores;
     }
     PageReader page;
     start_page(page, in);
@@ -43,6 +59,8 @@ convert_clean_page(TextInput& in)
     in.eof = true;
     in.fail = true;
     finish_tokenizer(tokenizer);
+    if (sink.main != nullptr)
+        finish_main_scores(scores, output_file);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ start_css_page(CssPage& page, bool enabled, DosHost* host, const std::string& pa
 {
     page.enabled = enabled;
     page.engaged = false;
+    page.page_sheets = true;
+    page.main_words = false;
     page.host = host;
     page.folder.clear();
     size_t cut = page_path.find_last_of("/\\");
@@ -159,8 +161,8 @@ add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, si
 void
 take_link_element(CssPage& page, const TagToken& tag)
 {
-    if (page.host == nullptr || !names_stylesheet(value_of(tag, kRelValue)) || !has_value(tag, kHrefValue) ||
-        !media_matches(value_of(tag, kMediaValue)))
+    if (page.host == nullptr || !page.page_sheets || !names_stylesheet(value_of(tag, kRelValue)) ||
+        !has_value(tag, kHrefValue) || !media_matches(value_of(tag, kMediaValue)))
         return;
     std::string path;
     if (!resolve_sheet_path(page.folder, page.base, value_of(tag, kHrefValue), path))
@@ -178,7 +180,7 @@ take_base_element(CssPage& page, const TagToken& tag)
     // The first <base href> counts; one that is no relative path leaves
     // the linked sheets where the page is.
     static constexpr const char* kNone = "\n";
-    if (!has_value(tag, kHrefValue) || !page.base.empty())
+    if (!page.page_sheets || !has_value(tag, kHrefValue) || !page.base.empty())
         return;
     std::string folder;
     page.base = relative_base_folder(value_of(tag, kHrefValue), folder) ? folder : kNone;
@@ -219,7 +221,7 @@ begin_style_block(CssPage& page, const TagToken& tag)
     page.in_style_block = true;
     page.style_bytes = 0;
     page.block_sheet.reset();
-    if (!media_matches(value_of(tag, kMediaValue)))
+    if (!page.page_sheets || !media_matches(value_of(tag, kMediaValue)))
         return;
     // The blocks' sheet holds as many rules as a page takes: one that
     // passed its bound would lose the rules the page has indexed.
@@ -263,7 +265,7 @@ element_style(CssPage& page, const TagToken& tag)
     const StyleAttributes* styling = tag.styling;
     unsigned present = styling != nullptr ? styling->present : 0;
     Declarations style_attribute;
-    if ((present & (1U << kStyleValue)) != 0)
+    if ((present & (1U << kStyleValue)) != 0 && page.page_sheets)
         read_declarations(style_attribute, styling->values[kStyleValue].view());
     if (page.sheets.sheets.empty())
         return style_attribute;

@@ -55,6 +55,10 @@ inline constexpr size_t kMaxSheetBytes = size_t{1} << 20;
 struct CssPage {
     bool enabled = false;  // the run reads style sheets, and no bound was met
     bool engaged = false;  // a style sheet or a style attribute was met: every tag is styled
+    // The page's own sheets are read: its <style> blocks, linked sheets and
+    // style attributes (not with --no-css, where only --main's rules apply).
+    bool page_sheets = true;
+    bool main_words = false;  // --main: class names and ids of boilerplate are hidden
     // Where linked sheets are looked for: the host, and the host folder of
     // the page ("" for the current one, else ending in its separator); no
     // host for a page read from a stream.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "css/main_content.h"
+
 namespace {
 
 using namespace tree_rules;
@@ -196,6 +198,12 @@ plain_tag(ContentRules& rules, CleanLayout& layout, TagToken& tag)
 
 }  // namespace
 
+void
+engage_sheets(CssPage& css, ContentRules& rules)
+{
+    engage(css, rules);
+}
+
 TextContent
 styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag)
 {
@@ -222,6 +230,8 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         if (!css.engaged && !css.sheets.sheets.empty())
             engage(css, rules);
         style = element_style(css, tag);
+        if (css.main_words && style.display != BoxValue::none && names_boilerplate(tag)) [[unlikely]]
+            style.display = BoxValue::none;
         if (!css.engaged && style.any())
             engage(css, rules);
         // A hidden element places no tag: the break of a block it ends

@@ -19,3 +19,6 @@ needs_styling(const CssPage& css, const TagToken& tag)
 }
 
 TextContent styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag);
+// Sheets given before the first tag (--main's): every tag is styled
+// from the first on.
+void engage_sheets(CssPage& css, ContentRules& rules);

@@ -92,7 +92,7 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet };
+enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, main };
 
 // The long options, in the order --help lists them.  --url, --clean and
 // --out= act as the short option of their first letter, with the text after
@@ -108,7 +108,7 @@ constexpr LongOption kLongOptions[] = {
     {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
     {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
     {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},
+    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},     {"main", LongAction::main},
 };
 
 // The lines --help adds after the long options.
@@ -119,6 +119,7 @@ constexpr const char* kLongHelp =
     "       \t--records\tlines of KEY TAB page in, KEY TAB status TAB text out\n"
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
+    "       \t--main\t/clean writes only the page's main content\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
@@ -313,6 +314,10 @@ parse_long_option(DosHost& host, const char* argument)
         break;
     case LongAction::quiet:
         run_options.quiet = 1;
+        break;
+    case LongAction::main:
+        run_options.clean_mode = 1;
+        run_options.main_content = 1;
         break;
     }
     return true;

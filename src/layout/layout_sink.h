@@ -6,6 +6,7 @@
 #include "html/content_rules.h"
 #include "html/tokenizer_speed.h"
 #include "layout/clean_layout.h"
+#include "layout/main_scores.h"
 
 // `speed` is the build of the machine (tokenizer_speed.h) that the text
 // path takes too.
@@ -13,13 +14,16 @@ template <Speed speed>
 struct LayoutSink {
     CleanLayout* layout = nullptr;
     ContentRules rules;
-    CssPage* css = nullptr;  // the page's style sheets; none when not read
+    CssPage* css = nullptr;      // the page's style sheets; none when not read
+    MainScores* main = nullptr;  // --main's scores; none without it
 
     void text(const unsigned char* text, size_t size)
     {
-        if (!hides_content(rules))
+        if (!hides_content(rules)) {
             layout_text<speed>(*layout, text, size);
-        else if (css != nullptr && css->in_style_block) [[unlikely]]
+            if (main != nullptr) [[unlikely]]
+                score_text(*main, size);
+        } else if (css != nullptr && css->in_style_block) [[unlikely]]
             read_style_block(*css, text, size);
     }
     void character(char32_t cp)
@@ -36,11 +40,24 @@ struct LayoutSink {
     }
     TextContent tag(TagToken& tag)
     {
+        if (main != nullptr) [[unlikely]]
+            return scored_tag(tag);
+        return placed_tag(tag);
+    }
+    TextContent placed_tag(TagToken& tag)
+    {
         if (css != nullptr && needs_styling(*css, tag)) [[unlikely]]
             return styled_tag(*css, rules, *layout, tag);
         TextContent next;
         if (apply_content_rules(rules, tag, next))
             layout_tag(*layout, tag);
+        return next;
+    }
+    TextContent scored_tag(TagToken& tag)
+    {
+        uint32_t pushes = rules.open.pushes;
+        TextContent next = placed_tag(tag);
+        score_tag(*main, rules.open, pushes, tag);
         return next;
     }
     bool in_foreign_content() const { return in_foreign(rules); }

@@ -356,6 +356,12 @@ pass_output_on(TextOutput& out)
 }
 
 void
+write_output_raw(TextOutput& out, const unsigned char* data, size_t size)
+{
+    write_raw(out, data, size);
+}
+
+void
 flush_output(TextOutput& out)
 {
     if (out.behind != nullptr)
