@@ -67,9 +67,12 @@ uint8_t
 box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_box)
 {
     BoxValue display = style.display;
+    bool out_of_flow = style.out_of_flow();
+    if (display == BoxValue::unset && !out_of_flow && (parent_box & kBoxContainer) == 0) [[likely]]
+        return kBoxAsTable;
     // The children of a flex or grid box, floats and absolutely placed
     // boxes are blocks.
-    bool blockified = ((parent_box & kBoxContainer) != 0 || style.out_of_flow()) && display != BoxValue::none &&
+    bool blockified = ((parent_box & kBoxContainer) != 0 || out_of_flow) && display != BoxValue::none &&
                       display != BoxValue::contents;
     bool is_inline = element.display == Display::inline_box;
     uint8_t box = display == BoxValue::container ? kBoxContainer : kBoxAsTable;
@@ -89,7 +92,8 @@ box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_b
     if (made_block && is_inline && (action == Action::none || action == Action::link || action == Action::image))
         box |= kBoxBreaks;
     else if (made_inline && !is_inline &&
-             (action == Action::none || action == Action::list_item || action == Action::definition_term))
+             (action == Action::none || action == Action::caption || action == Action::list_item ||
+              action == Action::definition_term))
         box |= kBoxInLine;
     return box;
 }

@@ -45,6 +45,7 @@ enum class Action : uint8_t {
     image,
     link,
     table,
+    caption,
     row_group,  // tbody, thead, tfoot
     row,
     cell,

@@ -38,7 +38,7 @@ inline constexpr ElementEntry kElementTable[] = {
     {.name = "br", .action = Action::line_break, .tree = kVoidElement | kLeavesForeign},
     {.name = "button"},
     {.name = "canvas", .tree = kShownByRule | kFallback},
-    {.name = "caption", .display = Display::block, .tree = kScopeElement | kTablePart},
+    {.name = "caption", .display = Display::block, .action = Action::caption, .tree = kScopeElement | kTablePart},
     {.name = "center", .display = Display::block, .tree = kClosesP | kLeavesForeign},
     {.name = "clippath", .tree = kSvgUnrendered},
     {.name = "code", .tree = kLeavesForeign},

@@ -6,7 +6,6 @@
 
 namespace {
 
-inline constexpr const ElementEntry* kCaption = element_named("caption");
 
 void
 write_title(CleanLayout& l)
@@ -139,6 +138,7 @@ constexpr ActionRow kActions[] = {
     {Action::image, write_image, end_plainly},
     {Action::link, start_link, end_link_text},
     {Action::table, start_table, end_table},
+    {Action::caption, start_caption, end_plainly},
     {Action::row_group, start_row_group, end_row_group},
     {Action::row, start_row, end_row_tag},
     {Action::cell, start_cell, end_cell},
@@ -163,8 +163,6 @@ layout_element_tag(CleanLayout& l, const TagToken& tag)
     const ElementEntry* element = tag.element;
     if (element->action == Action::table && l.tables > 0 && nested_table_tag(l, tag)) [[unlikely]]
         return;
-    if (element == kCaption && !tag.closing) [[unlikely]]
-        start_caption(l);
     const ActionRow& row = kActions[static_cast<size_t>(element->action)];
     if (!tag.closing) {
         break_for_block(l, *element);

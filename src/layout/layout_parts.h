@@ -153,7 +153,7 @@ bool end_cell(CleanLayout& l, const TagToken& tag);
 // tag was one.
 bool nested_table_tag(CleanLayout& l, const TagToken& tag);
 // A caption tells a table undecided so far that it holds data.
-void start_caption(CleanLayout& l);
+void start_caption(CleanLayout& l, const TagToken& tag);
 // The end of the file ends a held first row and the open row.
 void finish_tables(CleanLayout& l);
 // The held first row's text: whether it was held.

@@ -363,7 +363,7 @@ end_row_group(CleanLayout&, const TagToken&)
 }
 
 void
-start_caption(CleanLayout& l)
+start_caption(CleanLayout& l, const TagToken&)
 {
     if (l.tables > 0 && table_kind(l) == TableKind::undecided)
         decide(l, TableKind::data);
