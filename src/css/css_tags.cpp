@@ -100,8 +100,8 @@ box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_b
 
 // The table elements whose layout the table parts of CSS take, in the
 // order of BoxValue.
-inline constexpr const ElementEntry* kTableParts[] = {element_named("table"), element_named("tbody"), element_named("tr"),
-                                                      element_named("td")};
+inline constexpr const ElementEntry* kTableParts[] = {element_named("table"), element_named("tbody"),
+                                                      element_named("tr"), element_named("td")};
 
 // Places a tag as the table element of its part; returns false for a row
 // or a cell outside a table, which stands in a table of its own: a block.

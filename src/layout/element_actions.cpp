@@ -6,7 +6,6 @@
 
 namespace {
 
-
 void
 write_title(CleanLayout& l)
 {
