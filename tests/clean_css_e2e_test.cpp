@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -264,15 +265,24 @@ TEST_F(CleanCss, ASheetOfTenThousandRulesStaysWithinFourMegabytes)
     // Against the same page with a sheet of ten rules, which runs the same
     // code: under an emulator the program's resident set also holds the
     // code it has translated.
+    // Each figure is the least of three runs: under wine a single run's
+    // resident set varies by a few hundred kilobytes.
+    auto least_peak_kb = [&](const std::string& sheet) {
+        write_input("page.htm", "<link rel=stylesheet href=" + sheet + ">" + html);
+        long least = 0;
+        for (int i = 0; i < 3; ++i) {
+            long peak = run({"page.htm", "/clean"}).peak_kb;
+            least = i == 0 ? peak : std::min(least, peak);
+        }
+        return least;
+    };
     write_input("small.css", sheet_of(10));
-    write_input("page.htm", "<link rel=stylesheet href=small.css>" + html);
-    RunResult plain = run({"page.htm", "/clean"});
+    const long plain_kb = least_peak_kb("small.css");
     for (const char* name : {"big.css", "kept.css"}) {
-        write_input("page.htm", std::string("<link rel=stylesheet href=") + name + ">" + html);
-        RunResult r = run({"page.htm", "/clean"});
-        if (r.peak_kb > 0 && plain.peak_kb > 0) {
-            EXPECT_LT(r.peak_kb - plain.peak_kb, 900)
-                << name << ": peak resident set " << r.peak_kb << " KiB, with a sheet of ten rules " << plain.peak_kb;
+        const long peak_kb = least_peak_kb(name);
+        if (peak_kb > 0 && plain_kb > 0) {
+            EXPECT_LT(peak_kb - plain_kb, 900)
+                << name << ": peak resident set " << peak_kb << " KiB, with a sheet of ten rules " << plain_kb;
         }
     }
 }

@@ -265,6 +265,16 @@ stop_cases()
         {"OutWithEmptyValue", {"/out=", "a.htm"}, "", "", "Missing output folder \n"},
         {"LongOutWithoutValue", {"a.htm", "--out"}, "", "", "Missing output folder \n"},
         {"TypedOutWithoutValue", {}, "a.htm /out\n", kPrompt, "Missing output folder \n"},
+        // --encoding= takes a label of the Encoding Standard, and the clean
+        // mode, once every option is read.
+        {"EncodingUnknown", {"a.htm", "--clean", "--encoding=latin-9x"}, "", "",
+         "Unknown encoding latin-9x\n  a label of the WHATWG Encoding Standard is wanted, such as shift_jis or "
+         "windows-1251\n"},
+        {"EncodingEmpty", {"a.htm", "--clean", "--encoding="}, "", "", "Missing encoding label \n"},
+        {"EncodingWithoutValue", {"a.htm", "--clean", "--encoding"}, "", "", "Missing encoding label \n"},
+        {"EncodingWithoutClean", {"a.htm", "--encoding=koi8-r"}, "", "", "--encoding= needs --clean \n"},
+        {"EncodingWithoutCleanForRecords", {"--records", "--encoding=koi8-r"}, "", "",
+         "--encoding= needs --clean \n"},
         // A typed line is cut at every '-': "--lf" there is "/lf", a length.
         {"TypedLongLfIsALength", {}, "a.htm --lf\n", kPrompt, "Missing length value \n"},
         // A typed line is cut at every '-': "--help" there is "/help".

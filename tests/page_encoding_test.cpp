@@ -4,7 +4,11 @@
 // encoding found and the text the tokenizer gets, as UTF-8.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +40,13 @@ struct PageRead {
 };
 
 PageRead
-read_page(const std::string& bytes, size_t chunk)
+read_page(const std::string& bytes, size_t chunk, std::optional<Encoding> forced = std::nullopt)
 {
     FakeHost host;
     auto in = std::make_unique<TextInput>();
     open_fake_input(host, *in, bytes, chunk);
     auto page = std::make_unique<PageReader>();
-    start_page(*page, *in);
+    start_page(*page, *in, forced);
     PageRead read;
     read.encoding = page->encoding;
     const unsigned char* text;
@@ -257,6 +261,117 @@ TEST(PageEncoding, ALongPageComesWholeInSpans)
     }
     for (size_t chunk : {size_t{0}, size_t{1}, size_t{7}, size_t{4093}})
         EXPECT_EQ(read_page(page, chunk).text, text) << "chunk: " << chunk;
+}
+
+// ---- pages without a declaration ----
+
+std::string
+fixture_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Each undeclared page of tests/fixtures/encodings/ (ENCODING.LANGUAGE.htm)
+// is read in its encoding, found from its bytes, and gives the text it
+// gives when the encoding is named; a Windows-1252 page is read as a page
+// without a declaration always was, as UTF-8 with Windows-1252 for the
+// bytes that are no UTF-8.
+TEST(PageEncoding, AnUndeclaredPageIsReadInTheEncodingItsBytesFit)
+{
+    const std::filesystem::path folder = std::filesystem::path(UNTAG_SOURCE_DIR) / "tests/fixtures/encodings";
+    size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        ++pages;
+        const std::string name = entry.path().filename().string();
+        Encoding named;
+        ASSERT_TRUE(encoding_for_label(name.substr(0, name.find('.')), named)) << name;
+        const Encoding found = named == Encoding::windows_1252 ? Encoding::utf_8 : named;
+        const std::string bytes = fixture_bytes(entry.path());
+        const std::string text = read_page(bytes, 0, named).text;
+        for (size_t chunk : kChunkSizes) {
+            const PageRead read = read_page(bytes, chunk);
+            // Greek reads alike in windows-1253 and ISO-8859-7 but for a
+            // few letters: the text is what counts.
+            if (found == Encoding::utf_8) {
+                EXPECT_EQ(static_cast<int>(read.encoding), static_cast<int>(found)) << name << " chunk " << chunk;
+            } else {
+                EXPECT_EQ(read.text, text) << name << " chunk " << chunk;
+            }
+        }
+    }
+    EXPECT_GT(pages, size_t{0}) << "no page in " << folder;
+}
+
+// What stays read as UTF-8 (with Windows-1252 for stray bytes), and what
+// else decides first.
+TEST(PageEncoding, DetectionLeavesUtf8AndDeclaredPagesAsTheyAre)
+{
+    const std::string koi8 =
+        "\xFC\xD4\xC1 \xD3\xD4\xD2\xC1\xCE\xC9\xC3\xC1 \xCE\xC5 \xCF\xC2\xDF\xD1\xD7\xCC\xD1\xC5\xD4 "
+        "\xD3\xD7\xCF\xC0 \xCB\xCF\xC4\xC9\xD2\xCF\xD7\xCB\xD5.";
+    const std::string russian_utf8 = "Эта страница не объявляет свою кодировку.";
+    // clang-format off
+    const std::vector<EncodingCase> cases = {
+        {"<p>" + koi8, Encoding::koi8_r},
+        // ASCII, UTF-8, UTF-8 but for a few stray bytes, Latin-1
+        {"<p>plain text", Encoding::utf_8},
+        {"<p>" + russian_utf8, Encoding::utf_8},
+        {"<p>" + russian_utf8 + " \xE9 \xFC", Encoding::utf_8},
+        {"<p>caf\xC3\xA9 and caf\xE9", Encoding::utf_8},
+        {"<p>caf\xE9 cr\xE8me br\xFBl\xE9" "e, na\xEFve \x93quotes\x94", Encoding::utf_8},
+        // a declaration wins over the bytes
+        {"<meta charset=windows-1252><p>" + koi8, Encoding::windows_1252},
+        {"<meta charset=utf-8><p>" + koi8, Encoding::utf_8},
+        {"\xEF\xBB\xBF<p>" + koi8, Encoding::utf_8},
+        // ISO-2022-JP is 7-bit with its escapes
+        {"<p>\x1B$B\x46\x7C\x4B\x5C\x38\x6C\x1B(B", Encoding::iso_2022_jp},
+        {"<p>\x1B[1m", Encoding::utf_8},
+        // the bytes after a Ctrl-Z are no text; those past the prefix are
+        // not read
+        {"<p>x\x1A" + koi8, Encoding::utf_8},
+        {"<p>" + std::string(kDetectedPrefix, 'x') + koi8, Encoding::utf_8},
+        {"<p>" + std::string(kDetectedPrefix - 200, 'x') + koi8, Encoding::koi8_r},
+    };
+    // clang-format on
+    for (const EncodingCase& c : cases) {
+        for (size_t chunk : kChunkSizes) {
+            EXPECT_EQ(static_cast<int>(read_page(c.page, chunk).encoding), static_cast<int>(c.encoding))
+                << "page: " << c.page.substr(0, 80) << "\nchunk: " << chunk;
+        }
+    }
+}
+
+// --encoding=: the named encoding over the page's <meta> and its bytes; a
+// byte-order mark still wins.
+TEST(PageEncoding, ANamedEncodingWinsOverAllButAByteOrderMark)
+{
+    struct ForcedCase {
+        std::string page;
+        Encoding forced;
+        std::string text;
+    };
+    // clang-format off
+    const std::vector<ForcedCase> cases = {
+        {"<p>\xF0\xD2\xC9", Encoding::windows_1251, "<p>рТЙ"},
+        {"<meta charset=koi8-r><p>\xCF\xF0\xE8", Encoding::windows_1251, "<meta charset=koi8-r><p>При"},
+        {"<p>\x93\xFA\x96\x7B", Encoding::shift_jis, "<p>日本"},
+        {"<p>caf\xC3\xA9", Encoding::utf_8, "<p>caf\xC3\xA9"},
+        {"\xEF\xBB\xBF<p>\xC3\xA9", Encoding::windows_1251, "<p>\xC3\xA9"},
+        {"\xFF\xFEx\0"s, Encoding::windows_1251, "x"},
+        {"x\0\r\0\n\0\x1A\x04"s, Encoding::utf_16le, "x\nК"},
+        {"\0x"s, Encoding::utf_16be, "x"},
+        {"<p>\x80", Encoding::x_user_defined, "<p>€"},
+    };
+    // clang-format on
+    for (const ForcedCase& c : cases) {
+        for (size_t chunk : kChunkSizes)
+            EXPECT_EQ(read_page(c.page, chunk, c.forced).text, c.text) << "page: " << c.page << "\nchunk: " << chunk;
+    }
 }
 
 TEST(PageEncoding, LabelsAreReadWithoutLetterCaseOrBlanks)

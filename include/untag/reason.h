@@ -51,6 +51,7 @@ enum class Rule {
     unknown_option,      // a word after "--" that is no long option
     not_a_number,        // the value of --len= is not a whole number
     not_one_character,   // the value of --del= is not one character or "tab"
+    unknown_encoding,    // the value of --encoding= is no label of an encoding
 };
 
 struct Reason {

@@ -16,6 +16,10 @@ struct RunOptions {
     int16_t no_css = 0;        // the clean mode reads no style sheets
     int16_t quiet = 0;         // no "working..." and "Created ascii file" lines
     int16_t main_content = 0;  // the clean mode writes only the page's main content
+    // --encoding=: the clean mode reads every page in this encoding (an
+    // Encoding of src/encoding/encoding_tables.h) but for a byte-order mark;
+    // -1 reads each in its own.
+    int16_t page_encoding = -1;
 
     bool operator==(const RunOptions&) const = default;
 };

@@ -49,7 +49,10 @@ convert_clean_page(TextInput& in)
         sink.main = &scores;
     }
     PageReader page;
-    start_page(page, in);
+    std::optional<Encoding> forced;
+    if (run_options.page_encoding >= 0)
+        forced = static_cast<Encoding>(run_options.page_encoding);
+    start_page(page, in, forced);
     layout.page_bytes = page.single_byte;
     tokenizer.page_bytes = page.single_byte;
     const unsigned char* text;

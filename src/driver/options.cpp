@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "encoding/encoding_tables.h"
 #include "untag/ascii.h"
 #include "untag/dos_host.h"
 #include "untag/driver.h"
@@ -92,7 +93,19 @@ set_output_folder(const char* option_text)
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
-enum class LongAction { help, version, as_short, length, delimiter, lf_line_ends, records, no_css, quiet, main };
+enum class LongAction {
+    help,
+    version,
+    as_short,
+    length,
+    delimiter,
+    lf_line_ends,
+    records,
+    no_css,
+    quiet,
+    main,
+    encoding
+};
 
 // The long options, in the order --help lists them.  --url, --clean and
 // --out= act as the short option of their first letter, with the text after
@@ -105,10 +118,11 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", LongAction::help},     {"version", LongAction::version}, {"url", LongAction::as_short},
-    {"len=", LongAction::length},   {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
-    {"out=", LongAction::as_short}, {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
-    {"no-css", LongAction::no_css}, {"quiet", LongAction::quiet},     {"main", LongAction::main},
+    {"help", LongAction::help},          {"version", LongAction::version}, {"url", LongAction::as_short},
+    {"len=", LongAction::length},        {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
+    {"out=", LongAction::as_short},      {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
+    {"no-css", LongAction::no_css},      {"quiet", LongAction::quiet},     {"main", LongAction::main},
+    {"encoding=", LongAction::encoding},
 };
 
 // The lines --help adds after the long options.
@@ -120,6 +134,7 @@ constexpr const char* kLongHelp =
     "       \t--no-css\t/clean reads no style sheets: hidden text is shown\n"
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
     "       \t--main\t/clean writes only the page's main content\n"
+    "       \t--encoding=\t/clean reads every page in this encoding (shift_jis, ...)\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
@@ -179,6 +194,19 @@ set_long_delimiter(const char* argument)
     if (length != 1 && !tab)
         report_error("Invalid option value", argument, because(Rule::not_one_character));
     run_options.table_delimiter = tab ? kTab : static_cast<unsigned char>(lower_ascii(value[0]));
+}
+
+// The value of --encoding=LABEL, any label of the Encoding Standard.
+void
+set_page_encoding(const char* argument)
+{
+    const char* value = std::strchr(argument, '=');
+    if (value == nullptr || value[1] == 0)
+        report_error("Missing encoding label", nullptr);
+    Encoding encoding;
+    if (!encoding_for_label(value + 1, encoding))
+        report_error("Unknown encoding", value + 1, because(Rule::unknown_encoding));
+    run_options.page_encoding = static_cast<int16_t>(encoding);
 }
 
 void
@@ -318,6 +346,9 @@ parse_long_option(DosHost& host, const char* argument)
     case LongAction::main:
         run_options.clean_mode = 1;
         run_options.main_content = 1;
+        break;
+    case LongAction::encoding:
+        set_page_encoding(argument);
         break;
     }
     return true;

@@ -101,6 +101,8 @@ reason_text(const Reason& reason)
         return "a whole number is wanted, such as --len=72";
     case Rule::not_one_character:
         return "one character is wanted, or tab";
+    case Rule::unknown_encoding:
+        return "a label of the WHATWG Encoding Standard is wanted, such as shift_jis or windows-1251";
     }
     return system;
 }

@@ -449,6 +449,9 @@ convert_matches(DosHost& host, int argc, char** argv)
         if (!is_filespec_argument(host, args, i) && !parse_long_option(host, argv[i]))
             parse_command_line_option(host, argv[i] + 1);
     }
+    // The exact mode writes the page's bytes as they are, in no encoding.
+    if (run_options.page_encoding >= 0 && run_options.clean_mode == 0)
+        report_error("--encoding= needs --clean", nullptr);
     if (run_state.records) {
         check_record_arguments(host, args);
         return convert_records(host);

@@ -59,35 +59,59 @@ give_back(PageReader& page, const unsigned char* read)
         page.in->next = page.in->buffer + (read - page.in->buffer);
 }
 
+// The encoding of a page without a byte-order mark: `forced`, else the
+// <meta> of its head, else what its first bytes read as.  The bytes from
+// `in.next` to `in.limit` are the page's first as the text rules deliver
+// them, as peeked; the head is copied from them.
+Encoding
+unmarked_encoding(PageReader& page, const std::optional<Encoding>& forced)
+{
+    TextInput& in = *page.in;
+    const unsigned char* prefix = in.next;
+    const size_t prefix_size = static_cast<size_t>(in.limit - in.next);
+    gather_head(page);
+    if (forced)
+        return *forced;
+    Encoding encoding;
+    if (prescan_encoding(page.head, page.head_size, encoding))
+        return encoding;
+    // The head was read past the first buffer only when the text rules left
+    // it short: then the head is the prefix.
+    const bool refilled = page.head_size > prefix_size;
+    if (refilled ? detect_encoding(page.head, page.head_size, encoding)
+                 : detect_encoding(prefix, std::min(prefix_size, kDetectedPrefix), encoding))
+        return encoding;
+    return Encoding::utf_8;
+}
+
 }  // namespace
 
 void
-start_page(PageReader& page, TextInput& in)
+start_page(PageReader& page, TextInput& in, std::optional<Encoding> forced)
 {
     page.in = &in;
     page.finished = false;
     page.head_size = 0;
     page.head_next = page.head;
-    constexpr size_t kLongestMark = 3;
-    const size_t peeked = peek_raw_input(in, kLongestMark);
+    // The peek reads as much as detection may need: for a file, the one
+    // read that fills the buffer.
+    const size_t peeked = peek_raw_input(in, kDetectedPrefix);
     Encoding marked;
     const size_t mark = byte_order_mark(in.next, peeked, marked);
-    if (mark > 0 && marked != Encoding::utf_8) {
+    // A UTF-16 page is read from its raw bytes, with a mark or named.
+    const bool forced_utf16 = mark == 0 && forced && (*forced == Encoding::utf_16le || *forced == Encoding::utf_16be);
+    if ((mark > 0 && marked != Encoding::utf_8) || forced_utf16) {
         keep_raw_input(in);
         in.next += mark;
-        page.encoding = marked;
+        page.encoding = mark > 0 ? marked : *forced;
     } else {
         keep_text_input(in);
         // The text rules leave a UTF-8 mark as it is.
         in.next += mark;
-        if (mark > 0) {
-            page.encoding = Encoding::utf_8;
-        } else {
-            gather_head(page);
-            if (!prescan_encoding(page.head, page.head_size, page.encoding))
-                page.encoding = Encoding::utf_8;
-        }
+        page.encoding = mark > 0 ? Encoding::utf_8 : unmarked_encoding(page, forced);
     }
+    if (page.encoding == Encoding::x_user_defined)
+        page.encoding = Encoding::windows_1252;
     page.single_byte = nullptr;
     if (is_single_byte(page.encoding)) {
         start_page_bytes(page.page_bytes, page.encoding);

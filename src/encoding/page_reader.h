@@ -1,5 +1,5 @@
 // The clean mode's reading of a page: finds its encoding as a browser does
-// (encoding_sniff.h) and hands the tokenizer its text, one span after
+// (encoding_sniff.h, encoding_detect.h) and hands the tokenizer its text, one span after
 // another.  A page in UTF-8, and one that names no encoding, goes to the
 // tokenizer as it is read: the text path reads UTF-8 and, for bytes that
 // are no UTF-8, Windows-1252.  So does a page in a single-byte encoding,
@@ -9,11 +9,17 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
+#include "encoding/encoding_detect.h"
 #include "encoding/encoding_sniff.h"
 #include "encoding/page_bytes.h"
 #include "encoding/page_decoder.h"
 #include "untag/text_stream.h"
+
+// The bytes detection reads: kDetectSize, or the stream buffer where it is
+// smaller (the fuzz build's).
+constexpr size_t kDetectedPrefix = kDetectSize < TextInput::kBufferSize ? kDetectSize : TextInput::kBufferSize;
 
 struct PageReader {
     // The UTF-8 written from a page in another encoding, at most this many
@@ -45,8 +51,9 @@ struct PageReader {
 };
 
 // Reads the page's first bytes from `in`, which nothing has read yet, and
-// finds its encoding.
-void start_page(PageReader& page, TextInput& in);
+// finds its encoding: its byte-order mark, else `forced` when set (the
+// run's --encoding), else its <meta>, else detection (encoding_detect.h).
+void start_page(PageReader& page, TextInput& in, std::optional<Encoding> forced = std::nullopt);
 
 // The next span of the page's text, from `text` to `end` (UTF-8, or the
 // page's bytes when `single_byte` is set), with
