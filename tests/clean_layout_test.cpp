@@ -165,7 +165,8 @@ TEST(CleanLayout, Tables)
         {"p<table><tr><td>a</table>q", kClean, "p\n\na\n\nq\n"},
         {"<table role=none><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
         {"<table role=presentation><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a\n\n* x\n"},
-        {"<table><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a;T b;c\n"},
+        {"<table><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
+        {"<table><tr><th>a</th><td><h1>T</h1>b</td><td>c</table>", kClean, "a;T b;c\n"},
         {"<table><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a;;x\n"},
     });
 }
@@ -189,7 +190,8 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table><tr><td>a<hr>b</td><td>c</td></tr></table>", kClean, "a b;c\n"},
         {"<table><tr><td>a<td>b<tr><td colspan=2><hr><tr><td>c<td>d</table>", kClean,
          "a;b\n\n----------------------------------------\n\nc;d\n"},
-        {"<table><tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean, "T q;c\n"},
+        {"<table><tr><th>h<th>i<tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean,
+         "h;i\nT q;c\n"},
         // A pre keeps its lines: the row goes on after its last one.
         {"<table><tr><td>Code</td><td><pre>a = 1\nb = 2\n</pre></td><td>x</td></tr></table>", kClean,
          "Code;a = 1\nb = 2;x\n"},
@@ -210,6 +212,8 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table role=presentation><tr><td><p>a</p></td><td><p>b</p></td></tr></table>", kClean, "a\n\nb\n"},
         {"<table><tr><td><ul><li>a<li>b<li>c</ul></td><td>x</td></tr></table>", kClean, "* a\n* b\n* c\n\n;x\n"},
         {"<table><tr><td><ul><li>a<li>b</ul></td><td>x</td></tr></table>", kClean, "a b;x\n"},
+        {"<table><tr><td><h2>libtasn1</h2><p>a library</p></td><td></td></tr></table>", kClean,
+         "libtasn1\n\na library\n"},
         {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean, "a\n\nb\n\nc\n\nd\n"},
         {"<table><tr><td><p>a</p><table><tr><td>x<td>y</table><p>b</p></td><td>z</td></tr></table>", kClean,
          "a\n\nx;y\n\nb\n\nz\n"},

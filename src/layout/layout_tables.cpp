@@ -14,6 +14,9 @@ namespace {
 
 inline constexpr const ElementEntry* kTh = element_named("th");
 inline constexpr const ElementEntry* kThead = element_named("thead");
+inline constexpr const ElementEntry* kH1 = element_named("h1");
+inline constexpr const ElementEntry* kH6 = element_named("h6");
+static_assert(kH6 - kH1 == 5, "h1 to h6 are rows in a row");
 // The most blocks a cell of the first row begins in a data table.
 inline constexpr int32_t kMostDataCellBlocks = 3;
 
@@ -220,9 +223,11 @@ hold_tag(CleanLayout& l, const TagToken& tag)
         if (element->action == Action::cell) {
             ++l.first_row_cells;
             l.first_row_blocks = 0;
-        } else if (element->display != Display::inline_box && ++l.first_row_blocks > kMostDataCellBlocks) {
-            // A cell of many blocks (lists of an index, a page's
-            // paragraphs) lays a page out.
+        } else if ((element >= kH1 && element <= kH6) ||
+                   (element->display != Display::inline_box && ++l.first_row_blocks > kMostDataCellBlocks)) {
+            // A heading (a page's title beside a picture) or a cell of
+            // many blocks (the lists of an index, a page's paragraphs)
+            // lays a page out.
             decide(l, TableKind::layout);
             return false;
         }
