@@ -190,8 +190,7 @@ TEST(CleanLayout, DataTablesAsRows)
         {"<table><tr><td>a<hr>b</td><td>c</td></tr></table>", kClean, "a b;c\n"},
         {"<table><tr><td>a<td>b<tr><td colspan=2><hr><tr><td>c<td>d</table>", kClean,
          "a;b\n\n----------------------------------------\n\nc;d\n"},
-        {"<table><tr><th>h<th>i<tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean,
-         "h;i\nT q;c\n"},
+        {"<table><tr><th>h<th>i<tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean, "h;i\nT q;c\n"},
         // A pre keeps its lines: the row goes on after its last one.
         {"<table><tr><td>Code</td><td><pre>a = 1\nb = 2\n</pre></td><td>x</td></tr></table>", kClean,
          "Code;a = 1\nb = 2;x\n"},
