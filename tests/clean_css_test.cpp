@@ -268,6 +268,66 @@ TEST(CleanCss, BlockAndInlineValuesPlaceTheBox)
         {page("nav{display:grid}", "<nav><span>one</span><span>two</span></nav>"), kClean, "one\ntwo\n"},
         {page("nav{display:block flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "one\ntwo\n"},
         {page("nav{display:inline flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "onetwo\n"},
+        {page("span{display:table-cell}", "a<span>b</span>c"), kClean, "a\nb\nc\n"},
+    });
+}
+
+// A float and an absolutely placed box are blocks; an inline block keeps
+// its place in the line and drops the white space at its inner edges; a
+// block value makes a block of any element, a void one included.
+TEST(CleanCss, FloatsPositionsAndInlineBlocksAreBoxedAsInABrowser)
+{
+    check_clean_cases({
+        {"a<span style=\"float:left\">b</span>c<span style=\"float: none\">d</span>e", kClean, "a\nb\ncde\n"},
+        {"a<span style=\"position:absolute\">b</span>c<i style=\"position:fixed\">d</i>e", kClean, "a\nb\nc\nd\ne\n"},
+        {"a<span style=\"position:relative\">b</span>c<span style=\"position:sticky\">d</span>", kClean, "abcd\n"},
+        {page(".f{float:right}.n{float:none}", "a<b class=f>b</b>c<b class=\"f n\">d</b>e"), kClean, "a\nb\ncde\n"},
+        {page(".p{position:absolute}", "a<b class=p style=\"position:static\">b</b>c<b class=p>d</b>e"), kClean,
+         "abc\nd\ne\n"},
+        {page(".f{float:left}", "a<b class=f style=\"display:none\">b</b>c"), kClean, "ac\n"},
+        {"a<span style=\"display:inline-block\"> b </span>c", kClean, "abc\n"},
+        {"a <span style=\"display:inline-block\"> b </span> c", kClean, "a b c\n"},
+        {"a<div style=\"display:inline-flex\"> b  c </div>d<span> e </span>f", kClean, "ab cd e f\n"},
+        {"a<canvas style=\"display:block\">no canvas</canvas>b", kClean, "a\nb\n"},
+        {"a<img alt=I style=\"display:block\">b<button style=\"display:block\">B</button>c", kClean,
+         "a\n[I]\nb\nB\nc\n"},
+    });
+}
+
+// Elements the layout places as text are styled all the same.
+TEST(CleanCss, SheetsStyleLabelsInputsAndRuby)
+{
+    check_clean_cases({
+        {"a<label style=\"display:none\">L</label>b<input style=\"display:block\">c", kClean, "ab\nc\n"},
+        {page("label{display:block}rt{display:none}", "a<label>L</label>b<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"),
+         kClean, "a\nL\nbx()\n"},
+        {page("rp{display:none}", "<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"), kClean, "xy\n"},
+        {page("input{display:none}", "a<input>b<p>c</p>"), kClean, "ab\n\nc\n"},
+    });
+}
+
+// Elements that the sheets make the parts of a table are laid out as the
+// table's elements are: a row is a line, its cells parted by the delimiter.
+TEST(CleanCss, TablePartsOfCssAreLaidOutAsTables)
+{
+    const std::string sheet =
+        ".t{display:table}.g{display:table-row-group}.r{display:table-row}"
+        ".c{display:table-cell}";
+    check_clean_cases({
+        {page(sheet,
+              "<div class=t><div class=r><div class=c><p>a</p></div><div class=c><p>b</p></div></div>"
+              "<div class=r><span class=c>c</span><span class=c>d</span></div></div>after"),
+         kClean, "a;b\nc;d\n\nafter\n"},
+        {page(sheet, "<ul class=t><li class=g><p class=r><b class=c>1</b><b class=c>2</b></ul>"), kClean, "1;2\n"},
+        {page(sheet, "<div class=t><div class=r><div class=c><p>one</p><p>two</p></div></div></div>"), kClean,
+         "one\n\ntwo\n"},
+        {page(sheet,
+              "<table><tr><td>a<td><div class=t><div class=r><i class=c>x</i><i class=c>y</i></div>"
+              "</div></table>"),
+         kClean, "a\nx;y\n"},
+        {page(".t{display:table}", "<div class=t>a</div>b"), kClean, "a\n\nb\n"},
+        {page("nav{display:flex}.c{display:table-cell}", "<nav><b class=c>one</b><b class=c>two</b></nav>"), kClean,
+         "one\ntwo\n"},
     });
 }
 

@@ -286,7 +286,22 @@ struct Cascade {
     Declarations result;
     Winner display;
     Winner visibility;
+    Winner floated;
+    Winner positioned;
 };
+
+// One property of a rule against the cascade so far.
+template <class Value>
+void
+take_property(Winner& winner, Value& result, bool& result_important, Value value, bool important, const StyleRule& rule,
+              size_t sheet)
+{
+    if (value == Value::unset || !winner.beaten_by(important, rule.specificity, sheet, rule.order))
+        return;
+    winner = {true, important, rule.specificity, sheet, rule.order};
+    result = value;
+    result_important = important;
+}
 
 void
 take_rule(Cascade& c, const StyleRule& rule, size_t sheet)
@@ -302,6 +317,12 @@ take_rule(Cascade& c, const StyleRule& rule, size_t sheet)
         c.visibility = {true, d.visibility_important, rule.specificity, sheet, rule.order};
         c.result.visibility = d.visibility;
         c.result.visibility_important = d.visibility_important;
+    }
+    if (d.floated != FlowValue::unset || d.positioned != FlowValue::unset) [[unlikely]] {
+        take_property(c.floated, c.result.floated, c.result.floated_important, d.floated, d.floated_important, rule,
+                      sheet);
+        take_property(c.positioned, c.result.positioned, c.result.positioned_important, d.positioned,
+                      d.positioned_important, rule, sheet);
     }
 }
 
@@ -355,5 +376,9 @@ cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, c
         c.result.display = s.display;
     if (s.visibility != VisibilityValue::unset && (s.visibility_important || !c.result.visibility_important))
         c.result.visibility = s.visibility;
+    if (s.floated != FlowValue::unset && (s.floated_important || !c.result.floated_important))
+        c.result.floated = s.floated;
+    if (s.positioned != FlowValue::unset && (s.positioned_important || !c.result.positioned_important))
+        c.result.positioned = s.positioned;
     return c.result;
 }

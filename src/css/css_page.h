@@ -27,7 +27,12 @@ enum StyledBox : uint8_t {
     kBoxBreaks = 1,     // an inline element made a block: begins and ends a line
     kBoxInLine = 2,     // a block made inline: placed as inline text is
     kBoxContainer = 4,  // flex or grid: its children are blocks
+    // display: table, a row group, table-row, table-cell: placed as the
+    // table element of that part is (a TablePart, in these bits).
+    kBoxTablePart = 8 | 16 | 32,
+    kBoxTrims = 64,  // inline-block: the white space at its inner edges is dropped
 };
+inline constexpr unsigned kBoxTablePartShift = 3;
 
 // The open elements tracked for the selectors, at most; past it the
 // sheets are set aside for the rest of the page.

@@ -17,14 +17,24 @@
 // What a declaration of `display` makes of an element's box.
 enum class BoxValue : uint8_t {
     unset,
-    none,        // no box: the element and its content are not shown
-    inline_box,  // inline, inline-block, inline-flex and the like: in the line
-    contents,    // no box of its own: its content stands where it does
-    block,       // block, list-item, table-row, flow-root and the like
-    container,   // flex and grid: a block whose children are blocks
+    none,          // no box: the element and its content are not shown
+    inline_box,    // inline, ruby, run-in: in the line
+    inline_block,  // inline-block, inline-flex and the like: a box in the line
+    contents,      // no box of its own: its content stands where it does
+    block,         // block, list-item, table-row, flow-root and the like
+    container,     // flex and grid: a block whose children are blocks
+    // The parts of a table, laid out as the table elements are.
+    table,
+    table_row_group,  // table-row-group, table-header-group, table-footer-group
+    table_row,
+    table_cell,
 };
 
 enum class VisibilityValue : uint8_t { unset, visible, hidden };
+
+// What `float` or `position` makes of a box: a float and an absolutely
+// placed box are blocks, whatever their display.
+enum class FlowValue : uint8_t { unset, in_flow, out_of_flow };
 
 // The two properties a rule may set, each with its !important.
 struct Declarations {
@@ -33,7 +43,17 @@ struct Declarations {
     bool display_important = false;
     bool visibility_important = false;
 
-    bool any() const { return display != BoxValue::unset || visibility != VisibilityValue::unset; }
+    FlowValue floated = FlowValue::unset;
+    FlowValue positioned = FlowValue::unset;
+    bool floated_important = false;
+    bool positioned_important = false;
+
+    bool any() const
+    {
+        return display != BoxValue::unset || visibility != VisibilityValue::unset || floated != FlowValue::unset ||
+               positioned != FlowValue::unset;
+    }
+    bool out_of_flow() const { return floated == FlowValue::out_of_flow || positioned == FlowValue::out_of_flow; }
 };
 
 // The attributes a selector may test: the ones the tag reader keeps.
