@@ -143,9 +143,7 @@ struct SelectorParser : SelectorText {
         skip_space();
         if (!starts_name())
             return Outcome::invalid;
-        std::string name = read_name();
-        for (char& ch : name)
-            ch = css_lower(ch);
+        std::string name = read_lower_name();
         skip_space();
         SelectorTest test;
         test.kind = TestKind::attribute;
@@ -257,9 +255,7 @@ struct SelectorParser : SelectorText {
         }
         if (!starts_name())
             return Outcome::invalid;
-        std::string name = read_name();
-        for (char& ch : name)
-            ch = css_lower(ch);
+        std::string name = read_lower_name();
         if (peek() == '(') {
             ++at;
             if (name == "is" || name == "where" || name == "not" || name == "matches" || name == "-webkit-any")
