@@ -26,6 +26,7 @@ allowed=(
   "(anonymous namespace)::kTypeKeys"
   "kEncodingLabels"
   "main_content_sheet()::sheet"
+  "(anonymous namespace)::kKnownPseudos"
   "(anonymous namespace)::choose_pending_name(PendingOutput&, unsigned long)::process"
   "(anonymous namespace)::unnamed_files_usable()::usable"
   # The system error of the last failed host call, one per thread: the

@@ -230,6 +230,114 @@ TEST_F(CleanCss, TheFilterFormReadsOnlyThePagesOwnStyles)
     EXPECT_EQ(r.out, "linked\r\n\r\nend\r\n");
 }
 
+// --base=DIR: the filter's and the records' links, and those of pages
+// read from files, are read from DIR by the same rules; a DIR that is
+// missing or no folder ends the run before any page.
+TEST_F(CleanCss, BaseNamesTheFolderOfLinkedSheets)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX paths";
+    ::mkdir((dir + "/css").c_str(), 0755);
+    ::mkdir((dir + "/css/sub").c_str(), 0755);
+    write_input("css/site.css", ".h { display: none }");
+    write_input("css/sub/deep.css", ".s { display: none }");
+    write_input("site.css", ".s { display: none }");
+    const std::string kPage = "<link rel=stylesheet href=site.css><p class=h>linked</p><p class=s>other</p>end";
+    struct Row {
+        std::vector<std::string> args;
+        std::string page;
+        std::string out;
+    };
+    const Row kRows[] = {
+        {{"-", "/clean"}, kPage, "linked\r\n\r\nother\r\n\r\nend\r\n"},
+        {{"-", "/clean", "--base=css"}, kPage, "other\r\n\r\nend\r\n"},
+        {{"-", "/clean", "--base=" + dir + "/css/"}, kPage, "other\r\n\r\nend\r\n"},
+        {{"-", "/clean", "--base=css/sub"},
+         "<base href=../><link rel=stylesheet href=sub/deep.css><p class=s>x</p>end",
+         "end\r\n"},
+        // The same rules as a page's folder: a `..` may climb out of it, a
+        // root is never read.
+        {{"-", "/clean", "--base=css"}, "<link rel=stylesheet href=../site.css><p class=s>x</p>end", "end\r\n"},
+        {{"-", "/clean", "--base=css"}, "<link rel=stylesheet href=/site.css><p class=h>x</p>end", "x\r\n\r\nend\r\n"},
+        {{"-", "/clean", "--base=css", "--no-css"}, kPage, "linked\r\n\r\nother\r\n\r\nend\r\n"},
+        // The exact mode reads no sheets.
+        {{"-", "--base=css"}, kPage, "linkedotherend"},
+    };
+    for (const Row& row : kRows) {
+        RunResult r = run(row.args, row.page);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, row.out) << row.args.back() << " " << row.page;
+    }
+    // Pages read from files take DIR in the place of their own folder.
+    write_input("page.htm", kPage);
+    EXPECT_EQ(text_of(kPage, {"page.htm", "/clean", "--base=css"}), "other\r\n\r\nend\r\n");
+    EXPECT_EQ(text_of(kPage, {"page.htm", "/clean"}), "linked\r\n\r\nend\r\n");
+    // Every record reads them.
+    RunResult r = run({"--records", "/clean", "--base=css"},
+                      "a\t" + kPage + "\nb\t<link rel=stylesheet href=site.css><p class=h>y</p>z\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a\tok\tother\\r\\n\\r\\nend\\r\\n\nb\tok\tz\\r\\n\n");
+}
+
+// Documentation that shows one of two versions of each example by a
+// checkbox in front of them, from its linked sheet: the version the
+// checkbox's `checked` picks, as a reader first sees it, from the page's
+// folder and through the filter with --base=.
+TEST_F(CleanCss, ACheckboxPicksTheVersionOfTheExampleShown)
+{
+    if (under_runner())
+        GTEST_SKIP() << "POSIX paths";
+    ::mkdir((dir + "/assets").c_str(), 0755);
+    write_input("assets/style.css",
+                ".toggle { display: block; float: right }\n"
+                ".toggle:not(:checked) ~ .mjs,\n.toggle:checked ~ .cjs { display: none }\n"
+                "@media print { .toggle ~ * { display: block !important } }\n");
+    auto example = [](const std::string& checked) {
+        return "<pre class=\"with-20-chars\"><input class=\"toggle\" type=\"checkbox\"" + checked +
+               " aria-label=\"Show ES modules\"><code class=\"language-js mjs\">import fs from 'fs';</code>"
+               "<code class=\"language-js cjs\">const fs = require('fs');</code></pre>";
+    };
+    const std::string html = "<link rel=\"stylesheet\" href=\"assets/style.css\"><h1>fs</h1>" + example(" checked") +
+                             "<p>then</p>" + example("");
+    const std::string kText = "fs\r\n\r\nimport fs from 'fs';\r\n\r\nthen\r\n\r\nconst fs = require('fs');\r\n";
+    EXPECT_EQ(text_of(html), kText);
+    RunResult r = run({"-", "/clean", "--base=."}, html);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kText);
+    // Without the sheet both versions show.
+    r = run({"-", "/clean"}, html);
+    EXPECT_EQ(r.out,
+              "fs\r\n\r\nimport fs from 'fs';const fs = require('fs');\r\n\r\nthen\r\n\r\n"
+              "import fs from 'fs';const fs = require('fs');\r\n");
+}
+
+TEST_F(CleanCss, ABaseThatIsNoFolderEndsTheRunBeforeAnyPage)
+{
+    write_input("site.css", ".h { display: none }");
+    write_input("page.htm", "<p>x</p>");
+    struct Row {
+        std::string option;
+        std::string err;
+    };
+    const Row kRows[] = {
+        {"--base=missing", "Invalid base folder missing\n  No such file or folder\n"},
+        {"--base=site.css", "Invalid base folder site.css\n  not a folder: site.css\n"},
+        {"--base=", "Missing base folder \n"},
+        {"--base", "Missing base folder \n"},
+    };
+    for (const Row& row : kRows) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"page.htm", "/clean", row.option},
+              std::vector<std::string>{"-", "/clean", row.option}, std::vector<std::string>{"--records", row.option}}) {
+            RunResult r = run(args, "<p>x</p>");
+            EXPECT_EQ(r.status, 1) << row.option;
+            EXPECT_EQ(r.out, "") << row.option;
+            EXPECT_EQ(r.err, row.err) << row.option << " " << args[0];
+        }
+    }
+    EXPECT_FALSE(exists("page.txt"));
+}
+
 TEST_F(CleanCss, NoCssShowsWhatTheSheetsHide)
 {
     write_input("site.css", ".h { display: none }");

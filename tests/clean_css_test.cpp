@@ -103,17 +103,115 @@ TEST(CleanCss, SelectorsTheStreamCannotAnswerMatchNothing)
         {page("p:hover{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p:focus,p:checked{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("div:has(p){display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page(".z+p{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page(".z~p{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p::before{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page("p:first-child{display:none}", kBody), kClean, "in\n\nnext\n"},
-        {page("p:not(:first-child){display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("[data-x]{display:none}", kBody), kClean, "in\n\nnext\n"},
+        // What needs the elements after one: the stream has not read them.
+        {page("p:last-child{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:only-child,p:only-of-type,p:last-of-type{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:nth-last-child(1),p:nth-last-of-type(1){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("div:empty, p:not(:last-child){display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:nth-child(2 of .z){display:none}", kBody), kClean, "in\n\nnext\n"},
         // The others of the list still count; a list that is not valid
         // drops the rule.
         {page("p:hover, .z{display:none}", kBody), kClean, "next\n"},
         {page("p!, .z{display:none}", kBody), kClean, "in\n\nnext\n"},
         {page("p{display:none", kBody), kClean, ""},
+    });
+}
+
+// What comes before an element decides these at its start tag: the
+// siblings before it, its place among them, its own attributes.
+TEST(CleanCss, SiblingsAndPositionsDecideAtTheStartTag)
+{
+    const std::string kBody = "<div><p class=\"z\">in</p><p>next</p></div>";
+    const std::string kList = "<ul><li>a<li>b<li>c<li>d<li>e</ul>";
+    const std::string kMixed = "<div><h2>t</h2><p>a</p><b>x</b><p>b</p><p>c</p></div>";
+    check_clean_cases({
+        {page(".z+p{display:none}", kBody), kClean, "in\n"},
+        {page(".z~p{display:none}", kBody), kClean, "in\n"},
+        {page("p+.z,p~.z{display:none}", kBody), kClean, "in\n\nnext\n"},
+        {page("p:first-child{display:none}", kBody), kClean, "next\n"},
+        {page("p:not(:first-child){display:none}", kBody), kClean, "in\n"},
+        {page("li:nth-child(2n+1){display:none}", kList), kClean, "* b\n* d\n"},
+        {page("li:nth-child(odd){display:none}", kList), kClean, "* b\n* d\n"},
+        {page("li:nth-child(EVEN){display:none}", kList), kClean, "* a\n* c\n* e\n"},
+        {page("li:nth-child(-n+2){display:none}", kList), kClean, "* c\n* d\n* e\n"},
+        {page("li:nth-child(n+4){display:none}", kList), kClean, "* a\n* b\n* c\n"},
+        {page("li:nth-child( 3 ){display:none}", kList), kClean, "* a\n* b\n* d\n* e\n"},
+        {page("li:nth-child(3n - 1){display:none}", kList), kClean, "* a\n* c\n* d\n"},
+        {page("li:nth-child(0n+0){display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        // An argument that is no An+B drops the rule, and `of S` is left
+        // out.
+        {page("li:nth-child(x), li{display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        {page("li:nth-child(2n+), li{display:none}", kList), kClean, "* a\n* b\n* c\n* d\n* e\n"},
+        {page("li:nth-child(2 of li), li{display:none}", kList), kClean, ""},
+        {page("p:nth-of-type(2){display:none}", kMixed), kClean, "t\n\na\n\nx\n\nc\n"},
+        {page("p:first-of-type{display:none}", kMixed), kClean, "t\n\nx\n\nb\n\nc\n"},
+        {page("h2+p{display:none}", kMixed), kClean, "t\n\nx\n\nb\n\nc\n"},
+        {page("h2~p{display:none}", kMixed), kClean, "t\n\nx\n"},
+        {page("b+p+p{display:none}", kMixed), kClean, "t\n\na\n\nx\n\nb\n"},
+        // A phrase element's children are not its siblings.
+        {page("b~i{display:none}", "<p><b>x<i>in</i></b><i>after</i></p>"), kClean, "xin\n"},
+        // The siblings of an ancestor.
+        {page("h2+div p{display:none}", "<h2>t</h2><div><p>in</p></div><div><p>two</p></div>"), kClean, "t\n\ntwo\n"},
+        {page(":is(h2+div) p{display:none}", "<h2>t</h2><div><p>in</p></div>"), kClean, "t\n"},
+        // Elements the table does not know are siblings too.
+        {page(".c~p{display:none}", "<div><x-box class=c></x-box><p>gone</p></div>end"), kClean, "end\n"},
+        {page("h2+p{display:none}", "<h2>t</h2><x-y></x-y><p>kept</p>"), kClean, "t\n\nkept\n"},
+        // A sibling of an element that has closed is not one of the next's
+        // children.
+        {page("h2~p{display:none}", "<div><h2>t</h2></div><div><p>kept</p></div>"), kClean, "t\n\nkept\n"},
+    });
+}
+
+// The record keeps the nearest siblings alone: `+` and `~` see those,
+// positions are counted past them; a long list or a deep page stays in
+// bounded memory.
+TEST(CleanCss, TheRecordOfSiblingsIsBounded)
+{
+    const std::string kMany = repeated("<p>x</p>", 5000);
+    check_clean_cases({
+        {page("li:nth-child(3000){display:none}", "<ul>" + repeated("<li>a", 2999) + "<li>gone<li>b</ul>"), kClean,
+         repeated("* a\n", 2999) + "* b\n"},
+        {page("p:first-of-type{display:none}", "<div>" + repeated("<b>x</b>", 50) + "<p>gone</p><p>kept</p></div>"),
+         kClean, repeated("x", 50) + "\n\nkept\n"},
+        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 7) + "<p>gone</p>"), kClean, "t\n\niiiiiii\n"},
+        {page("h2~p{display:none}", "<h2>t</h2>" + repeated("<i>i</i>", 8) + "<p>kept</p>"), kClean,
+         "t\n\niiiiiiii\n\nkept\n"},
+        {page("p:nth-of-type(2){display:none}", "<div><p>a</p>" + repeated("<b>x</b>", 20) + "<p>gone</p></div>"),
+         kClean, "a\n\n" + repeated("x", 20) + "\n"},
+        {page("p:nth-of-type(1000){display:none}", "<div>" + repeated("<p>a</p><b>x</b>", 999) + "<p>gone</p></div>"),
+         kClean, repeated("a\n\nx\n\n", 998) + "a\n\nx\n"},
+        {page("p+p{display:none}", kMany), kClean, "x\n"},
+        {page("div:first-child~div{display:none}", repeated("<div>", 500) + "x" + repeated("</div><div>y", 3)), kClean,
+         "x\n"},
+    });
+}
+
+TEST(CleanCss, CheckedDisabledAndDefaultAreTheAttributes)
+{
+    const std::string kSwitch = ".sel:not(:checked)~.mjs,.sel:checked~.cjs{display:none}";
+    check_clean_cases({
+        {page(kSwitch,
+              "<div><input class=sel type=checkbox><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+         kClean, "require\n"},
+        {page(kSwitch,
+              "<div><input class=sel type=checkbox checked><pre class=mjs>import</pre><pre "
+              "class=cjs>require</pre></div>"),
+         kClean, "import\n"},
+        {page(kSwitch,
+              "<div><input class=sel CHECKED=\"\"><pre class=mjs>import</pre><pre class=cjs>require</pre></div>"),
+         kClean, "import\n"},
+        {page("#r1:checked+.a,#r2:checked~.b{display:none}",
+              "<input type=radio id=r1 name=v><input type=radio id=r2 name=v checked><p class=a>one</p><p "
+              "class=b>two</p>"),
+         kClean, "one\n"},
+        {page("option:checked{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},
+        {page("option:default{display:none}", "<select><option>a<option selected>b</select>"), kClean, "a\n"},
+        {page(":disabled{display:none}", "<fieldset disabled><p>gone</p></fieldset><p>kept</p>"), kClean, "kept\n"},
+        {page("p:not(:disabled){display:none}", "<p disabled>d</p><p>e</p>"), kClean, "d\n"},
+        // The attributes are read without sheets that ask for them too.
+        {"<p checked disabled selected>text</p>", kClean, "text\n"},
     });
 }
 
@@ -170,6 +268,66 @@ TEST(CleanCss, BlockAndInlineValuesPlaceTheBox)
         {page("nav{display:grid}", "<nav><span>one</span><span>two</span></nav>"), kClean, "one\ntwo\n"},
         {page("nav{display:block flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "one\ntwo\n"},
         {page("nav{display:inline flex}", "<nav><b>one</b><b>two</b></nav>"), kClean, "onetwo\n"},
+        {page("span{display:table-cell}", "a<span>b</span>c"), kClean, "a\nb\nc\n"},
+    });
+}
+
+// A float and an absolutely placed box are blocks; an inline block keeps
+// its place in the line and drops the white space at its inner edges; a
+// block value makes a block of any element, a void one included.
+TEST(CleanCss, FloatsPositionsAndInlineBlocksAreBoxedAsInABrowser)
+{
+    check_clean_cases({
+        {"a<span style=\"float:left\">b</span>c<span style=\"float: none\">d</span>e", kClean, "a\nb\ncde\n"},
+        {"a<span style=\"position:absolute\">b</span>c<i style=\"position:fixed\">d</i>e", kClean, "a\nb\nc\nd\ne\n"},
+        {"a<span style=\"position:relative\">b</span>c<span style=\"position:sticky\">d</span>", kClean, "abcd\n"},
+        {page(".f{float:right}.n{float:none}", "a<b class=f>b</b>c<b class=\"f n\">d</b>e"), kClean, "a\nb\ncde\n"},
+        {page(".p{position:absolute}", "a<b class=p style=\"position:static\">b</b>c<b class=p>d</b>e"), kClean,
+         "abc\nd\ne\n"},
+        {page(".f{float:left}", "a<b class=f style=\"display:none\">b</b>c"), kClean, "ac\n"},
+        {"a<span style=\"display:inline-block\"> b </span>c", kClean, "abc\n"},
+        {"a <span style=\"display:inline-block\"> b </span> c", kClean, "a b c\n"},
+        {"a<div style=\"display:inline-flex\"> b  c </div>d<span> e </span>f", kClean, "ab cd e f\n"},
+        {"a<canvas style=\"display:block\">no canvas</canvas>b", kClean, "a\nb\n"},
+        {"a<img alt=I style=\"display:block\">b<button style=\"display:block\">B</button>c", kClean,
+         "a\n[I]\nb\nB\nc\n"},
+    });
+}
+
+// Elements the layout places as text are styled all the same.
+TEST(CleanCss, SheetsStyleLabelsInputsAndRuby)
+{
+    check_clean_cases({
+        {"a<label style=\"display:none\">L</label>b<input style=\"display:block\">c", kClean, "ab\nc\n"},
+        {page("label{display:block}rt{display:none}", "a<label>L</label>b<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"),
+         kClean, "a\nL\nbx()\n"},
+        {page("rp{display:none}", "<ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby>"), kClean, "xy\n"},
+        {page("input{display:none}", "a<input>b<p>c</p>"), kClean, "ab\n\nc\n"},
+    });
+}
+
+// Elements that the sheets make the parts of a table are laid out as the
+// table's elements are: a row is a line, its cells parted by the delimiter.
+TEST(CleanCss, TablePartsOfCssAreLaidOutAsTables)
+{
+    const std::string sheet =
+        ".t{display:table}.g{display:table-row-group}.r{display:table-row}"
+        ".c{display:table-cell}";
+    check_clean_cases({
+        {page(sheet,
+              "<div class=t><div class=r><div class=c><p>a</p></div><div class=c><p>b</p></div></div>"
+              "<div class=r><span class=c>c</span><span class=c>d</span></div></div>after"),
+         kClean, "a;b\nc;d\n\nafter\n"},
+        {page(sheet, "<ul class=t><li class=g><p class=r><b class=c>1</b><b class=c>2</b></ul>"), kClean, "1;2\n"},
+        {page(sheet, "<div class=t><div class=r><div class=c><p>one</p><p>two</p></div></div></div>"), kClean,
+         "one\n\ntwo\n"},
+        {page(sheet,
+              "<table><tr><td>a<td><div class=t><div class=r><i class=c>x</i><i class=c>y</i></div>"
+              "</div></table>"),
+         kClean, "a\nx;y\n"},
+        {page(".t{display:table}", "<div class=t>a</div>b"), kClean, "a\n\nb\n"},
+        {page("nav{display:flex}.c{display:table-cell}", "<nav><b class=c>one</b><b class=c>two</b></nav>"), kClean,
+         "one\ntwo\n"},
     });
 }
 

@@ -130,6 +130,53 @@ TEST_F(Clean, ShowsWhatABrowserShows)
               "x\r\n\r\nTitle\r\n\r\n0123456789\r\nab\r\n");
 }
 
+// Data tables as rows and layout tables as their paragraphs, and what a
+// browser renders and what it does not, each page through the binary.
+TEST_F(Clean, TablesAndWhatABrowserRenders)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"data", "<table><tr><td><p>alpha</p></td><td><p>one two</p></td></tr><tr><td>x<br>y<td><ul><li>a<li>b</ul>",
+         "alpha;one two\r\nx y;a b\r\n"},
+        {"pre", "<table><tr><th>Code</th><td><pre>a = 1\nb = 2\n</pre></td><td>x</td></tr></table>",
+         "Code;a = 1\r\nb = 2;x\r\n"},
+        {"layout", "<table><tr><td><p>one</p><p>two</p></td></tr><tr><td><p>three</p><td>four</table>",
+         "one\r\n\r\ntwo\r\n\r\nthree\r\n\r\n;four\r\n"},
+        {"role", "<table role=presentation><tr><td><p>a</p><td><p>b</p></table>", "a\r\n\r\nb\r\n"},
+        {"cssgrid",
+         "<div style=display:table><p style=display:table-row><b style=display:table-cell>1</b>"
+         "<b style=display:table-cell>2</b></p></div>",
+         "1;2\r\n"},
+        {"media",
+         "a<video>v</video><audio>u</audio><object data=x>o</object><iframe>i</iframe><canvas>c</canvas>"
+         "<noscript>n</noscript>b",
+         "anb\r\n"},
+        {"ruby", "<ruby>abc<rp>(</rp><rt>def</rt><rp>)</rp></ruby> <rp>(</rp>", "abc(def) (\r\n"},
+        {"svg",
+         "a<svg><defs><text>d</text></defs><symbol><text>s</text></symbol><clipPath><text>c</text></clipPath>"
+         "<mask><text>m</text></mask><pattern><text>p</text></pattern><marker><text>k</text></marker>"
+         "<foreignObject>f</foreignObject></svg>b",
+         "afb\r\n"},
+        {"endtag", "<p>alpha <svg><font>x</font></em>hidden<circle/></svg> omega</p>", "alpha omega\r\n"},
+        {"boxes",
+         "a<span style=float:left>b</span>c<span style=position:absolute>d</span>e"
+         "<span style=display:inline-block> f </span>g<canvas style=display:block></canvas>h"
+         "<label style=display:none>i</label><rt style=display:block>j</rt>",
+         "a\r\nb\r\nc\r\nd\r\nefg\r\nh\r\nj\r\n"},
+    };
+    for (const Case& c : cases)
+        write_input(std::string(c.name) + ".htm", c.page);
+    RunResult r = run({"*.htm", "/clean"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const Case& c : cases)
+        EXPECT_EQ(read_file(std::string(c.name) + ".txt"), c.text) << c.name;
+}
+
 // A line in each script that CLDR transforms to Latin, through the binary.
 TEST_F(Clean, OtherScriptsAreWrittenInLatinLetters)
 {

@@ -163,8 +163,68 @@ TEST(CleanLayout, Tables)
         {"<table><tr><td>x<table><tr><td>y<td>z</table></td><td>w</table>", kClean, "x\ny;z\nw\n"},
         {"<table><tr><td><table><tr><td>y</td></tr><tr><td>z</td></tr></table></td></tr></table>", kClean, "y\nz\n"},
         {"p<table><tr><td>a</table>q", kClean, "p\n\na\n\nq\n"},
+        {"<table role=none><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
+        {"<table role=presentation><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a\n\n* x\n"},
         {"<table><tr><td>a</td><td><h1>T</h1>b</td><td>c</table>", kClean, "a\n\nT\n\nb;c\n"},
-        {"<table><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a\n\n* x\n"},
+        {"<table><tr><th>a</th><td><h1>T</h1>b</td><td>c</table>", kClean, "a;T b;c\n"},
+        {"<table><tr><td>a</td><td></td><td><ul><li>x</ul></table>", kClean, "a;;x\n"},
+    });
+}
+
+// A data table's row is one line whatever its cells hold; a layout table's
+// blocks begin lines.  The kind is told by the end of the first row, whose
+// input is held until then.
+TEST(CleanLayout, DataTablesAsRows)
+{
+    const std::string long_words = [] {
+        std::string words;
+        for (int i = 0; i < 250; ++i)
+            words += "word ";
+        return words;
+    }();
+    check_clean_cases({
+        {"<table><tr><td><p>alpha</p></td><td><p>one two</p></td></tr></table>", kClean, "alpha;one two\n"},
+        {"<table><tr><td>x<br>y</td><td><ul><li>a<li>b</ul></td></tr><tr><td>c<td>d</table>", kClean, "x y;a b\nc;d\n"},
+        {"<table><tr><td><ol><li>one<li>two</ol></td><td>x</td></tr><tr><td>y</td></tr></table>", kClean,
+         "one two;x\ny\n"},
+        {"<table><tr><td>a<hr>b</td><td>c</td></tr></table>", kClean, "a b;c\n"},
+        {"<table><tr><td>a<td>b<tr><td colspan=2><hr><tr><td>c<td>d</table>", kClean,
+         "a;b\n\n----------------------------------------\n\nc;d\n"},
+        {"<table><tr><th>h<th>i<tr><td><h2>T</h2><blockquote>q</blockquote></td><td>c</table>", kClean, "h;i\nT q;c\n"},
+        // A pre keeps its lines: the row goes on after its last one.
+        {"<table><tr><td>Code</td><td><pre>a = 1\nb = 2\n</pre></td><td>x</td></tr></table>", kClean,
+         "Code;a = 1\nb = 2;x\n"},
+        // What tells a single column that it holds data.
+        {"<table><tr><th>Name</th></tr><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "Name\na b\n"},
+        {"<table><caption>C</caption><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "C\na b\n"},
+        {"<table><thead><tr><td><p>a</p><p>b</p></td></tr></thead></table>", kClean, "a b\n"},
+        {"<table role=grid><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "a b\n"},
+        {"<table role=\" Table \"><tr><td><p>a</p><p>b</p></td></tr></table>", kClean, "a b\n"},
+        {"<table><tr><td><p>a</p><p>b</p></td><th>c</th></tr></table>", kClean, "a b;c\n"},
+        // A cell of a data table longer than a line reads as its paragraphs
+        // from there on.
+        {"<table><tr><th>Note</th><th>x</th></tr><tr><td><p>" + long_words.substr(0, 100) +
+             "</p><p>b</p><p>c</p></td>"
+             "<td>d</td></tr></table>",
+         kClean, "Note;x\n" + long_words.substr(0, 99) + "\n\nb\n\nc\n\n;d\n"},
+        // Layout tables: a role, one column, a table inside, long cells.
+        {"<table role=presentation><tr><td><p>a</p></td><td><p>b</p></td></tr></table>", kClean, "a\n\nb\n"},
+        {"<table><tr><td><ul><li>a<li>b<li>c</ul></td><td>x</td></tr></table>", kClean, "* a\n* b\n* c\n\n;x\n"},
+        {"<table><tr><td><ul><li>a<li>b</ul></td><td>x</td></tr></table>", kClean, "a b;x\n"},
+        {"<table><tr><td><h2>libtasn1</h2><p>a library</p></td><td></td></tr></table>", kClean,
+         "libtasn1\n\na library\n"},
+        {"<table><tr><td><p>a</p><p>b</p></td></tr><tr><td><p>c</p><td><p>d</p></table>", kClean, "a\n\nb\n\nc\n\nd\n"},
+        {"<table><tr><td><p>a</p><table><tr><td>x<td>y</table><p>b</p></td><td>z</td></tr></table>", kClean,
+         "a\n\nx;y\n\nb\n\nz\n"},
+        {"<table><tr><td><p>" + long_words + "</p><p>b</p></td><td>c</td></tr></table>", kClean,
+         long_words.substr(0, long_words.size() - 1) + "\n\nb\n\n;c\n"},
+        // The held first row is placed as it came: links, images, a UTF-8
+        // sequence cut by a comment, the end of the file.
+        {"<table><tr><td><a href=http://x>L</a></td><td><img alt=I></td></tr></table>", kCleanUrls,
+         "L <http://x>;[I]\n"},
+        {"<table><tr><td>\xc3<!---->\xa9</td><td>b</td></tr></table>", kClean, "A(C);b\n"},
+        {"<table><tr><td>a<td><p>b</p><p>c", kClean, "a;b c\n"},
+        {"<table><tr><td><p>a</p><p>b", kClean, "a\n\nb\n"},
     });
 }
 

@@ -37,6 +37,45 @@ TEST(CleanTreeRules, SvgEndsAtTheEndTagOfAnElementAroundIt)
     });
 }
 
+// What a browser renders of an element and what it does not: the fallback
+// content of media, canvas, iframe and an object with data is not shown,
+// noscript's is (scripts are off); ruby keeps its parentheses; svg draws
+// nothing of its definitions, and shows the HTML of a foreignObject.
+TEST(CleanTreeRules, FallbackAndUnrenderedContentIsNotShown)
+{
+    check_clean_cases({
+        {"a<video src=v.webm>Your browser<track></video>b", kClean, "ab\n"},
+        {"a<audio controls><source src=x>no audio</audio>b", kClean, "ab\n"},
+        {"a<canvas>no canvas</canvas>b<iframe src=x>no frames</iframe>c", kClean, "abc\n"},
+        {"a<object data=x.svg><p>fallback</p></object>b", kClean, "ab\n"},
+        {"a<object>shown</object>b<object data-x=1>too</object>c", kClean, "ashownbtooc\n"},
+        {"<video hidden>x</video><p>after</p>", kClean, "after\n"},
+        {"a<noscript>no script</noscript>b", kClean, "ano scriptb\n"},
+        {"<ruby>abc<rp>(</rp><rt>def</rt><rp>)</rp></ruby>", kClean, "abc(def)\n"},
+        {"x<rp>(</rp>y", kClean, "x(y\n"},
+        {"a<svg><defs><text>D</text></defs><symbol><text>S</text></symbol><text>T</text></svg>b", kClean, "a\nT\nb\n"},
+        {"a<svg><clipPath><text>C</text></clipPath><mask><text>M</text></mask><pattern><text>P</text></pattern>"
+         "<marker><text>K</text></marker></svg>b",
+         kClean, "ab\n"},
+        {"x<svg><foreignObject>in <b>bold</b></foreignObject>hidden</svg>y", kClean, "xin boldy\n"},
+        {"x<svg><defs><foreignObject>in</foreignObject></defs></svg>y", kClean, "xy\n"},
+        {"a<defs>d</defs><marker>m</marker><foreignObject>f</foreignObject>b", kClean, "admfb\n"},
+    });
+}
+
+// An end tag of an HTML element that is not open is ignored in svg and
+// math, as HTML's tree builder ignores it; one that is open ends them.
+TEST(CleanTreeRules, AnEndTagOfAnElementNotOpenLeavesSvgOpen)
+{
+    check_clean_cases({
+        {"<p>alpha <svg><font>x</font></em>hidden<circle/></svg> omega</p>", kClean, "alpha omega\n"},
+        {"a<math></span>b</math>c", kClean, "abc\n"},
+        {"a<svg></div>b</svg>c", kClean, "ac\n"},
+        {"<em>a</em><svg></em>b</svg>c", kClean, "ac\n"},
+        {"<em>a<svg></em>b", kClean, "ab\n"},
+    });
+}
+
 TEST(CleanTreeRules, SvgEndsAtAFontThatStylesText)
 {
     check_clean_cases({
@@ -107,7 +146,8 @@ TEST(CleanTreeRules, CellsKeepTheirPlaceHoweverTheyEnd)
         {"<table><tr><td>a<td><td><tr><td>b</table>", kClean, "a;;\nb\n"},
         {"<table><tr><th>a<th>b<tr><td><td>d</table>", kClean, "a;b\n;d\n"},
         {"<table><tbody><tr><td>a<td>b<tbody><tr><td>c</table>", kClean, "a;b\nc\n"},
-        {"<table><tr><td>a<td><p>x</p></table>", kClean, "a\n\nx\n"},
+        {"<table><tr><td>a<td><p>x</p></table>", kClean, "a;x\n"},
+        {"<table role=presentation><tr><td>a<td><p>x</p></table>", kClean, "a\n\nx\n"},
     });
 }
 

@@ -60,6 +60,9 @@ line_cases()
         // Typed at the prompt it is cut at each '-': "/q", ignored.
         {"QuietTypedIsIgnored", {}, "", "a.htm --quiet\n", "html filename: " + created("a.txt"), "", 0,
          {{"a.txt", "a"}}},
+        // So is --base=: "/b", ignored, its folder never looked for.
+        {"BaseTypedIsIgnored", {}, "", "a.htm --base=nowhere\n", "html filename: " + created("a.txt"), "", 0,
+         {{"a.txt", "a"}}},
     };
     // clang-format on
 }

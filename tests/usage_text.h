@@ -9,7 +9,7 @@ inline const std::string kVersionLine = "untag 1.3a  Free software from the unta
 // What --help writes after the usage text.
 inline const std::string kLongOptionsLine =
     "long options: --help --version --url --len= --del= --clean --out= --lf --records --no-css --quiet --main "
-    "--encoding=\n"
+    "--encoding= --base=\n"
     "       \t/clean\tthe text as a browser shows the page, in ASCII\n"
     "       \t/out=\tfolder for the text files (made when missing)\n"
     "       \t--lf\tLF line ends instead of CR LF\n"
@@ -18,6 +18,7 @@ inline const std::string kLongOptionsLine =
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
     "       \t--main\t/clean writes only the page's main content\n"
     "       \t--encoding=\t/clean reads every page in this encoding (shift_jis, ...)\n"
+    "       \t--base=\t/clean reads linked style sheets from this folder\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"

@@ -47,7 +47,7 @@ void convert_stream(RunState& run, TextInput& in);
 // it out.  ScanKind::by_char takes the plain build of the tokenizer and
 // the text path, HTML's states alone, which the fast build must agree
 // with byte for byte.
-void convert_clean_stream(RunState& run, TextInput& in, ScanKind scan = ScanKind::bulk);
+void convert_clean_stream(RunState& run, DosHost& host, TextInput& in, ScanKind scan = ScanKind::bulk);
 // The same conversion one read_char and one emit_char at a time: the
 // reference that the bulk path above must agree with byte for byte.
 void convert_stream_by_char(RunState& run, TextInput& in);

@@ -46,6 +46,10 @@ struct RunState {
     // at the prompt; the host path once the run has found it.
     std::string output_folder;
     bool output_folder_typed = false;
+    // The folder the linked sheets of every page are read from (--base=):
+    // a host path, ending in its separator once the run has checked it;
+    // empty: each page's own folder, and none for a stream.
+    std::string sheet_base;
     // Standard input is a stream of records, standard output the stream
     // of their texts (--records).
     bool records = false;

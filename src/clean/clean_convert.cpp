@@ -16,7 +16,7 @@ namespace {
 
 template <Speed speed>
 void
-convert_clean_page(RunState& run, TextInput& in)
+convert_clean_page(RunState& run, DosHost& host, TextInput& in)
 {
     CleanLayout layout{run};
     LayoutSink<speed> sink;
@@ -33,7 +33,7 @@ convert_clean_page(RunState& run, TextInput& in)
     CssPage& css = kept.page;
     bool page_sheets = run.options.no_css == 0;
     if (page_sheets || run.options.main_content != 0) {
-        start_css_page(css, kept.sheets, true, in.host_path.empty() ? nullptr : in.host, in.host_path);
+        start_css_page(css, kept.sheets, host, in, run.sheet_base);
         css.page_sheets = page_sheets;
         sink.css = &css;
         if (page_sheets)
@@ -76,10 +76,10 @@ convert_clean_page(RunState& run, TextInput& in)
 }  // namespace
 
 void
-convert_clean_stream(RunState& run, TextInput& in, ScanKind scan)
+convert_clean_stream(RunState& run, DosHost& host, TextInput& in, ScanKind scan)
 {
     if (scan == ScanKind::by_char)
-        convert_clean_page<Speed::plain>(run, in);
+        convert_clean_page<Speed::plain>(run, host, in);
     else
-        convert_clean_page<Speed::fast>(run, in);
+        convert_clean_page<Speed::fast>(run, host, in);
 }

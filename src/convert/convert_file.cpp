@@ -8,7 +8,7 @@ convert_open_file(RunState& run, DosHost& host, TextInput& in, ScanKind scan)
     in.base_lanes_only = run.base_lanes_only;
     begin_output(run, host);
     if (run.options.clean_mode)
-        convert_clean_stream(run, in, scan);
+        convert_clean_stream(run, host, in, scan);
     else if (scan == ScanKind::by_char)
         convert_stream_by_char(run, in);
     else

@@ -19,22 +19,22 @@ constexpr BoxWord kBoxWords[] = {
     {"none", BoxValue::none},
     {"contents", BoxValue::contents},
     {"inline", BoxValue::inline_box},
-    {"inline-block", BoxValue::inline_box},
-    {"inline-flex", BoxValue::inline_box},
-    {"inline-grid", BoxValue::inline_box},
-    {"inline-table", BoxValue::inline_box},
+    {"inline-block", BoxValue::inline_block},
+    {"inline-flex", BoxValue::inline_block},
+    {"inline-grid", BoxValue::inline_block},
+    {"inline-table", BoxValue::inline_block},
     {"ruby", BoxValue::inline_box},
     {"run-in", BoxValue::inline_box},
     {"block", BoxValue::block},
     {"flow-root", BoxValue::block},
     {"list-item", BoxValue::block},
-    {"table", BoxValue::block},
-    {"table-row", BoxValue::block},
-    {"table-row-group", BoxValue::block},
-    {"table-header-group", BoxValue::block},
-    {"table-footer-group", BoxValue::block},
+    {"table", BoxValue::table},
+    {"table-row", BoxValue::table_row},
+    {"table-row-group", BoxValue::table_row_group},
+    {"table-header-group", BoxValue::table_row_group},
+    {"table-footer-group", BoxValue::table_row_group},
     {"table-caption", BoxValue::block},
-    {"table-cell", BoxValue::inline_box},
+    {"table-cell", BoxValue::table_cell},
     {"table-column", BoxValue::block},
     {"table-column-group", BoxValue::block},
     {"flex", BoxValue::container},
@@ -56,7 +56,7 @@ box_value(std::string_view value)
         if (row.value == BoxValue::block)
             return inner_container ? BoxValue::container : BoxValue::block;
         if (row.value == BoxValue::inline_box)
-            return BoxValue::inline_box;
+            return inner_container ? BoxValue::inline_block : BoxValue::inline_box;
         return BoxValue::unset;
     }
     if (equals_ascii_lower(first, "flow") && rest.empty())
@@ -87,6 +87,30 @@ take_important(std::string_view& value)
     return true;
 }
 
+FlowValue
+float_value(std::string_view value)
+{
+    if (equals_ascii_lower(value, "none"))
+        return FlowValue::in_flow;
+    for (std::string_view side : {"left", "right", "inline-start", "inline-end"}) {
+        if (equals_ascii_lower(value, side))
+            return FlowValue::out_of_flow;
+    }
+    return FlowValue::unset;
+}
+
+FlowValue
+position_value(std::string_view value)
+{
+    if (equals_ascii_lower(value, "absolute") || equals_ascii_lower(value, "fixed"))
+        return FlowValue::out_of_flow;
+    for (std::string_view kept : {"static", "relative", "sticky"}) {
+        if (equals_ascii_lower(value, kept))
+            return FlowValue::in_flow;
+    }
+    return FlowValue::unset;
+}
+
 // A later declaration wins within its block, but one without !important
 // never replaces one with it.
 template <class Value>
@@ -115,6 +139,10 @@ read_declaration(Declarations& into, std::string_view declaration)
         take_value(into.display, into.display_important, box_value(collapse_css_space(value, collapsed)), important);
     else if (equals_ascii_lower(name, "visibility"))
         take_value(into.visibility, into.visibility_important, visibility_value(value), important);
+    else if (equals_ascii_lower(name, "float"))
+        take_value(into.floated, into.floated_important, float_value(value), important);
+    else if (equals_ascii_lower(name, "position"))
+        take_value(into.positioned, into.positioned_important, position_value(value), important);
 }
 
 void

@@ -1,5 +1,6 @@
 // Selector matching right to left, as browsers do it: the subject's
-// compound first, then up the open elements.  A descendant combinator
+// compound first, then up the open elements and back along the siblings
+// kept before them.  A descendant combinator
 // tries the ancestors in turn, but a compound that fails for want of any
 // ancestor fails the whole selector, so that a long selector on a deep
 // page costs time in proportion to the depth, not its powers.
@@ -96,18 +97,55 @@ attribute_matches(const SelectorTest& test, std::string_view value, const Styled
     return false;
 }
 
-Outcome match_from(const StyleSheet& sheet, uint32_t at, const StyledElement* chain, size_t size);
+// The elements a selector is matched against: the open elements, and the
+// siblings kept before each.
+struct Matching {
+    const StyleSheet& sheet;
+    const StyledElement* chain;
+    const SiblingViews& siblings;
+};
+
+// An element a compound is tested on: the open element at `depth` of the
+// chain, or a sibling before one; `number` is which child it is in the
+// record of siblings.
+struct Candidate {
+    const StyledElement* element;
+    size_t depth;
+    uint32_t number;
+};
+
+Candidate
+open_candidate(const Matching& m, size_t depth)
+{
+    const StyledElement& element = m.chain[depth];
+    return {&element, depth, element.sibling_at};
+}
+
+// Whether a position from 1 is one of An+B for some n >= 0.
+bool
+nth_matches(uint32_t terms, uint32_t position)
+{
+    if (position == 0)
+        return false;
+    int64_t a = nth_a(terms);
+    int64_t offset = int64_t{position} - nth_b(terms);
+    if (a == 0)
+        return offset == 0;
+    return offset % a == 0 && offset / a >= 0;
+}
+
+Outcome match_from(const Matching& m, uint32_t at, const Candidate& candidate);
 
 // Whether any selector of a nested list, one after another in the tests,
-// matches the last element of the chain.
+// matches the candidate.
 bool
-list_matches(const StyleSheet& sheet, const SelectorTest& list, const StyledElement* chain, size_t size)
+list_matches(const Matching& m, const SelectorTest& list, const Candidate& candidate)
 {
     uint32_t at = list.first;
     for (uint32_t n = 0; n < list.count; ++n) {
-        if (match_from(sheet, at, chain, size) == Outcome::matches)
+        if (match_from(m, at, candidate) == Outcome::matches)
             return true;
-        while (sheet.tests[at].kind != TestKind::end)
+        while (m.sheet.tests[at].kind != TestKind::end)
             ++at;
         ++at;
     }
@@ -117,9 +155,10 @@ list_matches(const StyleSheet& sheet, const SelectorTest& list, const StyledElem
 // The tests of one compound from `at` against one element; `at` is left
 // at the compound's combinator.
 bool
-compound_matches(const StyleSheet& sheet, uint32_t& at, const StyledElement* chain, size_t size)
+compound_matches(const Matching& m, uint32_t& at, const Candidate& candidate)
 {
-    const StyledElement& element = chain[size - 1];
+    const StyleSheet& sheet = m.sheet;
+    const StyledElement& element = *candidate.element;
     bool all = true;
     for (;; ++at) {
         const SelectorTest& test = sheet.tests[at];
@@ -148,10 +187,19 @@ compound_matches(const StyleSheet& sheet, uint32_t& at, const StyledElement* cha
             all = attribute_matches(test, sheet.text_of(test), element);
             break;
         case TestKind::is:
-            all = list_matches(sheet, test, chain, size);
+            all = list_matches(m, test, candidate);
             break;
         case TestKind::is_not:
-            all = !list_matches(sheet, test, chain, size);
+            all = !list_matches(m, test, candidate);
+            break;
+        case TestKind::nth_child:
+            all = nth_matches(test.first, element.position);
+            break;
+        case TestKind::nth_of_type:
+            all = nth_matches(test.first, element.type_position);
+            break;
+        case TestKind::state:
+            all = (element.states & test.first) != 0;
             break;
         default:
             break;
@@ -159,22 +207,58 @@ compound_matches(const StyleSheet& sheet, uint32_t& at, const StyledElement* cha
     }
 }
 
+// `+` and `~`: the siblings before the candidate, nearest first.  No
+// sibling that fails tells anything of the candidate's ancestors' siblings,
+// so a failure here is only this candidate's.
 Outcome
-match_from(const StyleSheet& sheet, uint32_t at, const StyledElement* chain, size_t size)
+match_siblings(const Matching& m, uint32_t at, const Candidate& candidate, bool adjacent)
 {
-    if (!compound_matches(sheet, at, chain, size))
+    const SiblingViews& record = m.siblings;
+    size_t depth = candidate.depth;
+    if (candidate.number == kNotRecorded || depth >= record.levels)
         return Outcome::fails_here;
-    TestKind join = sheet.tests[at].kind;
-    if (join == TestKind::end)
+    for (uint32_t i = candidate.number; i > record.oldest_kept(depth); --i) {
+        Candidate sibling{&record.child(depth, i - 1), depth, i - 1};
+        if (match_from(m, at, sibling) == Outcome::matches)
+            return Outcome::matches;
+        if (adjacent)
+            break;
+    }
+    return Outcome::fails_here;
+}
+
+Outcome
+match_from(const Matching& m, uint32_t at, const Candidate& candidate)
+{
+    if (!compound_matches(m, at, candidate))
+        return Outcome::fails_here;
+    TestKind join = m.sheet.tests[at].kind;
+    size_t depth = candidate.depth;
+    switch (join) {
+    case TestKind::end:
         return Outcome::matches;
-    if (join == TestKind::child)
-        return size > 1 ? match_from(sheet, at + 1, chain, size - 1) : Outcome::fails_everywhere;
-    for (size_t ancestor = size - 1; ancestor > 0; --ancestor) {
-        Outcome outcome = match_from(sheet, at + 1, chain, ancestor);
+    case TestKind::child:
+        return depth > 0 ? match_from(m, at + 1, open_candidate(m, depth - 1)) : Outcome::fails_everywhere;
+    case TestKind::adjacent:
+    case TestKind::sibling:
+        return match_siblings(m, at + 1, candidate, join == TestKind::adjacent);
+    default:
+        break;
+    }
+    for (size_t ancestor = depth; ancestor > 0; --ancestor) {
+        Outcome outcome = match_from(m, at + 1, open_candidate(m, ancestor - 1));
         if (outcome != Outcome::fails_here)
             return outcome;
     }
     return Outcome::fails_everywhere;
+}
+
+// Whether the selector that starts at test `first` matches the last
+// element of the chain.
+bool
+selector_matches(const Matching& m, uint32_t first, size_t size)
+{
+    return match_from(m, first, open_candidate(m, size - 1)) == Outcome::matches;
 }
 
 // The winner of one property so far: !important first, then specificity,
@@ -202,7 +286,22 @@ struct Cascade {
     Declarations result;
     Winner display;
     Winner visibility;
+    Winner floated;
+    Winner positioned;
 };
+
+// One property of a rule against the cascade so far.
+template <class Value>
+void
+take_property(Winner& winner, Value& result, bool& result_important, Value value, bool important, const StyleRule& rule,
+              size_t sheet)
+{
+    if (value == Value::unset || !winner.beaten_by(important, rule.specificity, sheet, rule.order))
+        return;
+    winner = {true, important, rule.specificity, sheet, rule.order};
+    result = value;
+    result_important = important;
+}
 
 void
 take_rule(Cascade& c, const StyleRule& rule, size_t sheet)
@@ -219,22 +318,29 @@ take_rule(Cascade& c, const StyleRule& rule, size_t sheet)
         c.result.visibility = d.visibility;
         c.result.visibility_important = d.visibility_important;
     }
+    if (d.floated != FlowValue::unset || d.positioned != FlowValue::unset) [[unlikely]] {
+        take_property(c.floated, c.result.floated, c.result.floated_important, d.floated, d.floated_important, rule,
+                      sheet);
+        take_property(c.positioned, c.result.positioned, c.result.positioned_important, d.positioned,
+                      d.positioned_important, rule, sheet);
+    }
 }
 
 void
 try_rules(Cascade& c, const StyleSheet& sheet, size_t index, const std::vector<uint32_t>& rules,
-          const StyledElement* chain, size_t size)
+          const StyledElement* chain, size_t size, const SiblingViews& siblings)
 {
+    Matching m{sheet, chain, siblings};
     for (uint32_t each : rules) {
         const StyleRule& rule = sheet.rules[each];
-        if (selector_matches(sheet, rule.selector, chain, size))
+        if (selector_matches(m, rule.selector, size))
             take_rule(c, rule, index);
     }
 }
 
 void
 try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* chain, size_t size,
-        const AncestorBits& around)
+        const SiblingViews& siblings, const AncestorBits& around)
 {
     const KeyRange* range = find_range(page, key);
     if (range == nullptr)
@@ -245,29 +351,23 @@ try_key(Cascade& c, const PageSheets& page, uint32_t key, const StyledElement* c
             continue;
         const StyleSheet& sheet = *page.sheets[entry.sheet];
         const StyleRule& rule = sheet.rules[entry.rule];
-        if (selector_matches(sheet, rule.selector, chain, size))
+        if (selector_matches(Matching{sheet, chain, siblings}, rule.selector, size))
             take_rule(c, rule, entry.sheet);
     }
 }
 
 }  // namespace
 
-bool
-selector_matches(const StyleSheet& sheet, uint32_t first, const StyledElement* chain, size_t size)
-{
-    return match_from(sheet, first, chain, size) == Outcome::matches;
-}
-
 Declarations
-cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, const AncestorBits& around,
-              const ElementKeys& keys, const Declarations& style_attribute)
+cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, const SiblingViews& siblings,
+              const AncestorBits& around, const ElementKeys& keys, const Declarations& style_attribute)
 {
     Cascade c;
     for (size_t i = 0; i < keys.count; ++i)
-        try_key(c, page, keys.keys[i], chain, size, around);
+        try_key(c, page, keys.keys[i], chain, size, siblings, around);
     if (page.any_other) {
         for (size_t n = 0; n < page.sheets.size(); ++n)
-            try_rules(c, *page.sheets[n], n, page.sheets[n]->other, chain, size);
+            try_rules(c, *page.sheets[n], n, page.sheets[n]->other, chain, size, siblings);
     }
     // A style attribute's declaration comes after every rule, and its
     // !important after every !important one.
@@ -276,5 +376,9 @@ cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, c
         c.result.display = s.display;
     if (s.visibility != VisibilityValue::unset && (s.visibility_important || !c.result.visibility_important))
         c.result.visibility = s.visibility;
+    if (s.floated != FlowValue::unset && (s.floated_important || !c.result.floated_important))
+        c.result.floated = s.floated;
+    if (s.positioned != FlowValue::unset && (s.positioned_important || !c.result.positioned_important))
+        c.result.positioned = s.positioned;
     return c.result;
 }

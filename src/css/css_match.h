@@ -23,9 +23,7 @@ style_attribute_alone(const Declarations& style_attribute)
 // `chain` holds the open elements, outermost first, and last the element
 // whose start tag is read.
 // `around` holds the keys of the elements around it.
-Declarations cascade_style(const PageSheets& page, const StyledElement* chain, size_t size, const AncestorBits& around,
-                           const ElementKeys& keys, const Declarations& style_attribute);
-
-// Whether the selector that starts at test `first` matches the last
-// element of `chain`.
-bool selector_matches(const StyleSheet& sheet, uint32_t first, const StyledElement* chain, size_t size);
+// `siblings` holds the siblings kept before each of them.
+Declarations cascade_style(const PageSheets& page, const StyledElement* chain, size_t size,
+                           const SiblingViews& siblings, const AncestorBits& around, const ElementKeys& keys,
+                           const Declarations& style_attribute);

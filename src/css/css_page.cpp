@@ -9,6 +9,7 @@
 #include "css/css_media.h"
 #include "css/css_text.h"
 #include "css/sheet_paths.h"
+#include "untag/text_stream.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ want_values(CssPage& page, const StyleSheet& sheet, const TagToken* tag)
 {
     page.uses_class = page.uses_class || sheet.uses_class;
     page.uses_id = page.uses_id || sheet.uses_id;
+    page.uses_siblings = page.uses_siblings || sheet.uses_siblings;
     if (tag != nullptr && tag->styling != nullptr) {
         if (page.uses_class)
             tag->styling->wanted |= 1U << kClassValue;
@@ -58,17 +60,6 @@ names_stylesheet(std::string_view rel)
             return false;
     }
     return false;
-}
-
-// The bytes of a view copied into a tracked element's bounded field.
-template <size_t N, class Size>
-void
-copy_bounded(char (&to)[N], Size& size, std::string_view from)
-{
-    size_t n = from.size() < N ? from.size() : N;
-    if (n > 0)
-        std::memcpy(to, from.data(), n);
-    size = static_cast<Size>(n);
 }
 
 StyledElement
@@ -109,6 +100,28 @@ make_room(CssPage& page, size_t slot)
         grow_tracked(page, slot);
 }
 
+constexpr uint8_t kStateAttributes = kCheckedAttribute | kDisabledAttribute | kSelectedAttribute;
+
+// What the selectors see of a tag's own values, as far as a tracked
+// element keeps them.
+void
+fill_view(StyledElement& view, const TagToken& tag)
+{
+    const StyleAttributes* styling = tag.styling;
+    unsigned present = styling != nullptr ? styling->present : 0;
+    view.element = tag.element;
+    view.hidden = (tag.attributes & kHiddenAttribute) != 0;
+    view.states = tag.attributes & kStateAttributes;
+    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
+                                                : std::string_view();
+    view.class_names = (present & (1U << kClassValue)) != 0
+                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
+                           : std::string_view();
+    view.position = 0;
+    view.type_position = 0;
+    view.sibling_at = kNotRecorded;
+}
+
 }  // namespace
 
 void
@@ -132,11 +145,24 @@ start_css_page(CssPage& page, SheetCache& cache, bool enabled, DosHost* host, co
     page.rules = 0;
     page.uses_class = false;
     page.uses_id = false;
+    page.uses_siblings = false;
+    clear_siblings(page.siblings);
+    page.opened = 0;
     page.in_style_block = false;
     page.block_sheet.reset();
     page.own_sheet.reset();
     page.block_first_rule = 0;
     page.tracked_count = 0;
+}
+
+void
+start_css_page(CssPage& page, SheetCache& cache, DosHost& host, const TextInput& in, const std::string& base)
+{
+    if (base.empty()) {
+        start_css_page(page, cache, true, in.host_path.empty() ? nullptr : &host, in.host_path);
+        return;
+    }
+    start_css_page(page, cache, true, &host, base);
 }
 
 void
@@ -275,21 +301,35 @@ element_style(CssPage& page, const TagToken& tag)
     // The view sees the tag's own values, as far as a tracked element
     // keeps them; track_element copies them once the element is pushed.
     StyledElement& view = page.views[at];
-    view.element = tag.element;
-    view.hidden = (tag.attributes & kHiddenAttribute) != 0;
-    view.id = (present & (1U << kIdValue)) != 0 ? styling->values[kIdValue].view().substr(0, sizeof(TrackedElement::id))
-                                                : std::string_view();
-    view.class_names = (present & (1U << kClassValue)) != 0
-                           ? styling->values[kClassValue].view().substr(0, sizeof(TrackedElement::class_names))
-                           : std::string_view();
+    fill_view(view, tag);
+    bool siblings = page.uses_siblings && at < kMaxTrackedElements;
+    if (siblings)
+        place_among_siblings(page.siblings, at, page.tracked.data(), page.views.data(), view);
     static const AncestorBits kNoAncestors;
     const AncestorBits& around = at > 0 ? page.views[at - 1].ancestry : kNoAncestors;
     view.ancestry = around;
     ElementKeys keys;
     element_keys(page.sheets, page.class_lists, view, around, keys, view.ancestry);
-    if (keys.count == 0 && !page.sheets.any_other)
-        return style_attribute_alone(style_attribute);
-    return cascade_style(page.sheets, page.views.data(), at + 1, around, keys, style_attribute);
+    Declarations style = keys.count == 0 && !page.sheets.any_other
+                             ? style_attribute_alone(style_attribute)
+                             : cascade_style(page.sheets, page.views.data(), at + 1, sibling_views(page.siblings),
+                                             around, keys, style_attribute);
+    if (siblings)
+        record_sibling(page.siblings, at, view);
+    return style;
+}
+
+void
+record_unknown_element(CssPage& page, const TagToken& tag)
+{
+    size_t at = page.tracked_count;
+    if (!page.enabled || !page.uses_siblings || at >= kMaxTrackedElements)
+        return;
+    make_room(page, at);
+    StyledElement view;
+    fill_view(view, tag);
+    place_among_siblings(page.siblings, at, page.tracked.data(), page.views.data(), view);
+    record_sibling(page.siblings, at, view);
 }
 
 void
@@ -306,6 +346,7 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
         TrackedElement& tracked = page.tracked[slot];
         StyledElement& view = page.views[slot];
         tracked.element = element;
+        tracked.serial = ++page.opened;
         tracked.hidden = view.hidden;
         copy_bounded(tracked.id, tracked.id_size, view.id);
         copy_bounded(tracked.class_names, tracked.class_size, view.class_names);
@@ -316,6 +357,7 @@ track_element(CssPage& page, size_t slot, const ElementEntry* element, const Tag
     } else {
         TrackedElement& tracked = page.tracked[slot];
         tracked.element = element;
+        tracked.serial = ++page.opened;
         tracked.hidden = false;
         tracked.id_size = 0;
         tracked.class_size = 0;

@@ -1,8 +1,8 @@
 // The style sheets of the page being converted, and what their rules make
 // of each element as its start tag is read: its box, whether it and its
 // content are shown.  The sheets are the page's <style> blocks, its
-// linked sheets when it was opened from a folder, and its style
-// attributes; each applies from where it is read on.  A page without any
+// linked sheets when it was opened from a folder or --base= names one,
+// and its style attributes; each applies from where it is read on.  A page without any
 // costs a test per tag.
 #pragma once
 
@@ -16,9 +16,11 @@
 #include "css/css_match.h"
 #include "css/css_reader.h"
 #include "css/css_sheet.h"
+#include "css/css_siblings.h"
 #include "html/tag_token.h"
 
 struct DosHost;
+struct TextInput;
 
 // How an element's box is placed, beside what the element table says.
 enum StyledBox : uint8_t {
@@ -26,18 +28,12 @@ enum StyledBox : uint8_t {
     kBoxBreaks = 1,     // an inline element made a block: begins and ends a line
     kBoxInLine = 2,     // a block made inline: placed as inline text is
     kBoxContainer = 4,  // flex or grid: its children are blocks
+    // display: table, a row group, table-row, table-cell: placed as the
+    // table element of that part is (a TablePart, in these bits).
+    kBoxTablePart = 8 | 16 | 32,
+    kBoxTrims = 64,  // inline-block: the white space at its inner edges is dropped
 };
-
-// What the selectors see of an open element: bounded copies of its id and
-// class names.
-struct TrackedElement {
-    const ElementEntry* element = nullptr;
-    bool hidden = false;
-    uint8_t id_size = 0;
-    uint16_t class_size = 0;
-    char id[64];
-    char class_names[256];
-};
+inline constexpr unsigned kBoxTablePartShift = 3;
 
 // The open elements tracked for the selectors, at most; past it the
 // sheets are set aside for the rest of the page.
@@ -71,6 +67,9 @@ struct CssPage {
     size_t rules = 0;
     bool uses_class = false;
     bool uses_id = false;
+    bool uses_siblings = false;
+    SiblingRecord siblings;
+    uint32_t opened = 0;  // elements tracked so far: the next one's serial
 
     // A <style> block being read, into the sheet of the page's own blocks
     // since the last linked sheet: blocks one after another share one
@@ -92,6 +91,10 @@ struct CssPage {
 
 // Before a page: whether sheets are read, and where linked ones are.
 void start_css_page(CssPage& page, SheetCache& cache, bool enabled, DosHost* host, const std::string& page_path);
+// Before a page read from `in` through `host`: its linked sheets are read from `base`
+// (a host folder ending in its separator) when that is given, else from
+// the page's folder, and not at all for a stream.
+void start_css_page(CssPage& page, SheetCache& cache, DosHost& host, const TextInput& in, const std::string& base);
 // Adds a sheet and what it imports to the page's sheets.
 void add_page_sheet(CssPage& page, const std::shared_ptr<const StyleSheet>& sheet, size_t depth = 0);
 // What the page's <link rel=stylesheet> or <base> asks for.
@@ -105,5 +108,8 @@ void end_style_block(CssPage& page);
 // The style of an element whose start tag is read, `tracked_count` open
 // elements around it.
 Declarations element_style(CssPage& page, const TagToken& tag);
+// Records, as a sibling, an element the element table does not know,
+// `tracked_count` open elements around it.
+void record_unknown_element(CssPage& page, const TagToken& tag);
 // Records what the selectors see of an element just pushed at `slot`.
 void track_element(CssPage& page, size_t slot, const ElementEntry* element, const TagToken* tag);

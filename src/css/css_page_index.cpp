@@ -81,13 +81,9 @@ distinct_keys(const StyledElement& element, ElementKeys& keys)
     const char* p = element.class_names.data();
     const char* end = p + element.class_names.size();
     while (p < end) {
-        while (p < end && is_css_space(*p))
-            ++p;
-        const char* start = p;
-        while (p < end && !is_css_space(*p))
-            ++p;
-        if (p > start)
-            add_distinct(keys, index_key(IndexKind::class_name, {start, static_cast<size_t>(p - start)}));
+        std::string_view word = next_css_word(p, end);
+        if (!word.empty())
+            add_distinct(keys, index_key(IndexKind::class_name, word));
     }
 }
 
@@ -99,16 +95,12 @@ class_keys(std::string_view class_names, size_t room, ElementKeys& keys)
     const char* p = class_names.data();
     const char* end = p + class_names.size();
     while (p < end) {
-        while (p < end && is_css_space(*p))
-            ++p;
-        const char* start = p;
-        while (p < end && !is_css_space(*p))
-            ++p;
-        if (p == start)
+        std::string_view word = next_css_word(p, end);
+        if (word.empty())
             continue;
         if (keys.count == room)
             return false;
-        keys.keys[keys.count++] = index_key(IndexKind::class_name, {start, static_cast<size_t>(p - start)});
+        keys.keys[keys.count++] = index_key(IndexKind::class_name, word);
     }
     return true;
 }

@@ -13,14 +13,49 @@
 #include "css/css_sheet.h"
 #include "html/html_elements.h"
 
+inline constexpr uint32_t kNotRecorded = UINT32_MAX;
+
 // What a selector sees of an element.
 struct StyledElement {
     const ElementEntry* element = nullptr;
     std::string_view id;
     std::string_view class_names;
     bool hidden = false;
+    uint8_t states = 0;  // its checked, disabled and selected (TagAttribute bits)
+    // Where it stands among its parent's children, and among those of its
+    // type, from 1; 0 where that is not known.
+    uint32_t position = 0;
+    uint32_t type_position = 0;
+    // Which child of its parent it is in the record of siblings, from 0,
+    // or kNotRecorded.
+    uint32_t sibling_at = kNotRecorded;
     // The keys of this element and of those it stands in.
     AncestorBits ancestry;
+};
+
+// The siblings kept before an element, while a rule needs them: the
+// nearest kKeptSiblings.  Past them `+` and `~` see those alone; the
+// positions the structural pseudo-classes read are counted all the same.
+inline constexpr uint32_t kKeptSiblings = 8;
+
+// The siblings kept before each open element: level L holds the children
+// recorded of the element at depth L - 1 of the chain, `children[L]` of
+// them so far, the last kKeptSiblings of them kept in turn in the slots
+// views[L * kKeptSiblings ...].
+struct SiblingViews {
+    const StyledElement* views = nullptr;
+    const uint32_t* children = nullptr;
+    size_t levels = 0;
+
+    const StyledElement& child(size_t level, uint32_t number) const
+    {
+        return views[level * kKeptSiblings + number % kKeptSiblings];
+    }
+    // The first child of a level that is still kept.
+    uint32_t oldest_kept(size_t level) const
+    {
+        return children[level] > kKeptSiblings ? children[level] - kKeptSiblings : 0;
+    }
 };
 
 // A rule of the page's index: its key, its sheet and the rule there, and

@@ -56,6 +56,10 @@ compound_key(const StyleSheet& sheet, size_t& at)
     return id != 0 ? id : class_name != 0 ? class_name : type;
 }
 
+// The keys of compounds that stand for ancestors of the subject: those
+// joined to the compound on their right as its ancestor.  A sibling
+// before an element is none of its ancestors, but an ancestor of that
+// sibling is one.
 void
 take_ancestor_keys(const StyleSheet& sheet, StyleRule& rule)
 {
@@ -63,11 +67,47 @@ take_ancestor_keys(const StyleSheet& sheet, StyleRule& rule)
     compound_key(sheet, at);
     size_t taken = 0;
     while (sheet.tests[at].kind != TestKind::end && taken < 2) {
+        TestKind join = sheet.tests[at].kind;
         ++at;
         uint32_t key = compound_key(sheet, at);
-        if (key != 0)
+        if (key != 0 && (join == TestKind::descendant || join == TestKind::child))
             rule.ancestor_keys[taken++] = key;
     }
+}
+
+bool needs_siblings(const StyleSheet& sheet, size_t first, size_t selectors);
+
+bool
+test_needs_siblings(const StyleSheet& sheet, const SelectorTest& test)
+{
+    switch (test.kind) {
+    case TestKind::nth_child:
+    case TestKind::nth_of_type:
+    case TestKind::adjacent:
+    case TestKind::sibling:
+        return true;
+    case TestKind::is:
+    case TestKind::is_not:
+        return needs_siblings(sheet, test.first, test.count);
+    default:
+        return false;
+    }
+}
+
+// Whether a nested list of `selectors`, from test `first`, needs an
+// element's siblings.
+bool
+needs_siblings(const StyleSheet& sheet, size_t first, size_t selectors)
+{
+    size_t at = first;
+    for (size_t n = 0; n < selectors; ++at) {
+        const SelectorTest& test = sheet.tests[at];
+        if (test_needs_siblings(sheet, test))
+            return true;
+        if (test.kind == TestKind::end)
+            ++n;
+    }
+    return false;
 }
 
 // Whether a selector can match at all: its subject is of a known element.
@@ -98,6 +138,7 @@ note_uses(StyleSheet& sheet, const std::vector<SelectorTest>& tests)
             sheet.uses_class = true;
             sheet.uses_id = true;
         }
+        sheet.uses_siblings = sheet.uses_siblings || test_needs_siblings(sheet, test);
     }
 }
 

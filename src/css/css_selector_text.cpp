@@ -93,6 +93,15 @@ SelectorText::read_name()
     return name;
 }
 
+std::string
+SelectorText::read_lower_name()
+{
+    std::string name = read_name();
+    for (char& ch : name)
+        ch = css_lower(ch);
+    return name;
+}
+
 bool
 SelectorText::read_value(std::string& value)
 {

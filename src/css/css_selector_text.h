@@ -22,6 +22,9 @@ struct SelectorText {
     bool starts_name() const;
     // A name, its escapes read; empty when none stands here.
     std::string read_name();
+    // The same, its ASCII letters lower-cased: a type, attribute or
+    // pseudo-class name, which CSS compares without regard to case.
+    std::string read_lower_name();
     // A quoted string's content, or a name.
     bool read_value(std::string& value);
     // Passes over a bracketed run from after its '(' to after its ')'.

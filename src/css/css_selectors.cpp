@@ -1,11 +1,14 @@
 // Selector lists compiled into a sheet's tests.  Read: type, universal,
-// .class, #id, attribute tests on class, id and hidden, the descendant and
-// child combinators, :is(), :where(), :not(), and the pseudo-classes of a
-// user's acts (:hover, :focus ...), false on a page no one has touched.
-// Left out, so that a selector with one of them matches nothing: the
-// sibling combinators, :has(), the structural pseudo-classes, other
-// attributes, pseudo-elements and namespaces.  A list that is not valid
-// drops its rule.
+// .class, #id, attribute tests on class, id and hidden, the four
+// combinators, :is(), :where(), :not(), the structural pseudo-classes
+// decided by what comes before an element (:first-child, :nth-child(),
+// :first-of-type, :nth-of-type()), :checked, :disabled and :default by
+// the attributes, and the pseudo-classes of a user's acts (:hover, :focus
+// ...), false on a page no one has touched.  Left out, so that a selector
+// with one of them matches nothing: what needs the elements after one
+// (:last-child, :only-child, :empty, :has() ...), `of S` in :nth-child(),
+// other attributes, pseudo-elements and namespaces.  A list that is not
+// valid drops its rule.
 #include "css/css_selectors.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include "css/css_selector_text.h"
 #include "css/css_text.h"
 #include "html/html_elements.h"
+#include "html/tag_token.h"
 
 namespace {
 
@@ -29,6 +33,82 @@ worse(Outcome a, Outcome b)
 {
     return a > b ? a : b;
 }
+
+// A whole number of `text` from `at`, its sign read by the caller.
+bool
+read_digits(std::string_view text, size_t& at, int32_t& number)
+{
+    size_t start = at;
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = std::min<int64_t>(value * 10 + (text[at] - '0'), 1 << 20);
+    number = static_cast<int32_t>(value);
+    return at > start;
+}
+
+// The argument of :nth-child() and :nth-of-type(): An+B, odd or even.
+// `of S` is left out.
+Outcome
+read_nth(std::string_view text, int32_t& a, int32_t& b)
+{
+    std::string lower;
+    for (char ch : trim_css_space(text))
+        lower += css_lower(ch);
+    if (lower == "odd" || lower == "even") {
+        a = 2;
+        b = lower == "odd" ? 1 : 0;
+        return Outcome::ok;
+    }
+    for (size_t i = 0; i + 1 < lower.size(); ++i) {
+        if (is_css_space(lower[i]) && lower.compare(i + 1, 2, "of") == 0)
+            return Outcome::left_out;
+    }
+    std::string_view s = lower;
+    size_t at = 0;
+    int32_t sign = 1;
+    if (at < s.size() && (s[at] == '+' || s[at] == '-'))
+        sign = s[at++] == '-' ? -1 : 1;
+    int32_t number = 0;
+    bool digits = read_digits(s, at, number);
+    if (at == s.size() && digits) {
+        a = 0;
+        b = sign * number;
+        return Outcome::ok;
+    }
+    if (at >= s.size() || s[at] != 'n')
+        return Outcome::invalid;
+    ++at;
+    a = sign * (digits ? number : 1);
+    b = 0;
+    while (at < s.size() && is_css_space(s[at]))
+        ++at;
+    if (at == s.size())
+        return Outcome::ok;
+    if (s[at] != '+' && s[at] != '-')
+        return Outcome::invalid;
+    sign = s[at++] == '-' ? -1 : 1;
+    while (at < s.size() && is_css_space(s[at]))
+        ++at;
+    if (!read_digits(s, at, number) || at != s.size())
+        return Outcome::invalid;
+    b = sign * number;
+    return Outcome::ok;
+}
+
+// The pseudo-classes decided by the element and what comes before it.
+struct KnownPseudo {
+    std::string_view name;
+    TestKind kind;
+    uint32_t first;
+};
+
+const KnownPseudo kKnownPseudos[] = {
+    {"first-child", TestKind::nth_child, nth_terms(0, 1)},
+    {"first-of-type", TestKind::nth_of_type, nth_terms(0, 1)},
+    {"checked", TestKind::state, kCheckedAttribute | kSelectedAttribute},
+    {"default", TestKind::state, kCheckedAttribute | kSelectedAttribute},
+    {"disabled", TestKind::state, kDisabledAttribute},
+};
 
 constexpr std::string_view kUntouchedStates[] = {
     "hover",         "active",     "focus",         "focus-within",
@@ -63,9 +143,7 @@ struct SelectorParser : SelectorText {
         skip_space();
         if (!starts_name())
             return Outcome::invalid;
-        std::string name = read_name();
-        for (char& ch : name)
-            ch = css_lower(ch);
+        std::string name = read_lower_name();
         skip_space();
         SelectorTest test;
         test.kind = TestKind::attribute;
@@ -177,19 +255,39 @@ struct SelectorParser : SelectorText {
         }
         if (!starts_name())
             return Outcome::invalid;
-        std::string name = read_name();
-        for (char& ch : name)
-            ch = css_lower(ch);
+        std::string name = read_lower_name();
         if (peek() == '(') {
             ++at;
             if (name == "is" || name == "where" || name == "not" || name == "matches" || name == "-webkit-any")
                 return read_nested(name, nesting, compound, specificity);
-            return skip_arguments() ? Outcome::left_out : Outcome::invalid;
+            size_t start = at;
+            if (!skip_arguments())
+                return Outcome::invalid;
+            if (name != "nth-child" && name != "nth-of-type")
+                return Outcome::left_out;
+            int32_t a = 0;
+            int32_t b = 0;
+            Outcome outcome = read_nth(in.substr(start, at - 1 - start), a, b);
+            if (outcome != Outcome::ok)
+                return outcome;
+            SelectorTest test{name == "nth-child" ? TestKind::nth_child : TestKind::nth_of_type};
+            test.first = nth_terms(a, b);
+            compound.push_back(test);
+            specificity += 1 << 10;
+            return Outcome::ok;
         }
         specificity += 1 << 10;
         if (name == "root") {
             compound.push_back(SelectorTest{TestKind::root});
             return Outcome::ok;
+        }
+        for (const KnownPseudo& known : kKnownPseudos) {
+            if (name == known.name) {
+                SelectorTest test{known.kind};
+                test.first = known.first;
+                compound.push_back(test);
+                return Outcome::ok;
+            }
         }
         for (std::string_view state : kUntouchedStates) {
             if (name == state) {
@@ -287,9 +385,7 @@ struct SelectorParser : SelectorText {
             if (ch == '>' || ch == '+' || ch == '~') {
                 ++at;
                 skip_space();
-                join = ch == '>' ? TestKind::child : TestKind::end;
-                if (ch != '>')
-                    outcome = worse(outcome, Outcome::left_out);
+                join = ch == '>' ? TestKind::child : ch == '+' ? TestKind::adjacent : TestKind::sibling;
             } else if (!spaced) {
                 return Outcome::invalid;
             }
@@ -303,7 +399,7 @@ struct SelectorParser : SelectorText {
         // body may have no tag of its own, but everything shown is in it.
         static const size_t kBodyRow = static_cast<size_t>(find_element("body") - kElementTable);
         while (compounds.size() > 1 && compounds[0].size() == 1 &&
-               (compounds[0][0].kind == TestKind::root ||
+               ((compounds[0][0].kind == TestKind::root && joins[0] <= TestKind::child) ||
                 (compounds[0][0].kind == TestKind::type && compounds[0][0].first == kBodyRow &&
                  joins[0] == TestKind::descendant))) {
             compounds.erase(compounds.begin());

@@ -17,14 +17,24 @@
 // What a declaration of `display` makes of an element's box.
 enum class BoxValue : uint8_t {
     unset,
-    none,        // no box: the element and its content are not shown
-    inline_box,  // inline, inline-block, inline-flex and the like: in the line
-    contents,    // no box of its own: its content stands where it does
-    block,       // block, list-item, table-row, flow-root and the like
-    container,   // flex and grid: a block whose children are blocks
+    none,          // no box: the element and its content are not shown
+    inline_box,    // inline, ruby, run-in: in the line
+    inline_block,  // inline-block, inline-flex and the like: a box in the line
+    contents,      // no box of its own: its content stands where it does
+    block,         // block, list-item, table-row, flow-root and the like
+    container,     // flex and grid: a block whose children are blocks
+    // The parts of a table, laid out as the table elements are.
+    table,
+    table_row_group,  // table-row-group, table-header-group, table-footer-group
+    table_row,
+    table_cell,
 };
 
 enum class VisibilityValue : uint8_t { unset, visible, hidden };
+
+// What `float` or `position` makes of a box: a float and an absolutely
+// placed box are blocks, whatever their display.
+enum class FlowValue : uint8_t { unset, in_flow, out_of_flow };
 
 // The two properties a rule may set, each with its !important.
 struct Declarations {
@@ -33,7 +43,17 @@ struct Declarations {
     bool display_important = false;
     bool visibility_important = false;
 
-    bool any() const { return display != BoxValue::unset || visibility != VisibilityValue::unset; }
+    FlowValue floated = FlowValue::unset;
+    FlowValue positioned = FlowValue::unset;
+    bool floated_important = false;
+    bool positioned_important = false;
+
+    bool any() const
+    {
+        return display != BoxValue::unset || visibility != VisibilityValue::unset || floated != FlowValue::unset ||
+               positioned != FlowValue::unset;
+    }
+    bool out_of_flow() const { return floated == FlowValue::out_of_flow || positioned == FlowValue::out_of_flow; }
 };
 
 // The attributes a selector may test: the ones the tag reader keeps.
@@ -51,11 +71,37 @@ enum class TestKind : uint8_t {
                  // but as the leftmost compound, which is dropped
     is,          // :is(), :where(): `first` and `count` name the list
     is_not,      // :not()
+    // :nth-child(An+B), :first-child: `first` holds A and B (nth_terms);
+    // :nth-of-type(), :first-of-type the same among the siblings of its
+    // type.
+    nth_child,
+    nth_of_type,
+    state,  // :checked, :disabled, :default: `first` holds TagAttribute bits
     // The end of a compound, and what joins it to the next one leftwards.
     descendant,
     child,
-    end,  // the leftmost compound ends the selector
+    adjacent,  // `+`: the sibling right before
+    sibling,   // `~`: any sibling before
+    end,       // the leftmost compound ends the selector
 };
+
+// A and B of An+B in the `first` of an nth test, each bounded to 16 bits.
+inline uint32_t
+nth_terms(int32_t a, int32_t b)
+{
+    auto bounded = [](int32_t n) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(n, -32767, 32767))); };
+    return uint32_t{bounded(a)} << 16 | bounded(b);
+}
+inline int32_t
+nth_a(uint32_t terms)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(terms >> 16));
+}
+inline int32_t
+nth_b(uint32_t terms)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(terms & 0xFFFF));
+}
 
 enum class AttributeOp : uint8_t { exists, equals, word, prefix, suffix, contains, dash };
 
@@ -238,6 +284,9 @@ struct StyleSheet {
     // What the tag reader must keep for these rules.
     bool uses_class = false;
     bool uses_id = false;
+    // A rule needs the element's siblings: `+`, `~` or a structural
+    // pseudo-class.
+    bool uses_siblings = false;
     bool over_limit = false;  // rules were left out past kMaxSheetRules
     // The sheets its @import rules read, in order: their rules come first.
     std::vector<std::shared_ptr<const StyleSheet>> imports;

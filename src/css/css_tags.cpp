@@ -64,31 +64,78 @@ want_values(const CssPage& css, TagToken& tag)
 
 // How the element's box is placed, beside what the element table says.
 uint8_t
-box_for(const ElementEntry& element, BoxValue display, uint8_t parent_box)
+box_for(const ElementEntry& element, const Declarations& style, uint8_t parent_box)
 {
-    bool blockified = (parent_box & kBoxContainer) != 0 && display != BoxValue::none && display != BoxValue::contents;
+    BoxValue display = style.display;
+    bool out_of_flow = style.out_of_flow();
+    if (display == BoxValue::unset && !out_of_flow && (parent_box & kBoxContainer) == 0) [[likely]]
+        return kBoxAsTable;
+    // The children of a flex or grid box, floats and absolutely placed
+    // boxes are blocks.
+    bool blockified = ((parent_box & kBoxContainer) != 0 || out_of_flow) && display != BoxValue::none &&
+                      display != BoxValue::contents;
     bool is_inline = element.display == Display::inline_box;
     uint8_t box = display == BoxValue::container ? kBoxContainer : kBoxAsTable;
     bool made_block = display == BoxValue::block || display == BoxValue::container || blockified;
-    bool made_inline = (display == BoxValue::inline_box || display == BoxValue::contents) && !blockified;
+    bool made_inline =
+        (display == BoxValue::inline_box || display == BoxValue::inline_block || display == BoxValue::contents) &&
+        !blockified;
+    if (display == BoxValue::inline_block && !blockified)
+        box |= kBoxTrims;
     Action action = element.action;
+    if (display >= BoxValue::table && !blockified) {
+        auto part = static_cast<unsigned>(display) - static_cast<unsigned>(BoxValue::table) + 1;
+        bool own_part = action == Action::table || action == Action::row_group || action == Action::row ||
+                        action == Action::cell;
+        return own_part ? box : static_cast<uint8_t>(box | part << kBoxTablePartShift);
+    }
     if (made_block && is_inline && (action == Action::none || action == Action::link || action == Action::image))
         box |= kBoxBreaks;
     else if (made_inline && !is_inline &&
-             (action == Action::none || action == Action::list_item || action == Action::definition_term))
+             (action == Action::none || action == Action::caption || action == Action::list_item ||
+              action == Action::definition_term))
         box |= kBoxInLine;
     return box;
 }
 
-void
+// The table elements whose layout the table parts of CSS take, in the
+// order of BoxValue.
+inline constexpr const ElementEntry* kTableParts[] = {element_named("table"), element_named("tbody"),
+                                                      element_named("tr"), element_named("td")};
+
+// Places a tag as the table element of its part; returns false for a row
+// or a cell outside a table, which stands in a table of its own: a block.
+[[gnu::noinline]] bool
+place_table_part(CleanLayout& layout, const TagToken& tag, uint8_t box)
+{
+    const ElementEntry* element = kTableParts[((box & kBoxTablePart) >> kBoxTablePartShift) - 1];
+    if (layout.tables == 0 && element != kTableParts[0])
+        return false;
+    TagToken part = tag;
+    part.element = element;
+    layout_tag(layout, part);
+    return true;
+}
+
+[[gnu::always_inline]] inline void
 place_tag(CleanLayout& layout, const TagToken& tag, uint8_t box)
 {
+    if ((box & (kBoxTablePart | kBoxTrims)) != 0) [[unlikely]] {
+        if ((box & kBoxTablePart) != 0) {
+            if (place_table_part(layout, tag, box))
+                return;
+            box = kBoxBreaks;
+        } else {
+            layout_box_edge(layout, tag.closing);
+        }
+    }
     if ((box & kBoxInLine) != 0)
         return;
     if ((box & kBoxBreaks) != 0 && !tag.closing)
         layout_style_break(layout);
     layout_tag(layout, tag);
-    if ((box & kBoxBreaks) != 0 && tag.closing)
+    // A void element made a block ends its line at once: it has no end tag.
+    if ((box & kBoxBreaks) != 0 && (tag.closing || has_kind(tag.element, kVoidElement)))
         layout_style_break(layout);
 }
 
@@ -153,6 +200,18 @@ plain_tag(ContentRules& rules, CleanLayout& layout, TagToken& tag)
     return next;
 }
 
+// A tag of an element the table does not know: placed as it stands, but
+// a sibling all the same (a checkbox before the text it switches).
+TextContent
+unknown_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag)
+{
+    if (!tag.closing && css.engaged && css.uses_siblings && !in_foreign(rules)) {
+        sync_tracked(css, rules);
+        record_unknown_element(css, tag);
+    }
+    return plain_tag(rules, layout, tag);
+}
+
 }  // namespace
 
 void
@@ -167,7 +226,7 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
     const ElementEntry* element = tag.element;
     TextContent next;
     if (element == nullptr)
-        return plain_tag(rules, layout, tag);
+        return unknown_tag(css, rules, layout, tag);
     if (tag.closing)
         return is_plain_end_tag(rules, element) ? plain_tag(rules, layout, tag)
                                                 : styled_end_tag(css, rules, layout, tag);
@@ -207,15 +266,18 @@ styled_tag(CssPage& css, ContentRules& rules, CleanLayout& layout, TagToken& tag
         return next;
     }
     const OpenElement& parent = current_element(rules.open);
-    uint8_t box = box_for(*element, style.display, parent.box);
+    uint8_t box = box_for(*element, style, parent.box);
     bool invisible = style.visibility == VisibilityValue::unset ? parent.invisible
                                                                 : style.visibility == VisibilityValue::hidden;
     if (style.display == BoxValue::none)
         tag.attributes |= kHiddenAttribute;
     // A phrase element the rules leave as it is stays off the stack, as
     // without sheets: the selectors then see past it.  One of a name that
-    // is open is kept, so that its end tag ends it and not the other.
-    if (style.any() || box != kBoxAsTable || has_kind(element, kStartRules) || is_open(rules.open, element))
+    // is open is kept, so that its end tag ends it and not the other, and
+    // every one while rules read siblings, whose children are not its
+    // siblings.
+    if (style.any() || box != kBoxAsTable || has_kind(element, kStartRules) || is_open(rules.open, element) ||
+        css.uses_siblings)
         tag.attributes |= kStyledAttribute;
     bool placed = apply_content_rules(rules, tag, next);
     bool pushed = rules.open.pushes != pushes;

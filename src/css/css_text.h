@@ -17,6 +17,19 @@ css_lower(char ch)
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
+// The next word of a class value from `p`, which moves past it; empty at
+// the end of the value.
+constexpr std::string_view
+next_css_word(const char*& p, const char* end)
+{
+    while (p < end && is_css_space(*p))
+        ++p;
+    const char* start = p;
+    while (p < end && !is_css_space(*p))
+        ++p;
+    return {start, static_cast<size_t>(p - start)};
+}
+
 constexpr std::string_view
 trim_css_space(std::string_view text)
 {

@@ -90,6 +90,17 @@ set_output_folder(RunState& run, const char* option_text)
     run.output_folder_typed = false;
 }
 
+// The folder of --base=, as given on the command line; checked once the
+// options are read.
+void
+set_sheet_base(RunState& run, const char* argument)
+{
+    const char* equals = std::strchr(argument, '=');
+    if (equals == nullptr || equals[1] == 0)
+        report_error("Missing base folder", nullptr);
+    run.sheet_base = equals + 1;
+}
+
 constexpr const char* kVersionLine = "untag " UNTAG_VERSION_TEXT
                                      "  Free software from the untag developers; no warranty.\n";
 
@@ -104,7 +115,8 @@ enum class LongAction {
     no_css,
     quiet,
     main,
-    encoding
+    encoding,
+    base
 };
 
 // The long options, in the order --help lists them.  --url, --clean and
@@ -122,7 +134,7 @@ constexpr LongOption kLongOptions[] = {
     {"len=", LongAction::length},        {"del=", LongAction::delimiter},  {"clean", LongAction::as_short},
     {"out=", LongAction::as_short},      {"lf", LongAction::lf_line_ends}, {"records", LongAction::records},
     {"no-css", LongAction::no_css},      {"quiet", LongAction::quiet},     {"main", LongAction::main},
-    {"encoding=", LongAction::encoding},
+    {"encoding=", LongAction::encoding}, {"base=", LongAction::base},
 };
 
 // The lines --help adds after the long options.
@@ -135,6 +147,7 @@ constexpr const char* kLongHelp =
     "       \t--quiet\tno working... and Created lines; warnings and errors stay\n"
     "       \t--main\t/clean writes only the page's main content\n"
     "       \t--encoding=\t/clean reads every page in this encoding (shift_jis, ...)\n"
+    "       \t--base=\t/clean reads linked style sheets from this folder\n"
     "       \t-\tas filespec: standard input to standard output\n"
     "       \t--\tends the options: every later argument is a filespec\n"
     "Quote a wildcard: untag '*.htm'; unquoted, the shell's names are each converted.\n"
@@ -349,6 +362,9 @@ parse_long_option(RunState& run, DosHost& host, const char* argument)
         break;
     case LongAction::encoding:
         set_page_encoding(run, argument);
+        break;
+    case LongAction::base:
+        set_sheet_base(run, argument);
         break;
     }
     return true;

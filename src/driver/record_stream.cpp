@@ -39,9 +39,12 @@ convert_record_page(RecordRun& run)
     // output buffer is not cleared, which would cost more than a short
     // record's conversion; only the bytes a record writes are handed on.
     RunState record;
+    // What the stream's run settles for every record: the options, the
+    // scan choice and the folder of --base=.
     record.options = run.stream.options;
     record.records = true;
     record.base_lanes_only = run.stream.base_lanes_only;
+    record.sheet_base = run.stream.sheet_base;
     record.clean = run.clean;
     clear_record_text(run.text);
     open_source_input(run.page, run.reader);

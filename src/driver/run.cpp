@@ -106,6 +106,24 @@ split_typed_line(RunState& run, DosHost& host, char* line)
 
 namespace {
 
+// The folder of --base=, which must be one before any page is read; kept
+// ending in the host's separator, as a page's folder is.
+void
+take_sheet_base(RunState& run, DosHost& host)
+{
+    const std::string& folder = run.sheet_base;
+    if (folder.empty())
+        return;
+    if (!host.is_folder(folder)) {
+        FileIdentity identity;
+        if (host.path_identity(folder, identity))
+            report_error("Invalid base folder", folder.c_str(), because(Rule::not_a_folder, folder));
+        report_error("Invalid base folder", folder.c_str(), because(SystemError{ErrorKind::no_such_file, 0}));
+    }
+    std::string joined = host.join_path(folder, "x");
+    run.sheet_base = joined.substr(0, joined.size() - 1);
+}
+
 // --records among the arguments: standard output carries the records
 // alone, from before the options, whose warnings then go to the error
 // stream.
@@ -156,6 +174,7 @@ convert_matches(RunState& run, DosHost& host, int argc, char** argv)
     // The exact mode writes the page's bytes as they are, in no encoding.
     if (run.options.page_encoding >= 0 && run.options.clean_mode == 0)
         report_error("--encoding= needs --clean", nullptr);
+    take_sheet_base(run, host);
     if (run.records) {
         check_record_arguments(run, host, args);
         return convert_records(run, host);

@@ -24,19 +24,24 @@ struct AttributeEntry {
 
 // clang-format off
 inline constexpr AttributeEntry kAttributeTable[] = {
-    {.name = "alt",    .kept = KeptAttribute::alt},
-    {.name = "class",  .sheets = kClassValue},
-    {.name = "color",  .rule_bit = kFontStyleAttribute},
-    {.name = "face",   .rule_bit = kFontStyleAttribute},
-    {.name = "hidden", .rule_bit = kHiddenAttribute},
-    {.name = "href",   .kept = KeptAttribute::href, .sheets = kHrefValue},
-    {.name = "id",     .sheets = kIdValue},
-    {.name = "media",  .sheets = kMediaValue},
-    {.name = "open",   .rule_bit = kOpenAttribute},
-    {.name = "rel",    .sheets = kRelValue},
-    {.name = "size",   .rule_bit = kFontStyleAttribute},
-    {.name = "start",  .kept = KeptAttribute::start},
-    {.name = "style",  .sheets = kStyleValue},
+    {.name = "alt",      .kept = KeptAttribute::alt},
+    {.name = "checked",  .rule_bit = kCheckedAttribute},
+    {.name = "class",    .sheets = kClassValue},
+    {.name = "color",    .rule_bit = kFontStyleAttribute},
+    {.name = "data",     .kept = KeptAttribute::data},
+    {.name = "disabled", .rule_bit = kDisabledAttribute},
+    {.name = "face",     .rule_bit = kFontStyleAttribute},
+    {.name = "hidden",   .rule_bit = kHiddenAttribute},
+    {.name = "href",     .kept = KeptAttribute::href, .sheets = kHrefValue},
+    {.name = "id",       .sheets = kIdValue},
+    {.name = "media",    .sheets = kMediaValue},
+    {.name = "open",     .rule_bit = kOpenAttribute},
+    {.name = "rel",      .sheets = kRelValue},
+    {.name = "role",     .kept = KeptAttribute::role},
+    {.name = "selected", .rule_bit = kSelectedAttribute},
+    {.name = "size",     .rule_bit = kFontStyleAttribute},
+    {.name = "start",    .kept = KeptAttribute::start},
+    {.name = "style",    .sheets = kStyleValue},
 };
 // clang-format on
 

@@ -2,12 +2,15 @@
 // stack of open elements: how the text after a start tag is read, the end
 // tags HTML implies, and what is shown.  Not shown: the content of template,
 // of an element with the `hidden` attribute and of a closed <details> but
-// its <summary>; of svg, all but the text of its <text> elements.  Svg and
-// math end where HTML ends foreign content.  They stand between the
+// its <summary>; the fallback content of media, canvas and an object with
+// data; of svg, all but the text of its <text> elements and the HTML of a
+// <foreignObject>, and nothing of what it defines (<defs>, <symbol> ...).
+// Svg and math end where HTML ends foreign content.  They stand between the
 // tokenizer and the layout.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "html/open_elements.h"
 #include "html/tag_token.h"
@@ -18,6 +21,9 @@ struct ContentRules {
     // is svg or math content.
     bool shows_text = true;
     bool foreign = false;
+    // Start tags less end tags of each phrase element, which the stack
+    // does not keep: whether one may be open around svg or math.
+    uint16_t phrases_begun[kElementCount] = {};
 };
 
 // Takes what the current element is after the stack changed.
@@ -85,6 +91,8 @@ inline constexpr const ElementEntry* kSummary = element_named("summary");
 inline constexpr const ElementEntry* kAddress = element_named("address");
 inline constexpr const ElementEntry* kDiv = element_named("div");
 inline constexpr const ElementEntry* kBody = element_named("body");
+inline constexpr const ElementEntry* kObject = element_named("object");
+inline constexpr const ElementEntry* kForeignObject = element_named("foreignobject");
 
 inline constexpr size_t kNotOpen = static_cast<size_t>(-1);
 
@@ -211,6 +219,8 @@ shown_inside(Shown parent, const TagToken& tag)
         return Shown::nothing;
     if (element == kTemplate)
         return Shown::nothing;
+    if (has_kind(element, kFallback) && (element != kObject || tag.value.present))
+        return Shown::nothing;
     if (element == kSvg)
         return Shown::svg_text;
     if (element == kDetails && (tag.attributes & kOpenAttribute) == 0)
@@ -242,9 +252,10 @@ leave_foreign(ContentRules& rules)
     pop_to(rules, depth);
 }
 
-// Whether an end tag in svg or math content ends it: that of an element
-// open around it, or, as phrase elements are not kept open, one of HTML's
-// own elements that svg and math do not share.
+// Whether an end tag in svg or math content ends it: that of an HTML
+// element open around it (a phrase element that has begun more often than
+// it ended may be).  The end tag of one that is not open is ignored, as
+// HTML's tree builder ignores it.
 inline bool
 ends_foreign(const ContentRules& rules, const TagToken& tag)
 {
@@ -256,7 +267,17 @@ ends_foreign(const ContentRules& rules, const TagToken& tag)
     size_t at = find_open(rules, element, element, 0);
     if (at != kNotOpen)
         return !rules.open.entries[at].foreign;
-    return !has_kind(element, kForeignName);
+    return !has_kind(element, kStartRules) && rules.phrases_begun[element_row(element)] > 0;
+}
+
+inline void
+count_phrase(ContentRules& rules, const TagToken& tag)
+{
+    uint16_t& begun = rules.phrases_begun[element_row(tag.element)];
+    if (!tag.closing)
+        begun = static_cast<uint16_t>(begun + (begun < UINT16_MAX ? 1 : 0));
+    else if (begun > 0)
+        --begun;
 }
 
 // A tag in svg or math content: only the text elements of svg are placed.
@@ -282,7 +303,13 @@ apply_foreign_rules(ContentRules& rules, const TagToken& tag)
         Shown inside = parent == Shown::svg_text && text_element ? Shown::all : parent;
         if (element == kSvg && parent != Shown::nothing)
             inside = Shown::svg_text;
-        push_element(rules.open, {element, inside, true, placed});
+        if (has_kind(element, kSvgUnrendered))
+            inside = Shown::nothing;
+        // The content of <foreignObject> is HTML, shown where it stands.
+        bool html = element == kForeignObject;
+        if (html && parent != Shown::nothing)
+            inside = Shown::all;
+        push_element(rules.open, {element, inside, !html, placed});
         take_current(rules);
     }
     return placed;
@@ -356,6 +383,14 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     }
     // Outside svg, its text elements are elements HTML does not know.
     if (has_kind(tag.element, kSvgOnlyElement)) {
+        if (tag.element == kForeignObject && tag.closing && is_open(rules.open, kForeignObject)) {
+            size_t at = find_open(rules, kForeignObject, kForeignObject, 0);
+            if (at != kNotOpen) {
+                bool placed = rules.open.entries[at].tag_placed;
+                pop_to(rules, at);
+                return placed;
+            }
+        }
         tag.element = nullptr;
         return rules.shows_text;
     }
@@ -365,6 +400,8 @@ apply_content_rules(ContentRules& rules, TagToken& tag, TextContent& next)
     OpenElements& open = rules.open;
     uint16_t kinds = kElementKinds[element_row(tag.element)];
     bool phrase = (kinds & kStartRules) == 0;
+    if (phrase)
+        count_phrase(rules, tag);
     if (tag.closing) {
         if (phrase && !is_open(open, tag.element)) [[likely]]
             return rules.shows_text;

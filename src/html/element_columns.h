@@ -45,14 +45,16 @@ enum class Action : uint8_t {
     image,
     link,
     table,
+    caption,
+    row_group,  // tbody, thead, tfoot
     row,
     cell,
 };
 
 // The one attribute of a start tag whose value the layout needs; its name
 // is in the attribute table (attribute_table.h).
-enum class KeptAttribute : uint8_t { none, href, alt, start };
-inline constexpr size_t kKeptAttributes = 4;  // none included
+enum class KeptAttribute : uint8_t { none, href, alt, start, role, data };
+inline constexpr size_t kKeptAttributes = 6;  // none included
 
 // Where the page's style sheets come from (4.2.4 The link element, 4.2.3
 // The base element, 4.2.6 The style element).
@@ -105,6 +107,11 @@ enum TreeKind : uint16_t {
     kShownByRule = 2048,    // its start tag changes what is shown of its content (template,
                             // svg, a closed details, its summary) or, body, what is open:
                             // never taken by the plain path
+    kFallback = 4096,       // its content is what a browser shows that cannot play or draw
+                            // it (<object> only with `data`): not shown
+    kSvgUnrendered = 8192,  // inside svg, nothing of it is drawn where it stands (defs,
+                            // symbol ...): its text is not shown
+    kSvgHtml = 16384,       // inside svg, its content is HTML: foreignObject
 };
 inline constexpr uint16_t kDerivedKinds = kSvgOnlyElement | kStartRules | kPlainStart;
 

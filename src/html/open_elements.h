@@ -121,7 +121,7 @@ constexpr uint16_t
 derived_kinds(const ElementEntry& row)
 {
     uint16_t kinds = row.tree;
-    if ((kinds & kSvgTextElement) != 0)
+    if ((kinds & (kSvgTextElement | kSvgUnrendered | kSvgHtml)) != 0)
         kinds |= kSvgOnlyElement;
     bool markup = row.content == ContentModel::markup;
     if ((kinds & (kVoidElement | kClosesP | kSvgOnlyElement | kShownByRule)) != 0 || !markup ||

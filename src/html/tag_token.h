@@ -8,12 +8,16 @@
 #include "html/html_elements.h"
 #include "layout/kept_text.h"
 
-// The attributes whose presence the tree builder's rules read, as bits.
+// The attributes whose presence the tree builder's rules and the selectors
+// read, as bits.
 enum TagAttribute : uint8_t {
     kHiddenAttribute = 1,     // hidden
     kOpenAttribute = 2,       // open (of details)
     kFontStyleAttribute = 4,  // color, face or size (of font)
+    kCheckedAttribute = 8,    // checked: read by :checked and :default
     kStyledAttribute = 16,    // set by the style sheets' rules: kept open
+    kDisabledAttribute = 32,  // disabled: read by :disabled
+    kSelectedAttribute = 64,  // selected (of option): read by :checked and :default
 };
 
 // The attributes the style sheets read, with their values, kept only

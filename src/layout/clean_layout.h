@@ -27,6 +27,22 @@ struct LayoutFrame {
     int32_t next_number = 1;  // an ordered list's next item
 };
 
+// How a table lays out its cells: a data table's row is one line, the
+// blocks inside its cells parted by blanks; a layout table's blocks begin
+// lines of their own.  A table is undecided until its first row tells.
+enum class TableKind : uint8_t { undecided, data, layout };
+
+// What the layout is handed during an undecided table's first row, held
+// until the row tells the table's kind and then placed by it.  A first
+// row that does not fit is a layout table's: its cells hold long text.
+struct HeldRow {
+    static constexpr size_t kBytes = 4096;
+    bool holding = false;
+    bool replaying = false;
+    size_t size = 0;
+    unsigned char bytes[kBytes];
+};
+
 struct CleanLayout {
     explicit CleanLayout(RunState& writing_run) : run(writing_run) {}
 
@@ -55,8 +71,19 @@ struct CleanLayout {
     int32_t preformatted = 0;  // open pre, listing, xmp, textarea, plaintext
     int32_t tables = 0;        // open tables, nested ones counted
     bool row_has_cell = false;
-    bool cell_is_empty = false;  // nothing written since the cell began
+    // Nothing written since a cell or an inline block began: white space
+    // there is dropped.
+    bool cell_is_empty = false;
     size_t owed_delimiters = 0;  // between cells, written before the next text
+    // The kinds of the open tables, outermost first; deeper ones are
+    // layout tables.
+    static constexpr size_t kMaxTableKinds = 32;
+    TableKind table_kinds[kMaxTableKinds] = {};
+    int32_t first_row_cells = 0;   // of the innermost table while undecided
+    int32_t first_row_blocks = 0;  // begun in its present cell
+    bool flat_cell = false;        // in a short cell of a data table: blocks part by a blank
+    size_t cell_bytes = 0;         // the words written since the cell began
+    HeldRow held;
     bool in_link = false;
     KeptText link_target;
     // UTF-8 of the text, read across buffer ends.
@@ -68,6 +95,8 @@ struct CleanLayout {
     // encoding, not UTF-8 kept of it.
     const char16_t* byte_chars = nullptr;
     bool in_title = false;
+    // The text goes aside, not into the line: in the title, or held.
+    bool text_aside = false;
     bool title_written = false;
     KeptText title;
 };
@@ -88,8 +117,21 @@ void end_held_sequence(CleanLayout& layout);
 void layout_element_tag(CleanLayout& layout, const TagToken& tag);
 
 inline void
+set_text_aside(CleanLayout& layout)
+{
+    layout.text_aside = layout.in_title || layout.held.holding;
+}
+
+// A tag while an undecided table's first row is held: whether it was held.
+bool hold_tag(CleanLayout& layout, const TagToken& tag);
+
+inline void
 layout_tag(CleanLayout& layout, const TagToken& tag)
 {
+    if (layout.held.holding) [[unlikely]] {
+        if (hold_tag(layout, tag))
+            return;
+    }
     if (utf8_holding(layout.decoder)) [[unlikely]]
         end_held_sequence(layout);
     // Only a line end right after <pre> is dropped.
@@ -104,6 +146,10 @@ layout_tag(CleanLayout& layout, const TagToken& tag)
 // The edge of an inline element that the style sheets make a block: the
 // next text begins a line.
 void layout_style_break(CleanLayout& layout, bool paragraph = false);
+// An inner edge of an inline block: the white space there is dropped.
+void layout_box_edge(CleanLayout& layout, bool closing);
+// A '<' that places nothing (a comment): it ends a UTF-8 sequence.
+void layout_markup(CleanLayout& layout);
 // The end of the file: what the layout still holds is written, and the last
 // line ended.
 void finish_layout(CleanLayout& layout);

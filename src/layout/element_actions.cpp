@@ -6,49 +6,11 @@
 
 namespace {
 
-// Tables: a row begins a line, its cells are parted by the delimiter, and
-// the rows of a table nested in a cell begin lines of their own.
-
-// The delimiter goes between two cells of a row, so an empty cell keeps its
-// place.  It waits for the next cell's text or the row's end, and is dropped
-// when a block inside the cell begins a line first (a cell that begins with
-// a heading or a list): no line ends with a lone delimiter.
-void
-start_cell(CleanLayout& l, const TagToken&)
-{
-    if (l.tables == 0)
-        return;
-    if (l.row_has_cell)
-        ++l.owed_delimiters;
-    l.row_has_cell = true;
-    l.cell_is_empty = true;
-    l.owe_blank = false;
-    l.hard_blanks = 0;
-}
-
-// The delimiters of empty cells at the end of a row that has text.
-void
-end_row(CleanLayout& l)
-{
-    if (l.owed_delimiters > 0 && !l.at_line_start && l.owed == Break::none)
-        begin_line_text(l);
-    l.owed_delimiters = 0;
-}
-
-void
-start_row(CleanLayout& l, const TagToken&)
-{
-    if (l.tables == 0)
-        return;
-    end_row(l);
-    owe_break(l, Break::line);
-    l.row_has_cell = false;
-}
-
 void
 write_title(CleanLayout& l)
 {
     l.in_title = false;
+    set_text_aside(l);
     if (l.title_written)
         return;
     l.title_written = true;
@@ -69,21 +31,6 @@ break_for_block(CleanLayout& l, const ElementEntry& element)
     owe_break(l, element.display == Display::separated && !nested_list ? Break::paragraph : Break::line);
 }
 
-// A table inside a table begins and ends a line; the cells of the row it
-// stands in that follow it begin afresh.
-bool
-nested_table_tag(CleanLayout& l, const TagToken& tag)
-{
-    if (tag.element->action != Action::table || l.tables == 0 || (tag.closing && l.tables == 1))
-        return false;
-    if (tag.closing)
-        end_row(l);
-    l.tables += tag.closing ? -1 : 1;
-    owe_break(l, Break::line);
-    l.row_has_cell = false;
-    return true;
-}
-
 // The start of an element of each action, after the break its box brings.
 void
 start_nothing(CleanLayout&, const TagToken&)
@@ -95,6 +42,7 @@ start_title(CleanLayout& l, const TagToken&)
 {
     clear_kept(l.title);
     l.in_title = true;
+    set_text_aside(l);
 }
 
 void
@@ -120,13 +68,6 @@ start_link(CleanLayout& l, const TagToken& tag)
     end_link(l);
     if (l.run.options.keep_urls && tag.value.present)
         take_link_target(l, tag.value);
-}
-
-void
-start_table(CleanLayout& l, const TagToken&)
-{
-    l.tables = 1;
-    l.row_has_cell = false;
 }
 
 // The end of an element of each action; returns whether the break of its
@@ -159,6 +100,10 @@ end_preformatted(CleanLayout& l, const TagToken&)
         --l.preformatted;
     if (l.preformatted == 0)
         l.run.line_writer.breaks = LineBreaks::between_words;
+    // In a row of a data table the row goes on after the last line of a
+    // pre: its last line end is not a line of its own.
+    if (l.flat_cell && !l.at_line_start)
+        l.owed = Break::none;
     return true;
 }
 
@@ -166,33 +111,6 @@ bool
 end_link_text(CleanLayout& l, const TagToken&)
 {
     end_link(l);
-    return true;
-}
-
-bool
-end_cell(CleanLayout& l, const TagToken&)
-{
-    l.cell_is_empty = false;
-    return true;
-}
-
-bool
-end_row_tag(CleanLayout& l, const TagToken&)
-{
-    if (l.tables > 0)
-        end_row(l);
-    return true;
-}
-
-bool
-end_table(CleanLayout& l, const TagToken&)
-{
-    if (l.tables == 0)
-        return false;
-    end_row(l);
-    l.tables = 0;
-    l.owed_delimiters = 0;
-    l.row_has_cell = false;
     return true;
 }
 
@@ -219,6 +137,8 @@ constexpr ActionRow kActions[] = {
     {Action::image, write_image, end_plainly},
     {Action::link, start_link, end_link_text},
     {Action::table, start_table, end_table},
+    {Action::caption, start_caption, end_plainly},
+    {Action::row_group, start_row_group, end_row_group},
     {Action::row, start_row, end_row_tag},
     {Action::cell, start_cell, end_cell},
 };
@@ -240,7 +160,7 @@ void
 layout_element_tag(CleanLayout& l, const TagToken& tag)
 {
     const ElementEntry* element = tag.element;
-    if (nested_table_tag(l, tag))
+    if (element->action == Action::table && l.tables > 0 && nested_table_tag(l, tag)) [[unlikely]]
         return;
     const ActionRow& row = kActions[static_cast<size_t>(element->action)];
     if (!tag.closing) {
@@ -254,11 +174,10 @@ layout_element_tag(CleanLayout& l, const TagToken& tag)
 void
 finish_layout(CleanLayout& l)
 {
+    finish_tables(l);
     end_held_sequence(l);
     if (l.in_title)
         write_title(l);
-    if (l.tables > 0)
-        end_row(l);
     end_link(l);
     if (l.wrote_text && !l.at_line_start)
         emit_char(l.run, kLf);

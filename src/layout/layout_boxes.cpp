@@ -12,9 +12,23 @@
 void
 layout_style_break(CleanLayout& l, bool paragraph)
 {
+    if (l.held.holding && hold_style_break(l, paragraph))
+        return;
     if (utf8_holding(l.decoder)) [[unlikely]]
         end_held_sequence(l);
     owe_break(l, paragraph ? Break::paragraph : Break::line);
+}
+
+void
+layout_box_edge(CleanLayout& l, bool closing)
+{
+    if (l.held.holding && hold_box_edge(l, closing))
+        return;
+    if (!closing) {
+        l.cell_is_empty = true;
+    } else if (!l.cell_is_empty) {
+        l.owe_blank = false;
+    }
 }
 
 bool
@@ -95,6 +109,9 @@ void
 start_list_item(CleanLayout& l, const TagToken&)
 {
     owe_break(l, Break::line);
+    // In a row of a data table an item is parted by a blank, unmarked.
+    if (l.flat_cell)
+        return;
     LayoutFrame* list = innermost_frame(l);
     int written;
     if (list != nullptr && list->kind == Action::ordered_list)
@@ -140,6 +157,14 @@ start_quotation(CleanLayout& l, const TagToken&)
 void
 write_rule(CleanLayout& l, const TagToken&)
 {
+    // In a row of a data table a rule after text is a blank; a row that
+    // holds nothing else is the rule's line.
+    bool flat = l.flat_cell;
+    if (flat && l.owed == Break::none && !l.at_line_start) {
+        owe_cell_blank(l);
+        return;
+    }
+    l.flat_cell = false;
     int16_t max = effective_line_length(l.run);
     int16_t width = static_cast<int16_t>((max == 0 ? kRuleWidth : max) - l.run.line_writer.indent);
     if (width < 3)
@@ -149,6 +174,7 @@ write_rule(CleanLayout& l, const TagToken&)
     for (int16_t i = 0; i < width; ++i)
         emit_char(l.run, '-');
     owe_break(l, Break::paragraph);
+    l.flat_cell = flat;
 }
 
 // The alt text of an image, in square brackets, its white space collapsed.

@@ -13,13 +13,41 @@
 inline constexpr int16_t kRuleWidth = 40;
 inline constexpr int16_t kMaxIndent = 40;
 inline constexpr int16_t kNestingIndent = 2;
+// The most characters a cell of a data table holds with its blocks parted
+// by blanks: about a line.
+inline constexpr size_t kShortCell = 80;
 
 // --- The line engine (line_engine.cpp) ----------------------------------------
+
+// In a cell of a data table a break is one blank, and the delimiters owed
+// stay.
+inline void
+owe_cell_blank(CleanLayout& l)
+{
+    if (!l.cell_is_empty && !l.at_line_start)
+        l.owe_blank = true;
+}
+
+// A break in a cell of a data table: one blank, while the cell is short;
+// a cell longer than a line holds text, not data, and the rest of it
+// reads as its paragraphs.  Returns whether the break is owed as it is.
+[[gnu::noinline]] inline bool
+flat_cell_ends(CleanLayout& l)
+{
+    if (l.cell_bytes <= kShortCell) {
+        owe_cell_blank(l);
+        return false;
+    }
+    l.flat_cell = false;
+    return true;
+}
 
 // Owes the break before the next text, the stronger one winning.
 inline void
 owe_break(CleanLayout& l, Break wanted)
 {
+    if (l.flat_cell && !flat_cell_ends(l)) [[unlikely]]
+        return;
     if (wanted > l.owed)
         l.owed = wanted;
     l.owe_blank = false;
@@ -63,6 +91,7 @@ put_words(CleanLayout& l, const unsigned char* text, size_t size)
 {
     begin_text(l, text, size);
     emit_line_text(l.run, text, size);
+    l.cell_bytes += size;
 }
 
 // --- The text (text_to_ascii.cpp) ----------------------------------------------
@@ -107,6 +136,31 @@ void start_definition(CleanLayout& l, const TagToken& tag);
 void start_quotation(CleanLayout& l, const TagToken& tag);
 void write_rule(CleanLayout& l, const TagToken& tag);
 void write_image(CleanLayout& l, const TagToken& tag);
+
+// --- Tables (layout_tables.cpp) -----------------------------------------------
+
+// The start and end tags of a table's parts, as element_actions.cpp calls
+// them.
+void start_table(CleanLayout& l, const TagToken& tag);
+bool end_table(CleanLayout& l, const TagToken& tag);
+void start_row_group(CleanLayout& l, const TagToken& tag);
+bool end_row_group(CleanLayout& l, const TagToken& tag);
+void start_row(CleanLayout& l, const TagToken& tag);
+bool end_row_tag(CleanLayout& l, const TagToken& tag);
+void start_cell(CleanLayout& l, const TagToken& tag);
+bool end_cell(CleanLayout& l, const TagToken& tag);
+// A table inside a table: begins and ends a line.  Returns whether the
+// tag was one.
+bool nested_table_tag(CleanLayout& l, const TagToken& tag);
+// A caption tells a table undecided so far that it holds data.
+void start_caption(CleanLayout& l, const TagToken& tag);
+// The end of the file ends a held first row and the open row.
+void finish_tables(CleanLayout& l);
+// The held first row's text: whether it was held.
+bool hold_text(CleanLayout& l, const unsigned char* text, size_t size);
+bool hold_char(CleanLayout& l, char32_t cp);
+bool hold_style_break(CleanLayout& l, bool paragraph);
+bool hold_box_edge(CleanLayout& l, bool closing);
 
 // --- Links (layout_links.cpp) --------------------------------------------------
 

@@ -35,8 +35,8 @@ struct LayoutSink {
     // comment, a template) places nothing that would end it.
     void markup()
     {
-        if (utf8_holding(layout->decoder)) [[unlikely]]
-            end_held_sequence(*layout);
+        if (utf8_holding(layout->decoder) || layout->held.holding) [[unlikely]]
+            layout_markup(*layout);
     }
     TextContent tag(TagToken& tag)
     {

@@ -57,7 +57,15 @@ pay_owed_breaks(CleanLayout& l)
 void
 owe_line_end(CleanLayout& l)
 {
-    owe_break(l, l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph);
+    Break wanted = l.owed == Break::none && !l.at_line_start ? Break::line : Break::paragraph;
+    // A pre in a cell of a data table keeps its line ends.
+    if (l.flat_cell && l.preformatted > 0) {
+        l.flat_cell = false;
+        owe_break(l, wanted);
+        l.flat_cell = true;
+        return;
+    }
+    owe_break(l, wanted);
 }
 
 void

@@ -184,12 +184,16 @@ template <Speed speed>
 void
 layout_text(CleanLayout& l, const unsigned char* text, size_t size)
 {
+    if (l.text_aside) [[unlikely]] {
+        if (l.held.holding && hold_text(l, text, size))
+            return;
+        if (l.in_title && l.page_bytes == nullptr) {
+            keep_bytes(l.title, text, size);
+            return;
+        }
+    }
     if (l.page_bytes != nullptr) [[unlikely]] {
         layout_page_bytes(l, text, size);
-        return;
-    }
-    if (l.in_title) {
-        keep_bytes(l.title, text, size);
         return;
     }
     put_text_of<speed>(l, text, size);
@@ -201,10 +205,14 @@ template void layout_text<Speed::plain>(CleanLayout& l, const unsigned char* tex
 void
 layout_char(CleanLayout& l, char32_t cp)
 {
-    if (l.in_title) {
-        unsigned char bytes[4];
-        keep_bytes(l.title, bytes, encode_utf8(cp, bytes));
-        return;
+    if (l.text_aside) [[unlikely]] {
+        if (l.held.holding && hold_char(l, cp))
+            return;
+        if (l.in_title) {
+            unsigned char bytes[4];
+            keep_bytes(l.title, bytes, encode_utf8(cp, bytes));
+            return;
+        }
     }
     if (utf8_holding(l.decoder))
         end_held_sequence(l);
