@@ -11,6 +11,7 @@
 #include "css/css_reader.h"
 #include "css/css_text.h"
 #include "html/html_elements.h"
+#include "html/named_elements.h"
 
 namespace {
 
@@ -64,12 +65,9 @@ constexpr std::string_view kBoilerplateWords[] = {
     "visually-hidden",
 };
 
-namespace el {
-inline constexpr const ElementEntry* kHtml = find_element("html");
-inline constexpr const ElementEntry* kBody = find_element("body");
-inline constexpr const ElementEntry* kMain = find_element("main");
-inline constexpr const ElementEntry* kArticle = find_element("article");
-}  // namespace el
+// `html` has no row of its own: like every element the table lacks, it
+// comes with no entry, and none of those is hidden.
+constexpr const ElementEntry* kNoRow = nullptr;
 
 // Whether `name` is `word`, or begins with it and a '-' or '_', case aside.
 bool
@@ -131,7 +129,7 @@ names_boilerplate(const TagToken& tag)
 {
     const StyleAttributes* styling = tag.styling;
     const ElementEntry* element = tag.element;
-    if (styling == nullptr || element == el::kHtml || element == el::kBody || element == el::kMain ||
+    if (styling == nullptr || element == kNoRow || element == el::kBody || element == el::kMain ||
         element == el::kArticle)
         return false;
     if ((styling->present & (1U << kIdValue)) != 0 && is_boilerplate_name(styling->values[kIdValue].view()))

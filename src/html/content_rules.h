@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "html/named_elements.h"
 #include "html/open_elements.h"
 #include "html/tag_token.h"
 
@@ -68,31 +69,8 @@ content_after(const ElementEntry& element)
 
 namespace tree_rules {
 
-// The elements the rules below name, as HTML's algorithms name them; every
-// other fact of an element they read is a column of its row.
-inline constexpr const ElementEntry* kP = element_named("p");
-inline constexpr const ElementEntry* kLi = element_named("li");
-inline constexpr const ElementEntry* kDd = element_named("dd");
-inline constexpr const ElementEntry* kDt = element_named("dt");
-inline constexpr const ElementEntry* kTd = element_named("td");
-inline constexpr const ElementEntry* kTh = element_named("th");
-inline constexpr const ElementEntry* kTr = element_named("tr");
-inline constexpr const ElementEntry* kTbody = element_named("tbody");
-inline constexpr const ElementEntry* kThead = element_named("thead");
-inline constexpr const ElementEntry* kTfoot = element_named("tfoot");
-inline constexpr const ElementEntry* kTemplate = element_named("template");
-inline constexpr const ElementEntry* kOption = element_named("option");
-inline constexpr const ElementEntry* kOptgroup = element_named("optgroup");
-inline constexpr const ElementEntry* kA = element_named("a");
-inline constexpr const ElementEntry* kSvg = element_named("svg");
-inline constexpr const ElementEntry* kFont = element_named("font");
-inline constexpr const ElementEntry* kDetails = element_named("details");
-inline constexpr const ElementEntry* kSummary = element_named("summary");
-inline constexpr const ElementEntry* kAddress = element_named("address");
-inline constexpr const ElementEntry* kDiv = element_named("div");
-inline constexpr const ElementEntry* kBody = element_named("body");
-inline constexpr const ElementEntry* kObject = element_named("object");
-inline constexpr const ElementEntry* kForeignObject = element_named("foreignobject");
+// The elements the rules below name (html/named_elements.h).
+using namespace el;  // NOLINT(google-build-using-namespace)
 
 inline constexpr size_t kNotOpen = static_cast<size_t>(-1);
 

@@ -8,14 +8,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "html/named_elements.h"
 #include "layout/layout_parts.h"
 
 namespace {
 
-inline constexpr const ElementEntry* kTh = element_named("th");
-inline constexpr const ElementEntry* kThead = element_named("thead");
-inline constexpr const ElementEntry* kH1 = element_named("h1");
-inline constexpr const ElementEntry* kH6 = element_named("h6");
+using el::kH1, el::kH6, el::kTh, el::kThead;
 static_assert(kH6 - kH1 == 5, "h1 to h6 are rows in a row");
 // The most blocks a cell of the first row begins in a data table.
 inline constexpr int32_t kMostDataCellBlocks = 3;

@@ -6,26 +6,11 @@
 #include <string_view>
 
 #include "html/html_elements.h"
+#include "html/named_elements.h"
 #include "untag/line_writer.h"
 #include "untag/platform.h"
 
 namespace {
-
-namespace el {
-inline constexpr const ElementEntry* kBody = find_element("body");
-inline constexpr const ElementEntry* kP = find_element("p");
-inline constexpr const ElementEntry* kPre = find_element("pre");
-inline constexpr const ElementEntry* kTd = find_element("td");
-inline constexpr const ElementEntry* kDiv = find_element("div");
-inline constexpr const ElementEntry* kArticle = find_element("article");
-inline constexpr const ElementEntry* kMain = find_element("main");
-inline constexpr const ElementEntry* kSection = find_element("section");
-inline constexpr const ElementEntry* kBlockquote = find_element("blockquote");
-inline constexpr const ElementEntry* kLi = find_element("li");
-inline constexpr const ElementEntry* kA = find_element("a");
-inline constexpr const ElementEntry* kUl = find_element("ul");
-inline constexpr const ElementEntry* kOl = find_element("ol");
-}  // namespace el
 
 // The least text of a paragraph that counts, and of a block that is written
 // as the page's main content; bytes of the clean text.
