@@ -54,7 +54,7 @@ constexpr ScanTable kAvx2Scans = make_scans<Avx2Scan>();
 
 // The build of the scan for this processor and the run's choice.
 const ScanTable&
-best_scans(const RunState& run)
+best_scans([[maybe_unused]] const RunState& run)
 {
 #if UNTAG_AVX2_LANES
     if (use_avx2_lanes(run.base_lanes_only))

@@ -72,7 +72,7 @@ drop_cr_in_avx2_lanes(unsigned char* first_cr, unsigned char* end)
 #endif
 
 unsigned char*
-drop_cr_before_lf(const TextInput& in, unsigned char* first_cr, unsigned char* end)
+drop_cr_before_lf([[maybe_unused]] const TextInput& in, unsigned char* first_cr, unsigned char* end)
 {
 #if UNTAG_AVX2_LANES
     if (use_avx2_lanes(in.base_lanes_only))
